@@ -1,0 +1,23 @@
+// Pitwright: the desktop program. Starts from its splash window, which does the rest.
+#include <QApplication>
+#include <QIcon>
+
+#include "shell/ui/app_state.h"
+#include "shell/ui/navigator.h"
+#include "shell/ui/title_window.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Pitwright");
+    pw::AppState state;
+    pw::Navigator nav(state);
+    pw::TitleWindow title(state, QCoreApplication::applicationDirPath());
+    int failed = 0;
+    QObject::connect(&title, &pw::TitleWindow::startupFailed, [&failed] {
+        failed = 1;
+        QCoreApplication::exit(1);
+    });
+    title.show();
+    const int rc = app.exec();
+    return failed ? 1 : rc;
+}

@@ -1,0 +1,96 @@
+// pitwright-cli: batch work on game files without the windows.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/pix_commands.h"
+#include "imaging/palette_sources.h"
+#include "pix/demo_pix.h"
+#include "shell/demo_sound.h"
+#include "shell/file_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "usage: pitwright-cli palettes build --race SRC --menu SRC -o FILE\n"
+    "       pitwright-cli make-demo DIR\n"
+    "       pitwright-cli pix info FILE\n"
+    "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE]\n"
+    "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
+    "       pitwright-cli pix erase FILE FRAME -o OUT\n";
+
+int usage() {
+    std::cerr << kUsage;
+    return 2;
+}
+
+int palettesBuild(const std::vector<std::string>& a) {
+    std::string race, menu, out;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto value = [&](std::string& into) {
+            if (i + 1 >= a.size()) return false;
+            into = a[++i];
+            return true;
+        };
+        if (a[i] == "--race" ? !value(race) : a[i] == "--menu" ? !value(menu) : a[i] == "-o" ? !value(out) : true)
+            return usage();
+    }
+    if (race.empty() || menu.empty() || out.empty()) return usage();
+    const pw::PaletteSourceResult r = pw::ReadPaletteSource(race);
+    if (!r.ok()) {
+        std::cerr << "pitwright-cli: " << r.error << "\n";
+        return 1;
+    }
+    const pw::PaletteSourceResult m = pw::ReadPaletteSource(menu);
+    if (!m.ok()) {
+        std::cerr << "pitwright-cli: " << m.error << "\n";
+        return 1;
+    }
+    if (std::string err = pw::WriteFileAtomic(out, pw::MakePaletteFile(r.colours, m.colours)); !err.empty()) {
+        std::cerr << "pitwright-cli: " << err << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int makeDemo(const std::vector<std::string>& a) {
+    if (a.size() != 1) return usage();
+    const fs::path root(a[0]);
+    std::error_code ec;
+    for (const char* sub : {"data/pixelmap", "data/anim", "data/sound"}) {
+        fs::create_directories(root / sub, ec);
+        if (ec) {
+            std::cerr << "pitwright-cli: cannot create " << (root / sub).string() << ": " << ec.message() << "\n";
+            return 1;
+        }
+    }
+    std::string err = pw::WriteDemoSounds((root / "data/sound").string());
+    if (err.empty()) err = pw::WriteDemoPixFiles((root / "data/pixelmap").string());
+    if (!err.empty()) {
+        std::cerr << "pitwright-cli: " << err << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage();
+    const std::string cmd = args[0];
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (cmd == "palettes" && !rest.empty() && rest[0] == "build")
+        return palettesBuild({rest.begin() + 1, rest.end()});
+    if (cmd == "make-demo") return makeDemo(rest);
+    if (cmd == "pix") return pw::RunPixCommand(rest);
+    if (cmd == "--help" || cmd == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    return usage();
+}

@@ -1,0 +1,20 @@
+#include "fli/ui/fli_ed_window.h"
+
+#include "shell/ui/app_state.h"
+#include "shell/ui/navigator.h"
+
+namespace pw {
+
+FliEdWindow::FliEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+    setObjectName("FliEdWindow");
+    setWindowTitle(QStringLiteral("Pitwright (FLI Editor) v0.6 Beta        ") + kProductAddress);
+    auto* client = new QWidget(this);
+    client->setAutoFillBackground(true);
+    QPalette pal = client->palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    client->setPalette(pal);
+    setCentralWidget(client);
+    Menus = BuildEditorMenus(this, state_, {EditorKind::Fli, "Exit", "Fli Edit Help", "ReadMe.Txt File"});
+}
+
+}  // namespace pw

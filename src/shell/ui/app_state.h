@@ -1,0 +1,48 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "imaging/palette.h"
+#include "pix/pix_document.h"
+#include "shell/settings.h"
+
+namespace pw {
+
+class Navigator;
+class SoundPlayer;
+
+// One mounted volume as the drive lists show it.
+struct Volume {
+    QString root;  // e.g. "/" or "/media/usb"
+    QString name;  // shown beside the root
+};
+
+// The application-wide records, made once by main() (or by a test) and handed to every window,
+// which read and write the fields directly.
+struct AppState {
+    QString AppDir;
+    AppSettings Settings;
+    PaletteData Palettes;
+    Bytes BmpImage = Bytes(1081, 0);
+    QString BrowseDir;
+    std::vector<QImage> FramePictures;  // [0] unused, one per frame of the loaded document
+    PixDocument Pix;
+    PixEditorState PixEd;
+
+    // The drive lists' volumes; tests put their own here (a volume that cannot be listed, say).
+    std::function<QVector<Volume>()> ListVolumes;
+
+    Navigator* Nav = nullptr;
+    SoundPlayer* Sound = nullptr;
+
+    QString appFile(const QString& name) const { return AppDir + "/" + name; }
+};
+
+// Mounted real file systems, "/" first.
+QVector<Volume> SystemVolumes();
+
+}  // namespace pw

@@ -1,0 +1,47 @@
+#include "shell/ui/help_window.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/ui/app_state.h"
+#include "shell/ui/services.h"
+
+namespace pw {
+
+HelpWindow::HelpWindow(AppState& state, QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle("ReadMe.txt");
+    resize(640, 520);
+    auto* lay = new QVBoxLayout(this);
+    Text1 = new QPlainTextEdit(this);
+    Text1->setReadOnly(true);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setStyleSheet("QPlainTextEdit { background: #c0c0c0; color: black; }");
+    QFont mono("DejaVu Sans Mono");
+    mono.setStyleHint(QFont::Monospace);
+    Text1->setFont(mono);
+    lay->addWidget(Text1);
+    Command1 = new QPushButton("OK", this);
+    Command1->setDefault(true);
+    lay->addWidget(Command1, 0, Qt::AlignHCenter);
+    connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
+    CentreOnScreen(this);
+
+    bool failed = false;
+    QString text;
+    {
+        WaitCursor busy;
+        QFile f(state.appFile("readme.txt"));
+        // A read-me is a few pages; a huge file there is not ours.
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text) || f.size() > 8 * 1024 * 1024) failed = true;
+        else {
+            text = QString::fromUtf8(f.readAll());
+            if (f.error() != QFile::NoError) failed = true;
+        }
+    }
+    Text1->setPlainText(failed ? "Error loading ReadMe.txt file.\nThis file may have been deleted." : text);
+}
+
+}  // namespace pw

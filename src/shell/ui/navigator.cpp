@@ -1,0 +1,40 @@
+#include "shell/ui/navigator.h"
+
+#include <QMainWindow>
+
+#include "fli/ui/fli_ed_window.h"
+#include "pix/ui/pix_ed_window.h"
+#include "shell/ui/app_state.h"
+#include "shell/ui/services.h"
+#include "sound/ui/wav_ed_window.h"
+
+namespace pw {
+
+Navigator::Navigator(AppState& state, QObject* parent) : QObject(parent), state_(state) { state_.Nav = this; }
+
+QMainWindow* Navigator::open(EditorKind kind) {
+    QMainWindow* w = nullptr;
+    switch (kind) {
+        case EditorKind::Pix: w = new PixEdWindow(state_); break;
+        case EditorKind::Wav: w = new WavEdWindow(state_); break;
+        case EditorKind::Fli: w = new FliEdWindow(state_); break;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    current_ = w;
+    kind_ = kind;
+    w->showMaximized();
+    emit editorOpened(w);
+    return w;
+}
+
+void Navigator::switchTo(EditorKind kind, QMainWindow* from) {
+    const bool leavingPix = kind_ == EditorKind::Pix;
+    {
+        WaitCursor busy;
+        open(kind);
+        if (leavingPix) state_.Pix.PixFrameCount = 0;
+    }
+    if (from) from->close();
+}
+
+}  // namespace pw

@@ -1,0 +1,34 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+#include <QMainWindow>
+
+namespace pw {
+
+struct AppState;
+
+enum class EditorKind { Pix = 1, Wav = 2, Fli = 3 };
+
+// Keeps exactly one editor window: opens the first, switches between them, and knows which is up.
+class Navigator : public QObject {
+    Q_OBJECT
+public:
+    explicit Navigator(AppState& state, QObject* parent = nullptr);
+    // Makes and shows (maximised) the editor's window; returns it.
+    QMainWindow* open(EditorKind kind);
+    // The GoTo menus: hourglass, open the target, drop the PIX document when leaving the PIX
+    // editor, normal pointer, close the window that asked.
+    void switchTo(EditorKind kind, QMainWindow* from);
+    QMainWindow* current() const { return current_; }
+    EditorKind currentKind() const { return kind_; }
+signals:
+    void editorOpened(QMainWindow* w);
+
+private:
+    AppState& state_;
+    QPointer<QMainWindow> current_;
+    EditorKind kind_ = EditorKind::Pix;
+};
+
+}  // namespace pw

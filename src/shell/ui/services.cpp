@@ -1,0 +1,55 @@
+#include "shell/ui/services.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QWidget>
+
+namespace pw {
+
+void CentreOnScreen(QWidget* w) {
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect s = screen->availableGeometry();
+    const QSize size = w->frameGeometry().size().isValid() ? w->frameGeometry().size() : w->size();
+    w->move(s.x() + (s.width() - size.width()) / 2, s.y() + (s.height() - size.height()) / 2);
+}
+
+QMessageBox::StandardButton ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
+    else if (buttons & QMessageBox::No) box.setEscapeButton(QMessageBox::No);
+    // An hourglass left over from the work that led here must not hide the pointer.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (busy) QApplication::restoreOverrideCursor();
+    return answer;
+}
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+QString FileDateText(const QString& path) {
+    const QFileInfo fi(path);
+    return QLocale::system().toString(fi.lastModified(), QLocale::ShortFormat);
+}
+
+QString FileSizeText(qint64 bytes) {
+    // Digit groups always, also under the C locale, which leaves them out by default.
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return (bytes == 0 ? QString() : locale.toString(bytes)) + QStringLiteral(" bytes");
+}
+
+void MakeFixedDialog(QWidget* w) {
+    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    w->setWindowModality(Qt::ApplicationModal);
+}
+
+}  // namespace pw

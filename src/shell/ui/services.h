@@ -1,0 +1,34 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace pw {
+
+// Moves a window to the middle of the screen it is on.
+void CentreOnScreen(QWidget* w);
+
+// A modal message box: icon, title, text, buttons and the default button; returns the answer.
+QMessageBox::StandardButton ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                        const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
+
+// The hourglass for as long as the guard lives.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Texts of the Load dialogs' "Last Modified" and "FileSize" boxes.
+QString FileDateText(const QString& path);
+QString FileSizeText(qint64 bytes);  // "1,234 bytes"; 0 shows " bytes"
+
+// Fixed dialog without control box and task-bar entry, as every dialog of the program looks.
+void MakeFixedDialog(QWidget* w);
+
+}  // namespace pw

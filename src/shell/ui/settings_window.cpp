@@ -1,0 +1,128 @@
+#include "shell/ui/settings_window.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "shell/paths.h"
+#include "shell/ui/app_state.h"
+#include "shell/ui/file_panes.h"
+#include "shell/ui/services.h"
+
+namespace pw {
+namespace {
+
+FilePanes* pathGroup(AppState& state, QWidget* tab, QVBoxLayout* into, const QString& caption,
+                     const std::string& path) {
+    auto* box = new QGroupBox(caption, tab);
+    auto* lay = new QVBoxLayout(box);
+    auto* panes = new FilePanes(state, box);
+    lay->addWidget(panes->drive);
+    lay->addWidget(panes->dir);
+    panes->dir->setMinimumHeight(170);
+    // A stored path that is gone shows the root instead, so OK never stores an empty path.
+    if (!panes->setStart(QString::fromStdString(path))) panes->setStart(QString::fromStdString(DefaultRootPath()));
+    into->addWidget(box);
+    return panes;
+}
+
+QGroupBox* optionGroup(QWidget* tab, const QString& caption, QRadioButton** buttons,
+                       std::initializer_list<std::pair<int, const char*>> items) {
+    auto* box = new QGroupBox(caption, tab);
+    auto* lay = new QVBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    for (auto [index, text] : items) {
+        buttons[index] = new QRadioButton(text, box);
+        group->addButton(buttons[index]);
+        lay->addWidget(buttons[index]);
+    }
+    return box;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+    MakeFixedDialog(this);
+    setWindowTitle("Default Settings");
+    auto* top = new QVBoxLayout(this);
+    auto* title = new QLabel("Pitwright Default Settings", this);
+    QFont f = title->font();
+    f.setPointSize(f.pointSize() + 8);
+    f.setBold(true);
+    title->setFont(f);
+    title->setStyleSheet("color: #8b0000;");
+    title->setAlignment(Qt::AlignCenter);
+    top->addWidget(title);
+
+    SSTab1 = new QTabWidget(this);
+    top->addWidget(SSTab1);
+    const AppSettings& s = state.Settings;
+
+    auto* global = new QWidget;
+    auto* gl = new QVBoxLayout(global);
+    Pane1 = pathGroup(state, global, gl, "Game Path", s.GamePath);
+    gl->addWidget(optionGroup(global, "Default Program", ChooseProg,
+                              {{0, "PIX Edit"}, {1, "WAV Edit"}, {2, "FLI Edit"}}));
+    SSTab1->addTab(global, "Global");
+
+    auto* pix = new QWidget;
+    auto* pl = new QVBoxLayout(pix);
+    Pane2 = pathGroup(state, pix, pl, "Export/Import Path", s.PixPath);
+    pl->addWidget(optionGroup(pix, "Default Palette", whatpal, {{0, "Race Palette"}, {1, "Menu Palette"}}));
+    SSTab1->addTab(pix, "PIX Edit");
+
+    auto* wav = new QWidget;
+    auto* wl = new QVBoxLayout(wav);
+    Pane3 = pathGroup(state, wav, wl, "Export/Import Path", s.WavPath);
+    wl->addStretch();
+    SSTab1->addTab(wav, "WAV Edit");
+
+    auto* fli = new QWidget;
+    auto* fl = new QVBoxLayout(fli);
+    Pane4 = pathGroup(state, fli, fl, "Export/Import Path", s.FliPath);
+    fl->addWidget(optionGroup(fli, "Default Palette", whatpal, {{3, "Race Palette"}, {2, "Menu Palette"}}));
+    SSTab1->addTab(fli, "FLI Edit");
+    SSTab1->setCurrentIndex(0);
+
+    const int start = s.StartEditor >= 1 && s.StartEditor <= 3 ? s.StartEditor : 1;
+    ChooseProg[start - 1]->setChecked(true);
+    whatpal[s.PixPalette == 1 ? 0 : 1]->setChecked(true);
+    whatpal[s.FliPalette == 1 ? 2 : 3]->setChecked(true);
+
+    Command1 = new QPushButton("OK", this);
+    Command1->setDefault(true);
+    Command1->setMinimumWidth(110);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(Command1);
+    row->addStretch();
+    top->addLayout(row);
+    connect(Command1, &QPushButton::clicked, this, &SettingsWindow::onOk);
+
+    setFixedSize(560, 560);
+    CentreOnScreen(this);
+}
+
+void SettingsWindow::onOk() {
+    AppSettings& s = state_.Settings;
+    s.StartEditor = ChooseProg[0]->isChecked() ? 1 : ChooseProg[1]->isChecked() ? 2 : 3;
+    s.PixPalette = whatpal[0]->isChecked() ? 1 : 2;
+    s.FliPalette = whatpal[2]->isChecked() ? 1 : 2;
+    s.GamePath = Pane1->dir->path().toStdString();
+    s.PixPath = Pane2->dir->path().toStdString();
+    s.WavPath = Pane3->dir->path().toStdString();
+    s.FliPath = Pane4->dir->path().toStdString();
+    const std::string err = WriteSettings(state_.appFile("pitwr.ini").toStdString(), s);
+    if (!err.empty())
+        ShowMessage(this, QMessageBox::Warning, "Settings Not Saved",
+                    "The settings could not be written to pitwr.ini:\n" + QString::fromStdString(err) +
+                        "\nThey apply until the program ends.");
+    accept();
+}
+
+}  // namespace pw

@@ -1,0 +1,35 @@
+#pragma once
+#include <QDialog>
+
+class QRadioButton;
+class QTabWidget;
+
+namespace pw {
+
+struct AppState;
+class FilePanes;
+
+// Default Settings: shows and edits the seven settings and writes pitwr.ini. Modal; OK is the only
+// way out.
+class SettingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    SettingsWindow(AppState& state, QWidget* parent = nullptr);
+
+    QTabWidget* SSTab1;
+    FilePanes* Pane1;  // Drive1/Dir1: GamePath
+    FilePanes* Pane2;  // PixPath
+    FilePanes* Pane3;  // WavPath
+    FilePanes* Pane4;  // FliPath
+    QRadioButton* ChooseProg[3];
+    QRadioButton* whatpal[4];
+    QPushButton* Command1;
+
+    void reject() override {}  // Escape and the window manager's close do not leave it
+
+private:
+    void onOk();
+    AppState& state_;
+};
+
+}  // namespace pw

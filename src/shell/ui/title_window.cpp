@@ -1,0 +1,75 @@
+#include "shell/ui/title_window.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "shell/palette_file.h"
+#include "shell/ui/app_state.h"
+#include "shell/ui/navigator.h"
+#include "shell/ui/services.h"
+#include "shell/ui/settings_window.h"
+#include "shell/ui/title_art.h"
+
+namespace pw {
+
+TitleWindow::TitleWindow(AppState& state, const QString& appDir, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), state_(state), appDir_(appDir) {
+    setObjectName("TitleWindow");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(14, 14, 14, 10);
+    lay->addWidget(new TitleArt(this));
+    auto* credits = new QLabel("Made by the Pitwright crew for the drivers of Roadwrath", this);
+    credits->setStyleSheet("color: #8b0000; font-weight: bold;");
+    credits->setAlignment(Qt::AlignCenter);
+    lay->addWidget(credits);
+    setFixedSize(sizeHint());
+    CentreOnScreen(this);
+
+    Timer1.setInterval(1);
+    Timer2.setInterval(2000);
+    connect(&Timer1, &QTimer::timeout, this, &TitleWindow::runStartup);
+    connect(&Timer2, &QTimer::timeout, this, [this] {
+        Timer2.stop();
+        close();
+    });
+    Timer1.start();
+}
+
+void TitleWindow::runStartup() {
+    Timer1.stop();
+    state_.AppDir = appDir_;
+
+    const PaletteFileResult pal = ReadPaletteData(state_.appFile("pitwr.dat").toStdString());
+    if (pal.status != PaletteFileStatus::Ok) {
+        const QString text = pal.status == PaletteFileStatus::Missing
+                                 ? "There was an error accessing the pitwr.dat file. It seems to be missing.\n"
+                                   "Read the README file for more help."
+                                 : "There was an error accessing the pitwr.dat file.\n"
+                                   "It is either corupted or missing.\nRead the README file for more help.";
+        ShowMessage(this, QMessageBox::Critical, "File Access Error", text);
+        emit startupFailed();
+        close();
+        return;
+    }
+    state_.Palettes = pal.data;
+    state_.BmpImage.assign(1081, 0);
+
+    const SettingsReadResult settings = ReadSettings(state_.appFile("pitwr.ini").toStdString());
+    state_.Settings = settings.settings;
+    if (settings.needsSettingsWindow) {
+        SettingsWindow dlg(state_, this);
+        dlg.exec();
+    }
+
+    const int start = state_.Settings.StartEditor;
+    const EditorKind kind = start == 2 ? EditorKind::Wav : start == 3 ? EditorKind::Fli : EditorKind::Pix;
+    if (state_.Nav) state_.Nav->open(kind);
+    raise();
+    Timer2.start();
+}
+
+}  // namespace pw

@@ -1,0 +1,20 @@
+#include "sound/ui/wav_ed_window.h"
+
+#include "shell/ui/app_state.h"
+#include "shell/ui/navigator.h"
+
+namespace pw {
+
+WavEdWindow::WavEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+    setObjectName("WavEdWindow");
+    setWindowTitle(QStringLiteral("Pitwright (WAV Editor) v0.6 Beta        ") + kProductAddress);
+    auto* client = new QWidget(this);
+    client->setAutoFillBackground(true);
+    QPalette pal = client->palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    client->setPalette(pal);
+    setCentralWidget(client);
+    Menus = BuildEditorMenus(this, state_, {EditorKind::Wav, "EXIT", "Wav Edit Help", "ReadMe.txt"});
+}
+
+}  // namespace pw

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "shell/file_io.h"
+#include "shell/palette_file.h"
+#include "shell/paths.h"
+#include "support/temp_dir.h"
+
+using namespace pw;
+
+TEST(Paths, JoinAndBackupNames) {
+    EXPECT_EQ(PaneJoin("/", "A.PIX"), "/A.PIX");
+    EXPECT_EQ(PaneJoin("/GAME", "A.PIX"), "/GAME/A.PIX");
+    EXPECT_EQ(PaneJoin("/GAME/", "A.PIX"), "/GAME/A.PIX");
+    EXPECT_EQ(BackupName("/GAME/CARS.PIX"), "/GAME/CARS.bak");
+    EXPECT_EQ(BackupName("/GAME/CARS"), "/GAME/Cbak");
+    EXPECT_EQ(DirectoryOf("/A.PIX"), "/");
+    EXPECT_EQ(DirectoryOf("/g/A.PIX"), "/g");
+}
+
+TEST(Paths, GameSubdirMatchesCaseOnlyWhenNeeded) {
+    TempDir d;
+    d.sub("upper/DATA/PIXELMAP");
+    d.sub("exact/data/pixelmap");
+    EXPECT_EQ(GameSubdir(d.str() + "/upper", "data/pixelmap"), d.str() + "/upper/DATA/PIXELMAP");
+    EXPECT_EQ(GameSubdir(d.str() + "/exact", "data/pixelmap"), d.str() + "/exact/data/pixelmap");
+    // Missing parts stay as asked, so the caller sees a path that does not exist.
+    EXPECT_EQ(GameSubdir(d.str() + "/none", "data/anim"), d.str() + "/none/data/anim");
+}
+
+TEST(FileIo, FailedWriteLeavesTheOldFile) {
+    TempDir d;
+    const std::string target = d.write("keep.pix", "old");
+    SetWriteFailureHook([](const std::string&) { return true; });
+    EXPECT_NE(WriteFileAtomic(target, Bytes{'n', 'e', 'w'}), "");
+    SetWriteFailureHook(nullptr);
+    EXPECT_EQ(TempDir::read(target), "old");
+    EXPECT_NE(WriteFileAtomic(d.str() + "/missing/x.pix", Bytes{1}), "");
+    ASSERT_EQ(WriteFileAtomic(target, Bytes{'n', 'e', 'w'}), "");
+    EXPECT_EQ(TempDir::read(target), "new");
+    // Nothing but the target is left behind in the directory.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path), {}), 1);
+}
+
+TEST(PaletteDataFile, OnlyExactly3692BytesAreRead) {
+    TempDir d;
+    EXPECT_EQ(ReadPaletteData(d.str() + "/pitwr.dat").status, PaletteFileStatus::Missing);
+    for (std::size_t size : {3691u, 3693u, 0u})
+        EXPECT_EQ(ReadPaletteData(d.write("pitwr.dat", std::string(size, 'x'))).status, PaletteFileStatus::BadLength) << size;
+    std::string good(3692, '\0');
+    good[0] = 'B';
+    good[2156] = 42;
+    const PaletteFileResult r = ReadPaletteData(d.write("pitwr.dat", good));
+    ASSERT_EQ(r.status, PaletteFileStatus::Ok);
+    EXPECT_EQ(r.data.BmpHeaders[0], 'B');
+    EXPECT_EQ(r.data.RgbPalettes[0], 42);
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "shell/settings.h"
+#include "support/temp_dir.h"
+
+using namespace pw;
+
+TEST(SettingNumber, ParsesAsTheIniReaderMust) {
+    const struct {
+        const char* text;
+        int hi;
+        std::optional<int> want;
+    } cases[] = {
+        {" 1", 2, 1},    {"1", 2, 1},       {"2", 2, 2},     {" 3", 3, 3},   {"1.5", 2, 2},
+        {"2.5", 3, 2},   {"1.4", 2, 1},     {"  2  ", 2, 2}, {"3", 2, {}},   {"0", 2, {}},
+        {"0.5", 2, {}},  {"2.6", 2, {}},    {"", 2, {}},     {"x", 2, {}},   {"1x", 2, {}},
+        {"0x1", 2, {}},  {"inf", 2, {}},    {"nan", 3, {}},  {"-1", 2, {}},  {"1e0", 2, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseSettingNumber(c.text, 1, c.hi), c.want) << '"' << c.text << '"';
+}
+
+namespace {
+
+struct IniCase {
+    const char* name;
+    std::string (*content)(const TempDir&);
+    bool window;
+    // expected numbers; paths are either the ones written (valid) or "/" (invalid)
+    int pix, fli, start;
+    bool pathsKept;
+};
+
+std::string lines(const TempDir& d, const char* eol, const char* n5, const char* n6, const char* n7,
+                  const std::string& game = "/game") {
+    std::string s = d.str() + game + eol;
+    for (const char* p : {"pix", "wav", "fli"}) s += d.str() + "/" + p + eol;
+    for (const char* n : {n5, n6, n7}) s += std::string(n) + eol;
+    return s;
+}
+
+const IniCase kIniCases[] = {
+    {"valid", [](const TempDir& d) { return lines(d, "\r\n", " 2", " 1", " 3"); }, false, 2, 1, 3, true},
+    {"no_blanks_lf", [](const TempDir& d) { return lines(d, "\n", "2", "1", "3"); }, false, 2, 1, 3, true},
+    {"half_to_even", [](const TempDir& d) { return lines(d, "\r\n", "1.5", " 2", "2.5"); }, false, 2, 2, 2, true},
+    {"pix_palette_3", [](const TempDir& d) { return lines(d, "\r\n", " 3", " 2", " 2"); }, true, 1, 2, 2, false},
+    {"four_lines",
+     [](const TempDir& d) {
+         std::string s;
+         for (const char* p : {"game", "pix", "wav", "fli"}) s += d.str() + "/" + p + "\r\n";
+         return s;
+     },
+     true, 1, 1, 1, false},
+    {"missing_dir",
+     [](const TempDir& d) { return lines(d, "\r\n", " 2", " 2", " 3", "/gone"); },
+     true, 2, 2, 3, false},
+    {"binary", [](const TempDir&) { return std::string("\x00\xff\x03\x01\r\n\x7f\x80\x00garbage", 17); }, true, 1, 1, 1, false},
+    {"huge_line", [](const TempDir& d) { return std::string(200000, 'a') + "\r\n" + lines(d, "\r\n", " 2", " 2", " 2"); }, true, 1, 1, 1, false},
+    {"path_with_nul", [](const TempDir& d) { return lines(d, "\r\n", " 1", " 1", " 1", std::string("/game\0x", 7)); }, true, 1, 1, 1, false},
+};
+
+class ReadSettingsTest : public ::testing::TestWithParam<IniCase> {};
+
+}  // namespace
+
+TEST_P(ReadSettingsTest, FollowsTheRules) {
+    TempDir d;
+    for (const char* p : {"game", "pix", "wav", "fli"}) d.sub(p);
+    const IniCase& c = GetParam();
+    const std::string ini = d.write("pitwr.ini", c.content(d));
+    const SettingsReadResult r = ReadSettings(ini);
+    EXPECT_EQ(r.needsSettingsWindow, c.window);
+    EXPECT_EQ(r.settings.PixPalette, c.pix);
+    EXPECT_EQ(r.settings.FliPalette, c.fli);
+    EXPECT_EQ(r.settings.StartEditor, c.start);
+    if (c.pathsKept) {
+        EXPECT_EQ(r.settings.GamePath, d.str() + "/game");
+        EXPECT_EQ(r.settings.FliPath, d.str() + "/fli");
+    } else {
+        for (const std::string* p : {&r.settings.GamePath, &r.settings.PixPath, &r.settings.WavPath, &r.settings.FliPath})
+            EXPECT_EQ(*p, "/");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ini, ReadSettingsTest, ::testing::ValuesIn(kIniCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadSettings, MissingFileGivesDefaults) {
+    TempDir d;
+    const SettingsReadResult r = ReadSettings(d.str() + "/pitwr.ini");
+    EXPECT_TRUE(r.needsSettingsWindow);
+    EXPECT_EQ(r.settings, (AppSettings{"/", "/", "/", "/", 1, 1, 1}));
+}
+
+TEST(WriteSettings, SevenCrLfLinesThatReadBack) {
+    TempDir d;
+    const AppSettings s{d.sub("g"), d.sub("p"), d.sub("w"), d.sub("f"), 2, 1, 3};
+    const std::string ini = d.str() + "/pitwr.ini";
+    ASSERT_EQ(WriteSettings(ini, s), "");
+    EXPECT_EQ(TempDir::read(ini), s.GamePath + "\r\n" + s.PixPath + "\r\n" + s.WavPath + "\r\n" + s.FliPath +
+                                      "\r\n 2\r\n 1\r\n 3\r\n");
+    const SettingsReadResult back = ReadSettings(ini);
+    EXPECT_FALSE(back.needsSettingsWindow);
+    EXPECT_EQ(back.settings, s);
+    EXPECT_NE(WriteSettings(d.str() + "/no/such/dir/pitwr.ini", s), "");
+}
