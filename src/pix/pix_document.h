@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,6 +78,10 @@ PixLoadResult LoadPixDocument(const std::string& path, PixDocument& doc);
 // The first pixel of frame k (1..PixFrameCount), rows top-down, FrameWidths[k] bytes each; nullptr
 // when k is no frame of the document.
 const std::uint8_t* FramePixelData(const PixDocument& doc, int k);
+
+// Copies frame k's pixels top-down into rows `dstStride` bytes apart (an indexed image's scan
+// lines); the bytes past each row's width are left alone. False when k is no frame of the document.
+bool CopyFramePixels(const PixDocument& doc, int k, std::uint8_t* dst, std::size_t dstStride);
 
 // Builds frame k's BMP image in bmpImage from the document's bytes, keeping the header block
 // already there (CopyBmpHeader). False when k is no frame of the document.

@@ -1,0 +1,194 @@
+#include "cli/pix_commands.h"
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "imaging/bmp.h"
+#include "pix/pix_document.h"
+#include "pix/pix_edit.h"
+#include "pix/pix_write.h"
+#include "shell/file_io.h"
+#include "shell/palette_file.h"
+
+namespace fs = std::filesystem;
+
+namespace pw {
+namespace {
+
+const char* kPixUsage =
+    "usage: pitwright-cli pix info FILE\n"
+    "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE]\n"
+    "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
+    "       pitwright-cli pix erase FILE FRAME -o OUT\n";
+
+int Usage(const std::string& why) {
+    std::cerr << "pitwright-cli pix: " << why << "\n" << kPixUsage;
+    return 2;
+}
+
+int Fail(const std::string& why) {
+    std::cerr << "pitwright-cli: " << why << "\n";
+    return 1;
+}
+
+struct Words {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    std::string error;  // a usage error
+};
+
+// Splits the words after the command into positionals and the options this command takes, each
+// of which needs a value.
+Words Split(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
+    Words w;
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 1 && a[0] == '-') {
+            if (!known.count(a)) {
+                w.error = "unknown option " + a;
+                return w;
+            }
+            if (i + 1 >= args.size()) {
+                w.error = a + " needs a value";
+                return w;
+            }
+            w.options[a] = args[++i];
+        } else {
+            w.positional.push_back(a);
+        }
+    }
+    return w;
+}
+
+// A frame number as typed: decimal digits only.
+bool ParseFrameNumber(const std::string& s, int& k) {
+    if (s.empty() || s.size() > 9) return false;
+    k = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        k = k * 10 + (c - '0');
+    }
+    return true;
+}
+
+std::string DefaultPaletteFile() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "pitwr.dat";
+    return (exe.parent_path() / "pitwr.dat").string();
+}
+
+// Loads FILE for a command that works on frame FRAME of it. Returns 0 when doc holds the file and
+// the frame exists, else the exit code after reporting.
+int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocument& doc, int& k) {
+    if (!ParseFrameNumber(frameWord, k)) return Usage("FRAME must be a frame number, not '" + frameWord + "'");
+    const PixLoadResult load = LoadPixDocument(path, doc);
+    if (!load.ok()) return Fail(path + ": " + load.error->what);
+    if (k < 1 || k > doc.PixFrameCount) {
+        std::string why = path + " has " + std::to_string(doc.PixFrameCount) + " frame" +
+                          (doc.PixFrameCount == 1 ? "" : "s") + "; there is no frame " + frameWord + ".";
+        if (!load.report.problem.empty()) why += " " + load.report.problem;
+        return Fail(why);
+    }
+    if (!load.report.problem.empty()) std::cerr << "pitwright-cli: warning: " << load.report.problem << "\n";
+    return 0;
+}
+
+int Info(const std::vector<std::string>& args) {
+    const Words w = Split(args, 1, {});
+    if (!w.error.empty()) return Usage(w.error);
+    if (w.positional.size() != 1) return Usage("info takes one FILE");
+    const std::string& path = w.positional[0];
+
+    ReadResult read = ReadWholeFile(path, kMaxPixFileBytes);
+    if (!read.ok()) return Fail(read.error);
+    PixDocument doc;
+    doc.PixFileLength = static_cast<std::int32_t>(read.bytes.size());
+    doc.PixBytes = std::move(read.bytes);
+    const PixScanReport report = ScanPixFrames(doc);
+    for (int k = 1; k <= doc.PixFrameCount; ++k)
+        std::cout << k << '\t' << doc.FrameNames[k] << '\t' << doc.FrameWidths[k] << '\t'
+                  << doc.FrameHeights[k] << '\t' << doc.FrameDataOffsets[k] << '\n';
+    std::cout << "Total Frames = " << doc.PixFrameCount << '\n' << std::flush;
+    // A file cut short or without frames is bad input; a file with more than 250 frames still
+    // listed every frame the editor can use.
+    if (report.damaged || report.framesFound == 0) return Fail(path + ": " + report.problem);
+    if (!report.problem.empty()) std::cerr << "pitwright-cli: warning: " << report.problem << "\n";
+    return 0;
+}
+
+int Bmp(const std::vector<std::string>& args) {
+    const Words w = Split(args, 1, {"--palette", "--data"});
+    if (!w.error.empty()) return Usage(w.error);
+    if (w.positional.size() != 3) return Usage("bmp takes FILE FRAME OUT.bmp");
+    int palette = kRacePalette;
+    if (auto it = w.options.find("--palette"); it != w.options.end()) {
+        if (it->second == "race") palette = kRacePalette;
+        else if (it->second == "menu") palette = kMenuPalette;
+        else return Usage("--palette is race or menu, not '" + it->second + "'");
+    }
+    const auto data = w.options.find("--data");
+    const std::string dataPath = data != w.options.end() ? data->second : DefaultPaletteFile();
+
+    PixDocument doc;
+    int k = 0;
+    if (int rc = LoadForFrame(w.positional[0], w.positional[1], doc, k)) return rc;
+
+    const PaletteFileResult pal = ReadPaletteData(dataPath);
+    if (pal.status == PaletteFileStatus::Missing) return Fail("cannot read the palette file " + dataPath);
+    if (pal.status != PaletteFileStatus::Ok)
+        return Fail(dataPath + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes");
+
+    Bytes bmp;
+    CopyBmpHeader(bmp, pal.data, palette);
+    BuildPixFrameBmp(doc, k, bmp);
+    if (std::string err = WriteFileAtomic(w.positional[2], bmp); !err.empty()) return Fail(err);
+    return 0;
+}
+
+// flip and erase: the frame goes through the editor's own path (load for editing, edit, commit)
+// and the file is written by the save path, keeping a .bak of a file it replaces.
+int EditAndSave(const std::vector<std::string>& args, bool flip) {
+    const Words w = Split(args, 1, {"-o"});
+    if (!w.error.empty()) return Usage(w.error);
+    if (w.positional.size() != (flip ? 3u : 2u))
+        return Usage(flip ? "flip takes FILE FRAME h|v -o OUT" : "erase takes FILE FRAME -o OUT");
+    const auto out = w.options.find("-o");
+    if (out == w.options.end()) return Usage("-o OUT is required");
+    if (flip && w.positional[2] != "h" && w.positional[2] != "v")
+        return Usage("the mirror is h (left to right) or v (upside down), not '" + w.positional[2] + "'");
+
+    PixDocument doc;
+    int k = 0;
+    if (int rc = LoadForFrame(w.positional[0], w.positional[1], doc, k)) return rc;
+
+    PixEditorState state;
+    LoadFrameForEditing(doc, state, k);
+    const int fw = doc.FrameWidths[k], fh = doc.FrameHeights[k];
+    if (!flip) EraseFrame(state.EditPixels, fw, fh);
+    else if (w.positional[2] == "h") MirrorLeftRight(state.EditPixels, fw, fh);
+    else MirrorUpsideDown(state.EditPixels, fw, fh);
+    Bytes bmp;
+    CommitFrameEdits(doc, state, k, bmp);
+
+    std::error_code ec;
+    const SaveResult saved = SavePixFile(doc, out->second, fs::exists(out->second, ec));
+    if (!saved.ok()) return Fail(saved.error);
+    return 0;
+}
+
+}  // namespace
+
+int RunPixCommand(const std::vector<std::string>& args) {
+    if (args.empty()) return Usage("a command is missing");
+    const std::string& cmd = args[0];
+    if (cmd == "info") return Info(args);
+    if (cmd == "bmp") return Bmp(args);
+    if (cmd == "flip") return EditAndSave(args, true);
+    if (cmd == "erase") return EditAndSave(args, false);
+    return Usage("unknown command '" + cmd + "'");
+}
+
+}  // namespace pw
