@@ -200,7 +200,7 @@ void ShellUiTest::settingsOptionsWriteTheirLines() {
         s->SSTab1->setCurrentIndex(tab);
         QRadioButton* r = option.startsWith("whatpal") ? s->whatpal[option.right(1).toInt()]
                                                        : s->ChooseProg[option.right(1).toInt()];
-        QTest::mouseClick(r, Qt::LeftButton);
+        r->click();
         s->Command1->click();
     });
     SettingsWindow dlg(st);
@@ -310,7 +310,7 @@ void ShellUiTest::editorSwitchingAndExit() {
 
     // Exit and the close box end the editor window; nothing is asked.
     for (const char* exitText : {"EXIT", "close box"}) {
-        QPointer<QMainWindow> w = nav.open(EditorKind::Pix);
+        QPointer<QMainWindow> w = nav.current() ? nav.current() : nav.open(EditorKind::Pix);
         if (QString(exitText) == "EXIT") menuItem(w, "&File", "EXIT")->trigger();
         else w->close();
         QTRY_VERIFY(w.isNull());
