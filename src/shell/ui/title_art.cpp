@@ -46,12 +46,12 @@ void TitleArt::paintEvent(QPaintEvent*) {
 
     // "BETA 0.6" and the crossed lines.
     p.setPen(QPen(QColor(220, 0, 0), 9, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(410, 30), QPointF(500, 120));
-    p.drawLine(QPointF(500, 30), QPointF(410, 120));
+    p.drawLine(QPointF(445, 30), QPointF(535, 120));
+    p.drawLine(QPointF(535, 30), QPointF(445, 120));
     QFont beta("DejaVu Sans", 20, QFont::Black);
     p.setFont(beta);
     p.setPen(QColor(235, 20, 20));
-    p.drawText(QRect(395, 128, 120, 40), Qt::AlignCenter, "BETA 0.6");
+    p.drawText(QRect(410, 128, 160, 40), Qt::AlignCenter, "BETA 0.6");
 }
 
 }  // namespace pw

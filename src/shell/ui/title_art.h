@@ -8,7 +8,7 @@ namespace pw {
 class TitleArt : public QWidget {
 public:
     explicit TitleArt(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {520, 190}; }
+    QSize sizeHint() const override { return {580, 190}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -50,7 +50,8 @@ void TitleWindow::runStartup() {
                                    "Read the README file for more help."
                                  : "There was an error accessing the pitwr.dat file.\n"
                                    "It is either corupted or missing.\nRead the README file for more help.";
-        ShowMessage(this, QMessageBox::Critical, "File Access Error", text);
+        // No parent: some window managers bounce focus between a splash and a box made for it.
+        ShowMessage(nullptr, QMessageBox::Critical, "File Access Error", text);
         emit startupFailed();
         close();
         return;
@@ -61,7 +62,7 @@ void TitleWindow::runStartup() {
     const SettingsReadResult settings = ReadSettings(state_.appFile("pitwr.ini").toStdString());
     state_.Settings = settings.settings;
     if (settings.needsSettingsWindow) {
-        SettingsWindow dlg(state_, this);
+        SettingsWindow dlg(state_, nullptr);  // unparented for the same reason
         dlg.exec();
     }
 
