@@ -1,0 +1,65 @@
+#pragma once
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+class QScrollBar;
+
+namespace pw {
+
+// The canvas' size; the scroll ranges are worked out from the widget's real size.
+inline constexpr int kCanvasWidth = 522;
+inline constexpr int kCanvasHeight = 411;
+
+// The frame pixel under canvas point p when the zoomed picture is scrolled by (h, v) and each frame
+// pixel is z canvas pixels wide. Points left of or above the picture give negative numbers.
+struct FramePixel {
+    int c = 0;
+    int r = 0;
+};
+FramePixel CanvasPixel(QPoint p, int h, int v, int z);
+
+// A canvas scroll bar for a picture `extent` pixels long: maximum 0 while the canvas side is longer,
+// otherwise the overhang, with small step z and large step 4z. A value above the new maximum drops
+// to it (and so repaints).
+void SetCanvasScrollRange(QScrollBar& bar, int extent, int canvasSide, int z);
+
+// Where the colour sample and the palette swatch are drawn on the window surface.
+inline const QRect kColourSampleRect(QPoint(730, 240), QPoint(760, 255));
+inline const QRect kSwatchRect(QPoint(729, 265), QPoint(792, 520));
+// The cell of palette index k: 8 x 8 pixels.
+QRect SwatchCell(int k);
+// The palette index a press at p on the window surface picks, or -1. The swatch's leftmost column
+// and top row do not respond.
+int SwatchIndexAt(QPoint p);
+
+// The canvas: shows a picture zoomed and scrolled, and reports the mouse. It draws only the part of
+// the picture that is in view.
+class PixCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit PixCanvas(QWidget* parent);
+    // Clears the canvas and shows *picture (or nothing when null) with its top-left corner at
+    // (-h, -v), each picture pixel z canvas pixels wide. The picture must outlive its display.
+    void showPicture(const QImage* picture, int h, int v, int z);
+    // Redraws one area of picture pixels, after a change of those pixels only.
+    void updatePixels(const QRect& framePixels);
+
+signals:
+    void mouseDown(QPoint pos);
+    void mouseMove(QPoint pos);
+    void mouseUp();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    const QImage* picture_ = nullptr;
+    int h_ = 0, v_ = 0, z_ = 1;
+};
+
+}  // namespace pw

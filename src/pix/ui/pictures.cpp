@@ -1,0 +1,220 @@
+#include "pix/ui/pictures.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+
+#include "pix/pix_edit.h"
+#include "pix/ui/canvas.h"
+#include "pix/ui/pix_ed_window.h"
+#include "shell/ui/services.h"
+
+namespace pw {
+
+ColourTable PaletteColourTable(const PaletteData& pal, int n) {
+    const std::uint8_t* block = pal.BmpHeaders.data() + (n == kMenuPalette ? kBmpHeaderSize : 0);
+    const std::uint8_t* entries = block + 54;  // blue, green, red, 0 per colour
+    ColourTable table;
+    table.reserve(256);
+    for (int i = 0; i < 256; ++i)
+        table.push_back(qRgb(entries[4 * i + 2], entries[4 * i + 1], entries[4 * i]));
+    return table;
+}
+
+QImage MakeFramePicture(const std::uint8_t* pixels, int w, int h, const ColourTable& colours) {
+    if (!pixels || w <= 0 || h <= 0) return {};
+    QImage img(w, h, QImage::Format_Indexed8);
+    if (img.isNull()) return {};  // no memory for it
+    img.setColorTable(colours);
+    for (int r = 0; r < h; ++r)
+        std::memcpy(img.scanLine(r), pixels + static_cast<std::size_t>(r) * w, static_cast<std::size_t>(w));
+    return img;
+}
+
+QImage MakeFramePicture(const PixDocument& doc, int k, const ColourTable& colours) {
+    const std::uint8_t* src = FramePixelData(doc, k);
+    if (!src) return {};
+    return MakeFramePicture(src, doc.FrameWidths[k], doc.FrameHeights[k], colours);
+}
+
+QSize ThumbnailBoxSize(int w, int h) { return {w <= 84 ? w : 85, h <= 84 ? h : 85}; }
+
+void DrawZoomedPicture(QPainter& painter, const QImage& picture, QPoint origin, int zoom, const QRect& clip) {
+    if (picture.isNull() || zoom < 1) return;
+    const QRect whole(origin, QSize(picture.width() * zoom, picture.height() * zoom));
+    const QRect visible = whole.intersected(clip);
+    if (visible.isEmpty()) return;
+    // Picture pixels under the visible area, whole pixels only.
+    const int c0 = (visible.left() - origin.x()) / zoom;
+    const int r0 = (visible.top() - origin.y()) / zoom;
+    const int c1 = (visible.right() - origin.x()) / zoom;
+    const int r1 = (visible.bottom() - origin.y()) / zoom;
+    const QImage part = picture.copy(c0, r0, c1 - c0 + 1, r1 - r0 + 1).convertToFormat(QImage::Format_RGB32);
+    const QRect target(origin.x() + c0 * zoom, origin.y() + r0 * zoom, part.width() * zoom,
+                       part.height() * zoom);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setClipRect(clip);
+    painter.drawImage(target, part);
+    painter.restore();
+}
+
+// --- ThumbView ---
+
+ThumbView::ThumbView(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+void ThumbView::setPicture(const QImage& picture) {
+    picture_ = picture;
+    scaled_ = QImage();
+    update();
+}
+
+void ThumbView::clearPicture() { setPicture(QImage()); }
+
+void ThumbView::resizeEvent(QResizeEvent*) { scaled_ = QImage(); }
+
+void ThumbView::paintEvent(QPaintEvent*) {
+    if (picture_.isNull() || width() <= 0 || height() <= 0) return;
+    if (scaled_.isNull() || scaled_.size() != size())
+        scaled_ = picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                      .convertToFormat(QImage::Format_RGB32);
+    QPainter p(this);
+    p.drawImage(0, 0, scaled_);
+}
+
+void ThumbView::mousePressEvent(QMouseEvent* e) {
+    pressedInside_ = true;
+    e->accept();
+}
+
+void ThumbView::mouseReleaseEvent(QMouseEvent* e) {
+    const bool click = pressedInside_ && rect().contains(e->position().toPoint());
+    pressedInside_ = false;
+    e->accept();
+    if (click) emit clicked();
+}
+
+// --- PreviewBox ---
+
+PreviewBox::PreviewBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PreviewBox::showPicture(const QImage& picture, const QRect& target) {
+    picture_ = picture;
+    target_ = target;
+    update();
+}
+
+void PreviewBox::clearBox() {
+    picture_ = QImage();
+    update();
+}
+
+void PreviewBox::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (picture_.isNull() || target_.isEmpty()) return;
+    if (target_.size() == picture_.size())
+        DrawZoomedPicture(p, picture_, target_.topLeft(), 1, e->rect());
+    else
+        p.drawImage(target_, picture_);  // squeezed; the box is small, so this stays cheap
+}
+
+// --- PixEdWindow: frame pictures and thumbnails ---
+
+void PixEdWindow::setThumbnailPicture(int place, int n) {
+    const PixDocument& doc = state_.Pix;
+    ThumbView* view = ThumbNail[static_cast<std::size_t>(place)];
+    const QSize box = ThumbnailBoxSize(doc.FrameWidths[n], doc.FrameHeights[n]);
+    // Centred in its 85 x 85 place.
+    view->setGeometry(view->property("placeX").toInt() + (85 - box.width()) / 2,
+                      view->property("placeY").toInt() + (85 - box.height()) / 2, box.width(), box.height());
+    view->setPicture(state_.FramePictures[static_cast<std::size_t>(n)]);
+}
+
+void PixEdWindow::showFrameAt(int place, int n) {
+    const auto s = static_cast<std::size_t>(place);
+    setThumbnailPicture(place, n);
+    IdNumBox[s]->setText(QString::number(n));
+    IdNameBox[s]->setText(QString::fromLatin1(state_.Pix.FrameNames[static_cast<std::size_t>(n)].c_str()));
+    AnimChoose[s]->setChecked(state_.PixEd.AnimFlags[static_cast<std::size_t>(n)] == 1);
+}
+
+void PixEdWindow::BuildFramePictures() {
+    WaitCursor wait;
+    const PixDocument& doc = state_.Pix;
+    PixEditorState& ed = state_.PixEd;
+    const int count = std::clamp(doc.PixFrameCount, 0, kMaxPixFrames);
+    state_.FramePictures.assign(static_cast<std::size_t>(count) + 1, QImage());
+
+    for (std::size_t s = 0; s < 9; ++s) {
+        AnimChoose[s]->setChecked(false);
+        AnimChoose[s]->hide();
+        ThumbNail[s]->clearPicture();
+        ThumbNail[s]->hide();
+        IdNumBox[s]->hide();
+        IdNameBox[s]->hide();
+    }
+
+    const ColourTable& colours = colourTables_[palette_ - 1];
+    for (int k = 1; k <= count; ++k) {
+        state_.FramePictures[static_cast<std::size_t>(k)] = MakeFramePicture(doc, k, colours);
+        if (k <= 9) {
+            const auto s = static_cast<std::size_t>(k - 1);
+            setThumbnailPicture(k - 1, k);
+            IdNumBox[s]->setText(QString::number(k));
+            IdNameBox[s]->setText(QString::fromLatin1(doc.FrameNames[static_cast<std::size_t>(k)].c_str()));
+            ThumbNail[s]->show();
+            IdNumBox[s]->show();
+            IdNameBox[s]->show();
+            AnimChoose[s]->show();
+        }
+    }
+
+    cmd_FrameAdvance[0]->setEnabled(false);
+    cmd_FrameAdvance[1]->setEnabled(false);
+    cmd_FrameAdvance[2]->setEnabled(count > 9);
+    cmd_FrameAdvance[3]->setEnabled(count > 9);
+    AnimBox->clearBox();
+    setWindowTitle(QString(kPixEditorTitle) + "        " + QString::fromStdString(doc.PixFilePath));
+    FramesLabel->setText("Total Frames = " + QString::number(count));
+
+    if (count == 0) {  // nothing to edit; the canvas goes blank
+        ed.PixCurrentFrame = 0;
+        BmpHolder = QImage();
+        RepaintCanvas();
+        return;
+    }
+
+    BmpHolder = state_.FramePictures[1];
+    const int z = ZoomScroll->value();
+    SetCanvasScrollRange(*EditBoxHScroll, doc.FrameWidths[1], EditBox->width(), z);
+    SetCanvasScrollRange(*EditBoxVScroll, doc.FrameHeights[1], EditBox->height(), z);
+    ed.PixCurrentFrame = 1;
+    if (ZoomScroll->value() != 1)
+        ZoomScroll->setValue(1);  // the zoom change repaints and sets the ranges for zoom 1
+    else
+        RepaintCanvas();
+
+    InfoBox[0]->setText(QString::fromLatin1(doc.FrameNames[1].c_str()));
+    InfoBox[1]->setText("1");
+    InfoBox[2]->setText(QString::number(doc.FrameWidths[1]));
+    InfoBox[3]->setText(QString::number(doc.FrameHeights[1]));
+
+    ed.AnimFlags.fill(0);
+    ed.AnimList[0] = 0;
+    CurFrAniLabel->setText("0");
+    TotAniFrLabel->setText("0");
+
+    LoadFrameForEditing(doc, ed, 1);
+    cmd_FullScreen->setEnabled(true);
+}
+
+}  // namespace pw

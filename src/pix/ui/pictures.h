@@ -1,0 +1,78 @@
+#pragma once
+#include <QImage>
+#include <QList>
+#include <QRgb>
+#include <QWidget>
+#include <cstdint>
+
+#include "imaging/palette.h"
+#include "pix/pix_document.h"
+
+class QPainter;
+
+namespace pw {
+
+// The 256 screen colours of one palette. Every picture made in that palette shares the one list.
+using ColourTable = QList<QRgb>;
+
+// Palette n (1 race, 2 menu) as its BMP header block holds it, so pictures show what an exported
+// BMP of the same frame shows.
+ColourTable PaletteColourTable(const PaletteData& pal, int n);
+
+// A frame picture: an 8-bit indexed image of w x h palette indices (rows top-down, w bytes each)
+// with the palette's colours. Null for an empty frame.
+QImage MakeFramePicture(const std::uint8_t* pixels, int w, int h, const ColourTable& colours);
+// Frame k of the document straight from its bytes; null when k is no frame.
+QImage MakeFramePicture(const PixDocument& doc, int k, const ColourTable& colours);
+
+// A thumbnail's box: each side as the frame's up to 84, else 85; the picture is stretched into it.
+QSize ThumbnailBoxSize(int w, int h);
+
+// Draws `picture` with its top-left corner at `origin`, each picture pixel as a zoom x zoom square,
+// but only the part that falls into `clip`: large frames at high zoom cost no more than the
+// visible area.
+void DrawZoomedPicture(QPainter& painter, const QImage& picture, QPoint origin, int zoom,
+                       const QRect& clip);
+
+// An image view that stretches its picture to its own size (a thumbnail); a click on it is reported.
+class ThumbView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThumbView(QWidget* parent);
+    void setPicture(const QImage& picture);
+    void clearPicture();
+    const QImage& picture() const { return picture_; }
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QImage picture_;
+    QImage scaled_;  // the picture at the view's size, made once per picture and size
+    bool pressedInside_ = false;
+};
+
+// A black picture box that shows one picture at a given place and size (the animation preview).
+class PreviewBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewBox(QWidget* parent);
+    // Clears the box and draws the picture stretched to `target`.
+    void showPicture(const QImage& picture, const QRect& target);
+    void clearBox();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage picture_;
+    QRect target_;
+};
+
+}  // namespace pw

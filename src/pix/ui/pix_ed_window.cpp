@@ -1,0 +1,601 @@
+#include "pix/ui/pix_ed_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "pix/pix_edit.h"
+#include "pix/ui/button_art.h"
+#include "pix/ui/canvas.h"
+#include "pix/ui/full_screen_window.h"
+#include "pix/ui/load_pix_window.h"
+#include "pix/ui/save_pix_window.h"
+#include "shell/paths.h"
+#include "shell/ui/editor_menus.h"
+#include "shell/ui/navigator.h"
+#include "shell/ui/services.h"
+
+namespace pw {
+
+int PreviewOffset(int boxSide, int largestSide) {
+    if (largestSide >= boxSide) return 0;
+    // boxSide/2 - largestSide/2 = twice/2; an odd `twice` is a half, which goes to the even neighbour.
+    const int twice = boxSide - largestSide;
+    const int down = twice / 2;  // twice > 0 here
+    if (twice % 2 == 0) return down;
+    return down % 2 == 0 ? down : down + 1;
+}
+
+int PagedFirstFrame(int button, int first, int last, int frameCount) {
+    switch (button) {
+    case 0: return first - (first - 9 >= 1 ? 9 : first - 1);
+    case 1: return first - 1;
+    case 2: return first + 1;
+    case 3: return first + (frameCount >= last + 9 ? 9 : frameCount - last);
+    default: return first;
+    }
+}
+
+// The window's own surface: grey, with the thumbnail strip's frame, the colour sample and the
+// palette swatch drawn on it at their fixed places. Presses on it pick from the swatch.
+class PixSurface : public QWidget {
+public:
+    PixSurface(PixEdWindow* window, AppState& state) : QWidget(window), window_(window), state_(state) {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        setPalette(pal);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        const PaletteData& pal = state_.Palettes;
+        const int base = state_.PixEd.PaletteBase;
+        auto colourOf = [&](int k) {
+            const Rgb c = pal.colour(base, k);
+            return QColor(c.r, c.g, c.b);
+        };
+        // The thumbnail strip (Shape1) and the lines between its places (Line1).
+        const QRect strip(2, 2, 796, 126);
+        if (e->rect().intersects(strip)) {
+            p.fillRect(strip, QColor(0x40, 0x40, 0x40));
+            p.setPen(QColor(0x20, 0x20, 0x20));
+            p.drawRect(strip.adjusted(0, 0, -1, -1));
+            p.setPen(QColor(0xa0, 0xa0, 0xa0));
+            for (int s = 1; s < 9; ++s) p.drawLine(4 + 88 * s, 6, 4 + 88 * s, 124);
+        }
+        // The swatch: 256 cells of 8 x 8, then the sample of the current colour.
+        if (e->rect().intersects(kSwatchRect))
+            for (int k = 0; k < 256; ++k) p.fillRect(SwatchCell(k), colourOf(k));
+        if (e->rect().intersects(kColourSampleRect))
+            p.fillRect(kColourSampleRect, colourOf(state_.PixEd.CurrentColour));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        window_->surfaceMouseDown(e->position().toPoint());
+    }
+
+private:
+    PixEdWindow* window_;
+    AppState& state_;
+};
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& geometry, const QString& style = {},
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    l->setAlignment(align);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QString& name) {
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(geometry);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QScrollBar* MakeScrollBar(QWidget* parent, Qt::Orientation o, const QRect& geometry, const QString& name) {
+    auto* s = new QScrollBar(o, parent);
+    s->setGeometry(geometry);
+    s->setObjectName(name);
+    // Like the canvas, the values change when a drag ends, not while the thumb moves.
+    s->setTracking(false);
+    return s;
+}
+
+const QString kBoxStyle = "QLabel { background: white; color: black; border: 1px solid #202020; }";
+
+}  // namespace
+
+PixEdWindow::PixEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+    setObjectName("PixEdWindow");
+    colourTables_[0] = PaletteColourTable(state_.Palettes, kRacePalette);
+    colourTables_[1] = PaletteColourTable(state_.Palettes, kMenuPalette);
+    setWindowTitle(QString(kPixEditorTitle) + "        " + kProductAddress);
+    setWindowIcon(QIcon(DrawButtonArt(ButtonArt::Pen, QSize(32, 32), false)));
+
+    buildControls();
+    buildMenus();
+
+    // The window opens with the palette the settings name, race unless they say menu.
+    const int n = state_.Settings.PixPalette == kMenuPalette ? kMenuPalette : kRacePalette;
+    SelectPixPalette(n);
+    PalSelect[static_cast<std::size_t>(n - 1)]->setChecked(true);
+
+    ToolMode = 1;
+    PenRadius = 0;
+    state_.PixEd.PixCurrentFrame = 0;
+    state_.PixEd.AnimList[0] = 0;  // a fresh window has an empty preview
+    state_.BrowseDir = QString::fromStdString(GameSubdir(state_.Settings.GamePath, "data/pixelmap"));
+}
+
+PixEdWindow::~PixEdWindow() = default;
+
+void PixEdWindow::buildControls() {
+    surface_ = new PixSurface(this, state_);
+    surface_->setObjectName("PixSurface");
+    setCentralWidget(surface_);
+    QWidget* w = surface_;
+    // The controls stand at fixed places; the surface never gets smaller than they need.
+    w->setMinimumSize(802, 586);
+    QFont compact = font();
+    compact.setPixelSize(11);  // the fixed places are laid out for a small dialog font
+    w->setFont(compact);
+    QFont small = compact;
+    small.setPixelSize(10);
+
+    // Thumbnail places along the top.
+    for (int s = 0; s < 9; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        const int x0 = 6 + 88 * s;
+        ThumbNail[i] = new ThumbView(w);
+        ThumbNail[i]->setObjectName(QString("ThumbNail%1").arg(s));
+        ThumbNail[i]->setProperty("placeX", x0);
+        ThumbNail[i]->setProperty("placeY", 6);
+        ThumbNail[i]->setGeometry(x0, 6, 85, 85);
+        connect(ThumbNail[i], &ThumbView::clicked, this, [this, s] { thumbnailClicked(s); });
+
+        IdNameBox[i] = MakeLabel(w, {}, QRect(x0, 94, 85, 14), "QLabel { background: black; color: #c0c0c0; }",
+                                 Qt::AlignCenter);
+        IdNameBox[i]->setObjectName(QString("IdNameBox%1").arg(s));
+        IdNameBox[i]->setFont(small);
+        IdNumBox[i] = MakeLabel(w, {}, QRect(x0 + 14, 110, 36, 14), "QLabel { background: black; color: yellow; }",
+                                Qt::AlignCenter);
+        IdNumBox[i]->setObjectName(QString("IdNumBox%1").arg(s));
+        IdNumBox[i]->setFont(small);
+        AnimChoose[i] = new QCheckBox(w);
+        AnimChoose[i]->setObjectName(QString("AnimChoose%1").arg(s));
+        AnimChoose[i]->setGeometry(x0 + 54, 109, 18, 16);
+        AnimChoose[i]->setToolTip("Play this frame in the preview");
+        connect(AnimChoose[i], &QCheckBox::clicked, this, [this, s] { animChooseClicked(s); });
+
+        ThumbNail[i]->hide();
+        IdNameBox[i]->hide();
+        IdNumBox[i]->hide();
+        AnimChoose[i]->hide();
+    }
+
+    // Left column: frame count, paging and commit.
+    FramesLabel = MakeLabel(w, "Total Frames = 0", QRect(6, 132, 128, 20),
+                            "QLabel { background: #000080; color: cyan; font-weight: bold; padding-left: 3px; }");
+    FramesLabel->setObjectName("FramesLabel");
+    const char* pageText[4] = {"<<", "<", ">", ">>"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = MakeButton(w, pageText[i], QRect(6 + 32 * i, 156, 30, 22), QString("cmd_FrameAdvance%1").arg(i));
+        b->setEnabled(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { frameAdvance(i); });
+        cmd_FrameAdvance[static_cast<std::size_t>(i)] = b;
+    }
+    cmd_FrameAdvance[0]->setToolTip("Page back nine frames");
+    cmd_FrameAdvance[1]->setToolTip("Page back one frame");
+    cmd_FrameAdvance[2]->setToolTip("Page on one frame");
+    cmd_FrameAdvance[3]->setToolTip("Page on nine frames");
+
+    UpdateArrow = new ImageButton(ButtonArt::Commit, QSize(40, 44), w);
+    UpdateArrow->setObjectName("UpdateArrow");
+    UpdateArrow->move(142, 132);
+    UpdateArrow->setToolTip("Commit the edits into the file");
+    UpdateArrow->setEnabled(false);
+    connect(UpdateArrow, &ImageButton::mouseDown, this, &PixEdWindow::commitPressed);
+    connect(UpdateArrow, &ImageButton::mouseUp, this, [this] { UpdateArrow->setPressedLook(false); });
+
+    // File buttons beside the frame details.
+    const char* fileText[4] = {"Load", "Save", "Export", "Import"};
+    const char* detailText[4] = {"Name", "Frame #", "Width", "Height"};
+    for (int i = 0; i < 4; ++i) {
+        const int y = 184 + 24 * i;
+        auto* b = MakeButton(w, fileText[i], QRect(6, y, 56, 22), QString("buttons%1").arg(i));
+        b->setEnabled(i == 0);
+        buttons[static_cast<std::size_t>(i)] = b;
+        MakeLabel(w, detailText[i], QRect(62, y, 50, 22), {}, Qt::AlignRight | Qt::AlignVCenter)
+            ->setObjectName(QString("Label%1").arg(5 + i));
+        InfoBox[static_cast<std::size_t>(i)] =
+            MakeLabel(w, {}, QRect(115, y, 69, 22),
+                      "QLabel { background: #004848; color: #ff9020; font-weight: bold; border: 1px solid #101010; }",
+                      Qt::AlignCenter);
+        InfoBox[static_cast<std::size_t>(i)]->setObjectName(QString("InfoBox%1").arg(i));
+    }
+    connect(buttons[0], &QPushButton::clicked, this, &PixEdWindow::cmdLoad);
+    connect(buttons[1], &QPushButton::clicked, this, &PixEdWindow::cmdSave);
+    connect(buttons[2], &QPushButton::clicked, this, &PixEdWindow::cmdExport);
+    connect(buttons[3], &QPushButton::clicked, this, &PixEdWindow::cmdImport);
+
+    cmd_FullScreen = MakeButton(w, "Full Screen", QRect(6, 282, 178, 24), "cmd_FullScreen");
+    cmd_FullScreen->setEnabled(false);
+    connect(cmd_FullScreen, &QPushButton::clicked, this, &PixEdWindow::cmdFullScreen);
+
+    // The animation preview.
+    MakeLabel(w, "# of frames", QRect(6, 312, 104, 18))->setObjectName("Label1");
+    TotAniFrLabel = MakeLabel(w, {}, QRect(112, 312, 72, 18), kBoxStyle, Qt::AlignCenter);
+    TotAniFrLabel->setObjectName("TotAniFrLabel");
+    MakeLabel(w, "Current Frame #", QRect(6, 332, 104, 18))->setObjectName("Label3");
+    CurFrAniLabel = MakeLabel(w, {}, QRect(112, 332, 72, 18), kBoxStyle, Qt::AlignCenter);
+    CurFrAniLabel->setObjectName("CurFrAniLabel");
+    AnimBox = new PreviewBox(w);
+    AnimBox->setObjectName("AnimBox");
+    AnimBox->setGeometry(10, 354, kAnimBoxWidth, kAnimBoxHeight);
+    const char* animText[4] = {"<<", "<", ">", ">>"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = MakeButton(w, animText[i], QRect(6 + 45 * i, 540, 43, 22), QString("AnimateButs%1").arg(i));
+        b->setEnabled(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { animButtonClicked(i); });
+        AnimateButs[static_cast<std::size_t>(i)] = b;
+    }
+    AnimateButs[0]->setToolTip("Play backward / stop");
+    AnimateButs[1]->setToolTip("One frame back");
+    AnimateButs[2]->setToolTip("One frame on");
+    AnimateButs[3]->setToolTip("Play forward / stop");
+    MakeLabel(w, "Animate Speed", QRect(6, 566, 84, 16))->setObjectName("Label2");
+    AnimSpeedScroll = MakeScrollBar(w, Qt::Horizontal, QRect(92, 566, 92, 16), "AnimSpeedScroll");
+    AnimSpeedScroll->setRange(1, 2000);
+    AnimSpeedScroll->setPageStep(10);
+    AnimSpeedScroll->setValue(200);
+    AnimSpeedScroll->setToolTip("Milliseconds per frame");
+    AnimTimer = new QTimer(this);
+    AnimTimer->setObjectName("AnimTimer");
+    AnimTimer->setInterval(200);
+    connect(AnimTimer, &QTimer::timeout, this, [this] { animStep(AnimDirection == 1); });
+    connect(AnimSpeedScroll, &QScrollBar::valueChanged, this, [this](int v) { AnimTimer->setInterval(v); });
+
+    // The canvas with its scroll bars and the zoom.
+    EditBox = new PixCanvas(w);
+    EditBox->setObjectName("EditBox");
+    EditBox->move(190, 132);
+    EditBox->setEnabled(false);
+    EditBoxVScroll = MakeScrollBar(w, Qt::Vertical, QRect(712, 132, 16, kCanvasHeight), "EditBoxVScroll");
+    EditBoxHScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 543, kCanvasWidth, 16), "EditBoxHScroll");
+    EditBoxHScroll->setRange(0, 0);
+    EditBoxVScroll->setRange(0, 0);
+    connect(EditBox, &PixCanvas::mouseDown, this, &PixEdWindow::canvasMouseDown);
+    connect(EditBox, &PixCanvas::mouseMove, this, &PixEdWindow::canvasMouseMove);
+    connect(EditBox, &PixCanvas::mouseUp, this, &PixEdWindow::canvasMouseUp);
+    connect(EditBoxHScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
+    connect(EditBoxVScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
+    ZoomScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 564, 300, 16), "ZoomScroll");
+    ZoomScroll->setRange(1, 15);
+    ZoomScroll->setPageStep(2);
+    ZoomScroll->setValue(1);
+    ZoomScroll->setEnabled(false);
+    connect(ZoomScroll, &QScrollBar::valueChanged, this, &PixEdWindow::zoomChanged);
+    ZoomLabel = MakeLabel(w, "Zoom  x 1", QRect(498, 564, 100, 16), "QLabel { font-weight: bold; }");
+    ZoomLabel->setObjectName("ZoomLabel");
+
+    // Right column: pen and its size, colour pick, erase, mirrors.
+    PenSize[0] = MakeButton(w, "<", QRect(729, 132, 16, 40), "PenSize0");
+    PenSize[1] = MakeButton(w, ">", QRect(779, 132, 16, 40), "PenSize1");
+    PenSize[0]->setToolTip("Smaller pen");
+    PenSize[1]->setToolTip("Larger pen");
+    connect(PenSize[0], &QPushButton::clicked, this, [this] { penSizeClicked(0); });
+    connect(PenSize[1], &QPushButton::clicked, this, [this] { penSizeClicked(1); });
+    struct Tool {
+        ButtonArt art;
+        QRect geometry;
+        const char* tip;
+    };
+    const Tool tools[3] = {{ButtonArt::Pen, QRect(746, 132, 32, 40), "Pen"},
+                           {ButtonArt::ColourPick, QRect(729, 175, 32, 30), "Pick a colour from the frame"},
+                           {ButtonArt::Erase, QRect(763, 175, 32, 30), "Erase the frame"}};
+    for (int t = 0; t < 3; ++t) {
+        auto* b = new ImageButton(tools[t].art, tools[t].geometry.size(), w);
+        b->move(tools[t].geometry.topLeft());
+        b->setObjectName(QString("ToolSelect%1").arg(2 * t));
+        b->setToolTip(tools[t].tip);
+        b->setEnabled(false);
+        connect(b, &ImageButton::mouseDown, this, [this, t] { toolPressed(2 * t); });
+        ToolSelect[static_cast<std::size_t>(t)] = b;
+    }
+    Label4 = MakeLabel(w, " 1", QRect(748, 133, 28, 12), "QLabel { color: #000080; background: transparent; }",
+                       Qt::AlignCenter);
+    Label4->setObjectName("Label4");
+    QFont courier("Courier New");
+    courier.setStyleHint(QFont::Monospace);
+    courier.setPixelSize(11);
+    courier.setBold(true);
+    Label4->setFont(courier);
+    Label4->setAttribute(Qt::WA_TransparentForMouseEvents);  // presses on it are meant for the pen
+    const Tool flips[2] = {{ButtonArt::MirrorLeftRight, QRect(729, 208, 32, 30), "Mirror left to right"},
+                           {ButtonArt::MirrorUpsideDown, QRect(763, 208, 32, 30), "Mirror upside down"}};
+    for (int f = 0; f < 2; ++f) {
+        auto* b = new ImageButton(flips[f].art, flips[f].geometry.size(), w);
+        b->move(flips[f].geometry.topLeft());
+        b->setObjectName(QString("FlipImageBut%1").arg(2 * f));
+        b->setToolTip(flips[f].tip);
+        b->setEnabled(false);
+        connect(b, &ImageButton::mouseDown, this, [this, f] { flipPressed(2 * f); });
+        connect(b, &ImageButton::mouseUp, this, [b] { b->setPressedLook(false); });
+        FlipImageBut[static_cast<std::size_t>(f)] = b;
+    }
+    ColLabel = MakeLabel(w, "0", QRect(764, 240, 32, 16), "QLabel { color: white; font-weight: bold; }");
+    ColLabel->setObjectName("ColLabel");
+    const char* palText[2] = {"Race Pal", "Menu Pal"};
+    for (int i = 0; i < 2; ++i) {
+        auto* r = new QRadioButton(palText[i], w);
+        r->setObjectName(QString("PalSelect%1").arg(i));
+        r->setGeometry(729, 526 + 20 * i, 72, 18);
+        connect(r, &QRadioButton::clicked, this, [this, i] { paletteOptionClicked(i + 1); });
+        PalSelect[static_cast<std::size_t>(i)] = r;
+    }
+}
+
+void PixEdWindow::buildMenus() {
+    const EditorMenus m =
+        BuildEditorMenus(this, state_, EditorMenuTexts{EditorKind::Pix, "EXIT", "Pix Edit Help", "ReadMe.txt File"});
+    loadAction_ = new QAction("Load", this);
+    saveAction_ = new QAction("Save", this);
+    importAction_ = new QAction("Import", this);
+    exportAction_ = new QAction("Export", this);
+    saveAction_->setEnabled(false);
+    importAction_->setEnabled(false);
+    exportAction_->setEnabled(false);
+    m.file->insertAction(m.exitAction, loadAction_);
+    m.file->insertAction(m.exitAction, saveAction_);
+    m.file->insertSeparator(m.exitAction);
+    m.file->insertAction(m.exitAction, importAction_);
+    m.file->insertAction(m.exitAction, exportAction_);
+    m.file->insertSeparator(m.exitAction);
+    connect(loadAction_, &QAction::triggered, this, &PixEdWindow::cmdLoad);
+    connect(saveAction_, &QAction::triggered, this, &PixEdWindow::cmdSave);
+    connect(importAction_, &QAction::triggered, this, &PixEdWindow::cmdImport);
+    connect(exportAction_, &QAction::triggered, this, &PixEdWindow::cmdExport);
+}
+
+// --- commands ---
+
+void PixEdWindow::cmdLoad() {
+    AnimTimer->stop();
+    if (ZoomScroll->isEnabled()) ZoomScroll->setValue(1);
+    LoadPixWindow dialog(state_, this, [this] {
+        BuildFramePictures();
+        enableAfterLoad();
+    });
+    dialog.exec();
+    if (state_.PixEd.PixCurrentFrame != 0) RepaintCanvas();
+}
+
+void PixEdWindow::enableAfterLoad() {
+    ZoomScroll->setEnabled(true);
+    for (ImageButton* b : FlipImageBut) b->setEnabled(true);
+    for (ImageButton* b : ToolSelect) b->setEnabled(true);
+    saveAction_->setEnabled(true);
+    exportAction_->setEnabled(true);
+    importAction_->setEnabled(true);
+    for (std::size_t i = 1; i < 4; ++i) buttons[i]->setEnabled(true);
+    UpdateArrow->setEnabled(true);
+    EditBox->setEnabled(true);
+    for (QPushButton* b : AnimateButs) b->setEnabled(false);
+}
+
+void PixEdWindow::cmdSave() {
+    SavePixWindow dialog(state_, this);
+    dialog.exec();
+    RepaintCanvas();
+}
+
+void PixEdWindow::cmdExport() {
+    ShowMessage(this, QMessageBox::Information, "Export", "BMP export is not available in this version.");
+    RepaintCanvas();
+}
+
+void PixEdWindow::cmdImport() {
+    ShowMessage(this, QMessageBox::Information, "Import", "BMP import is not available in this version.");
+    RepaintCanvas();
+    RepaintPreview();
+}
+
+void PixEdWindow::cmdFullScreen() {
+    FullScreenWindow view(BmpHolder, this);
+    view.exec();
+    RepaintCanvas();
+    RepaintPreview();
+}
+
+// --- frame operations ---
+
+int PixEdWindow::currentWidth() const {
+    const int k = state_.PixEd.PixCurrentFrame;
+    return k >= 1 && k <= kMaxPixFrames ? state_.Pix.FrameWidths[static_cast<std::size_t>(k)] : 0;
+}
+
+int PixEdWindow::currentHeight() const {
+    const int k = state_.PixEd.PixCurrentFrame;
+    return k >= 1 && k <= kMaxPixFrames ? state_.Pix.FrameHeights[static_cast<std::size_t>(k)] : 0;
+}
+
+int PixEdWindow::frameAtPlace(int place) const {
+    return IdNumBox[static_cast<std::size_t>(place)]->text().toInt();
+}
+
+void PixEdWindow::toolPressed(int i) {
+    for (ImageButton* b : ToolSelect) b->setPressedLook(false);
+    ToolSelect[static_cast<std::size_t>(i / 2)]->setPressedLook(true);
+    Label4->raise();
+    ToolMode = i;
+    if (i != 4) return;
+
+    const auto answer = ShowMessage(this, QMessageBox::Question, "Erase This Image",
+                                    "Are you sure you want to\nErase this image.",
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes && state_.PixEd.PixCurrentFrame != 0) {
+        WaitCursor wait;
+        EraseFrame(state_.PixEd.EditPixels, currentWidth(), currentHeight());
+        if (!BmpHolder.isNull())
+            EraseFrame(BmpHolder.bits(), static_cast<std::size_t>(BmpHolder.bytesPerLine()), BmpHolder.width(),
+                       BmpHolder.height());
+        RepaintCanvas();
+    }
+    ToolSelect[2]->setPressedLook(false);
+}
+
+void PixEdWindow::flipPressed(int i) {
+    ImageButton* b = FlipImageBut[static_cast<std::size_t>(i / 2)];
+    b->setPressedLook(true);
+    b->repaint();
+    if (state_.PixEd.PixCurrentFrame == 0) return;
+    const int w = currentWidth(), h = currentHeight();
+    auto* holder = BmpHolder.isNull() ? nullptr : BmpHolder.bits();
+    const auto stride = static_cast<std::size_t>(BmpHolder.bytesPerLine());
+    if (i == 0) {
+        MirrorLeftRight(holder, stride, BmpHolder.width(), BmpHolder.height());
+        MirrorLeftRight(state_.PixEd.EditPixels, w, h);
+    } else {
+        MirrorUpsideDown(holder, stride, BmpHolder.width(), BmpHolder.height());
+        MirrorUpsideDown(state_.PixEd.EditPixels, w, h);
+    }
+    RepaintCanvas();
+}
+
+void PixEdWindow::commitPressed() {
+    UpdateArrow->setPressedLook(true);
+    UpdateArrow->repaint();
+    const int k = state_.PixEd.PixCurrentFrame;
+    if (k == 0) return;
+    WaitCursor wait;
+    if (!CommitFrameEdits(state_.Pix, state_.PixEd, k, state_.BmpImage)) return;
+    const QImage picture = MakeFramePicture(state_.PixEd.EditPixels.data(), currentWidth(), currentHeight(),
+                                            colourTables_[palette_ - 1]);
+    state_.FramePictures[static_cast<std::size_t>(k)] = picture;
+    for (int s = 0; s < 9; ++s)
+        if (frameAtPlace(s) == k) ThumbNail[static_cast<std::size_t>(s)]->setPicture(picture);
+}
+
+void PixEdWindow::thumbnailClicked(int place) {
+    const int n = frameAtPlace(place);
+    if (n < 1 || n > state_.Pix.PixFrameCount) return;
+    const auto k = static_cast<std::size_t>(n);
+    BmpHolder = state_.FramePictures[k];
+    state_.PixEd.PixCurrentFrame = n;
+    InfoBox[0]->setText(QString::fromLatin1(state_.Pix.FrameNames[k].c_str()));
+    InfoBox[1]->setText(QString::number(n));
+    InfoBox[2]->setText(QString::number(state_.Pix.FrameWidths[k]));
+    InfoBox[3]->setText(QString::number(state_.Pix.FrameHeights[k]));
+    if (ZoomScroll->value() != 1)
+        ZoomScroll->setValue(1);
+    else
+        zoomChanged();
+    LoadFrameForEditing(state_.Pix, state_.PixEd, n);
+}
+
+void PixEdWindow::frameAdvance(int button) {
+    const int n = state_.Pix.PixFrameCount;
+    const int first = PagedFirstFrame(button, frameAtPlace(0), frameAtPlace(8), n);
+    for (int s = 0; s < 9; ++s) showFrameAt(s, first + s);
+    const bool atEnd = frameAtPlace(8) == n;
+    const bool atStart = frameAtPlace(0) == 1;
+    cmd_FrameAdvance[2]->setEnabled(!atEnd);
+    cmd_FrameAdvance[3]->setEnabled(!atEnd);
+    cmd_FrameAdvance[0]->setEnabled(!atStart);
+    cmd_FrameAdvance[1]->setEnabled(!atStart);
+}
+
+// --- animation preview ---
+
+void PixEdWindow::drawPreviewFrame(int f) {
+    const auto k = static_cast<std::size_t>(f);
+    AnimWidth = PreviewSide(state_.Pix.FrameWidths[k], kAnimBoxWidth);
+    AnimHeight = PreviewSide(state_.Pix.FrameHeights[k], kAnimBoxHeight);
+    const QImage picture = k < state_.FramePictures.size() ? state_.FramePictures[k] : QImage();
+    AnimBox->showPicture(picture, QRect(AnimLeft, AnimTop, AnimWidth, AnimHeight));
+}
+
+void PixEdWindow::animChooseClicked(int place) {
+    PixEditorState& ed = state_.PixEd;
+    const int chosen = frameAtPlace(place);
+    if (chosen >= 1 && chosen <= kMaxPixFrames)
+        ed.AnimFlags[static_cast<std::size_t>(chosen)] = AnimChoose[static_cast<std::size_t>(place)]->isChecked() ? 1 : 0;
+
+    ed.AnimList.fill(0);
+    int widest = 0, tallest = 0, count = 0;
+    for (int j = 1; j <= state_.Pix.PixFrameCount && j <= kMaxPixFrames; ++j) {
+        const auto k = static_cast<std::size_t>(j);
+        if (ed.AnimFlags[k] != 1) continue;
+        ++count;
+        ed.AnimList[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(j);
+        widest = std::max(widest, static_cast<int>(state_.Pix.FrameWidths[k]));
+        tallest = std::max(tallest, static_cast<int>(state_.Pix.FrameHeights[k]));
+    }
+    ed.AnimList[0] = static_cast<std::uint8_t>(count);
+    for (QPushButton* b : AnimateButs) b->setEnabled(count >= 2);
+
+    if (count == 0) {
+        AnimBox->clearBox();
+    } else {
+        AnimLeft = PreviewOffset(kAnimBoxWidth, widest);
+        AnimTop = PreviewOffset(kAnimBoxHeight, tallest);
+        drawPreviewFrame(ed.AnimList[1]);
+    }
+    CurFrAniLabel->setText(QString::number(ed.AnimList[1]));
+    TotAniFrLabel->setText(QString::number(count));
+    AnimPos = 1;
+}
+
+void PixEdWindow::animStep(bool forward) {
+    const PixEditorState& ed = state_.PixEd;
+    const int count = ed.AnimList[0];
+    if (count == 0) return;
+    if (forward)
+        AnimPos = AnimPos >= count ? 1 : AnimPos + 1;
+    else
+        AnimPos = AnimPos <= 1 ? count : AnimPos - 1;
+    const int f = ed.AnimList[static_cast<std::size_t>(AnimPos)];
+    drawPreviewFrame(f);
+    CurFrAniLabel->setText(QString::number(f));
+}
+
+void PixEdWindow::animButtonClicked(int i) {
+    switch (i) {
+    case 0:
+    case 3:
+        AnimDirection = i == 0 ? 2 : 1;
+        if (AnimTimer->isActive())
+            AnimTimer->stop();
+        else
+            AnimTimer->start();
+        break;
+    case 1: animStep(false); break;
+    case 2: animStep(true); break;
+    }
+}
+
+void PixEdWindow::RepaintPreview() {
+    const PixEditorState& ed = state_.PixEd;
+    const int count = ed.AnimList[0];
+    if (count == 0) return;
+    AnimPos = std::clamp(AnimPos, 1, count);
+    drawPreviewFrame(ed.AnimList[static_cast<std::size_t>(AnimPos)]);
+}
+
+}  // namespace pw

@@ -1,0 +1,155 @@
+#pragma once
+#include <QImage>
+#include <QMainWindow>
+#include <QPoint>
+#include <array>
+
+#include "pix/ui/pictures.h"
+#include "shell/ui/app_state.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
+
+namespace pw {
+
+class ImageButton;
+class PixCanvas;
+class PixSurface;
+
+// Opening caption of the window; after a load eight blanks and the file's path follow it.
+inline constexpr const char* kPixEditorTitle = "Pitwright (PIX Editor) v0.6 Beta";
+
+// The preview box and the frames in it.
+inline constexpr int kAnimBoxWidth = 170;
+inline constexpr int kAnimBoxHeight = 182;
+// Where the largest chosen frame side starts so that it sits in the middle of a box side:
+// box/2 - side/2, a half going to the even neighbour; 0 when the side fills the box.
+int PreviewOffset(int boxSide, int largestSide);
+// A frame side as the preview draws it: as it is, but squeezed to the box side when longer.
+inline int PreviewSide(int side, int boxSide) { return side >= boxSide ? boxSide : side; }
+
+// The first frame of the page that paging button `button` (0 "<<", 1 "<", 2 ">", 3 ">>") shows,
+// from the page first..last of a file with frameCount frames.
+int PagedFirstFrame(int button, int first, int last, int frameCount);
+
+// The PIX editor's main window. Its code is spread over the files of pix/ui by concern:
+// pix_ed_window.cpp (the window, its commands, frame operations and preview), pictures.cpp (frame
+// pictures and thumbnails), canvas.cpp (canvas, zoom, scrolling, pen, palette).
+class PixEdWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit PixEdWindow(AppState& state, QWidget* parent = nullptr);
+    ~PixEdWindow() override;
+
+    // The display copy of the current frame, with the edits not yet committed.
+    const QImage& displayCopy() const { return BmpHolder; }
+    int currentPalette() const { return palette_; }
+
+    // Every frame picture and the first page of thumbnails from the document, then frame 1 on the
+    // canvas at zoom 1 with no frame chosen for the preview.
+    void BuildFramePictures();
+    void RepaintCanvas();
+    void RepaintPreview();
+    // Palette 1 (race) or 2 (menu) for everything shown from now on; draws the swatch.
+    void SelectPixPalette(int n);
+
+private:
+    friend class PixSurface;
+
+    // pix_ed_window.cpp
+    void buildControls();
+    void buildMenus();
+    void cmdLoad();
+    void cmdSave();
+    void cmdExport();
+    void cmdImport();
+    void cmdFullScreen();
+    void enableAfterLoad();
+    void toolPressed(int i);
+    void flipPressed(int i);
+    void commitPressed();
+    void thumbnailClicked(int place);
+    void frameAdvance(int button);
+    void animChooseClicked(int place);
+    void animStep(bool forward);
+    void animButtonClicked(int i);
+    void drawPreviewFrame(int f);
+    int frameAtPlace(int place) const;
+    int currentWidth() const;
+    int currentHeight() const;
+
+    // pictures.cpp
+    void showFrameAt(int place, int n);
+    void setThumbnailPicture(int place, int n);
+
+    // canvas.cpp
+    void ShowColourSample();
+    void DrawPaletteSwatch();
+    void paletteOptionClicked(int n);
+    void canvasMouseDown(QPoint pos);
+    void canvasMouseMove(QPoint pos);
+    void canvasMouseUp();
+    void paintBlot(int c, int r);
+    void zoomChanged();
+    void penSizeClicked(int i);
+    void surfaceMouseDown(QPoint pos);
+    void setColour(int index);
+
+    AppState& state_;
+    ColourTable colourTables_[2];
+    int palette_ = 1;
+
+    QWidget* surface_ = nullptr;  // the PixSurface
+    std::array<ThumbView*, 9> ThumbNail{};
+    std::array<QLabel*, 9> IdNameBox{};
+    std::array<QLabel*, 9> IdNumBox{};
+    std::array<QCheckBox*, 9> AnimChoose{};
+    QLabel* FramesLabel = nullptr;
+    std::array<QPushButton*, 4> cmd_FrameAdvance{};
+    ImageButton* UpdateArrow = nullptr;
+    std::array<QPushButton*, 4> buttons{};
+    std::array<QLabel*, 4> InfoBox{};
+    QPushButton* cmd_FullScreen = nullptr;
+    PreviewBox* AnimBox = nullptr;
+    QLabel* TotAniFrLabel = nullptr;
+    QLabel* CurFrAniLabel = nullptr;
+    std::array<QPushButton*, 4> AnimateButs{};
+    QScrollBar* AnimSpeedScroll = nullptr;
+    QTimer* AnimTimer = nullptr;
+    PixCanvas* EditBox = nullptr;
+    QScrollBar* EditBoxHScroll = nullptr;
+    QScrollBar* EditBoxVScroll = nullptr;
+    QScrollBar* ZoomScroll = nullptr;
+    QLabel* ZoomLabel = nullptr;
+    std::array<QPushButton*, 2> PenSize{};
+    QLabel* Label4 = nullptr;
+    std::array<ImageButton*, 3> ToolSelect{};    // pen, colour pick, erase (images 0/1, 2/3, 4/5)
+    std::array<ImageButton*, 2> FlipImageBut{};  // left-right (0/1), upside down (2/3)
+    QLabel* ColLabel = nullptr;
+    std::array<QRadioButton*, 2> PalSelect{};
+
+    QAction* loadAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* importAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
+
+    // The display copy: the current frame's picture with the edits not yet committed.
+    QImage BmpHolder;
+
+    int ToolMode = 1;  // 0 pen, 2 colour pick, 4 erase was pressed last, 1 no tool chosen yet
+    int PenRadius = 0;
+    int PenDown = 0;
+    int AnimPos = 0;
+    int AnimLeft = 0;
+    int AnimTop = 0;
+    int AnimWidth = 0;
+    int AnimHeight = 0;
+    int AnimDirection = 0;  // 1 forward, 2 backward
+};
+
+}  // namespace pw

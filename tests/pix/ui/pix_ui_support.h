@@ -1,0 +1,141 @@
+#pragma once
+// Fixtures for the PIX window tests: an AppState with palettes of known colours, a game tree in a
+// temporary directory, PIX files of our own making, and the modal-dialog helper.
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pix/pix_compose.h"
+#include "pix/pix_test_util.h"
+#include "pix/ui/load_pix_window.h"
+#include "pix/ui/pix_ed_window.h"
+#include "shell/palette_file.h"
+#include "shell/ui/app_state.h"
+
+namespace pw::test {
+
+// Colours no two indices share, and that differ between the palettes.
+inline QRgb RaceColour(int k) { return qRgb(k, 255 - k, 17); }
+inline QRgb MenuColour(int k) { return qRgb(255 - k, k, 200); }
+
+inline PaletteData TestPalettes(const std::string& dir) {
+    Palette256 race{}, menu{};
+    for (int k = 0; k < 256; ++k) {
+        race[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(qRed(RaceColour(k))),
+                                             static_cast<std::uint8_t>(qGreen(RaceColour(k))),
+                                             static_cast<std::uint8_t>(qBlue(RaceColour(k)))};
+        menu[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(qRed(MenuColour(k))),
+                                             static_cast<std::uint8_t>(qGreen(MenuColour(k))),
+                                             static_cast<std::uint8_t>(qBlue(MenuColour(k)))};
+    }
+    const std::string path = dir + "/pitwr.dat";
+    WriteAll(path, MakePaletteFile(race, menu));
+    return ReadPaletteData(path).data;
+}
+
+// A frame whose pixels are all `fill`.
+inline PixFrameData SolidFrame(const std::string& name, int w, int h, std::uint8_t fill) {
+    return {name, w, h, Bytes(static_cast<std::size_t>(w) * h, fill)};
+}
+
+// n frames, frame k of w x h filled with index k.
+inline std::vector<PixFrameData> NumberedFrames(int n, int w = 16, int h = 12) {
+    std::vector<PixFrameData> frames;
+    for (int k = 1; k <= n; ++k)
+        frames.push_back(SolidFrame("F" + std::to_string(k), w, h, static_cast<std::uint8_t>(k)));
+    return frames;
+}
+
+// An AppState whose game tree lives in a temporary directory, and the editor window on it.
+struct Editor {
+    TempDir dir;
+    AppState state;
+    std::unique_ptr<PixEdWindow> window;
+
+    explicit Editor(int pixPalette = 1) {
+        state.AppDir = QString::fromStdString(dir.path());
+        state.Palettes = TestPalettes(dir.path());
+        state.Settings.GamePath = dir.path();
+        state.Settings.PixPalette = static_cast<std::uint8_t>(pixPalette);
+        std::filesystem::create_directories(pixelmap());
+        window = std::make_unique<PixEdWindow>(state);
+        window->show();
+    }
+    std::string pixelmap() const { return dir.path() + "/data/pixelmap"; }
+    std::string write(const std::string& name, const std::vector<PixFrameData>& frames) const {
+        const std::string path = pixelmap() + "/" + name;
+        WriteAll(path, ComposePixFile(frames));
+        return path;
+    }
+    template <class T>
+    T* find(const QString& name) const {
+        return window->findChild<T*>(name);
+    }
+};
+
+// A left-button press and release at p. QTest cannot press at (0, 0): it takes a null point for
+// "the widget's centre".
+inline void ClickAt(QWidget* w, QPoint p) {
+    const QPointF global = w->mapToGlobal(QPointF(p));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// Runs `act` on the modal widget as soon as there is one; polls, since the dialog appears only
+// once the action that opens it runs its own event loop.
+inline void whenModal(std::function<void(QWidget*)> act, int tries = 300) {
+    QTimer::singleShot(10, [act, tries] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            act(w);
+        else if (tries > 0)
+            whenModal(act, tries - 1);
+    });
+}
+
+// Clicks `name` in the open Load PIX dialog's file list.
+inline bool ClickFile(QWidget* dialog, const QString& name) {
+    auto* list = dialog->findChild<QListWidget*>("File1");
+    if (!list) return false;
+    const auto items = list->findItems(name, Qt::MatchExactly);
+    if (items.size() != 1) return false;
+    list->scrollToItem(items[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+    return true;
+}
+
+// Load through the real dialog: the Load button, a click on the file, OK. `thenModal` answers a
+// message the load may show (it gets the message box).
+inline bool LoadThroughDialog(Editor& ed, const QString& name,
+                              std::function<void(QWidget*)> thenModal = {}) {
+    bool clicked = false;
+    whenModal([&clicked, name, thenModal](QWidget* w) {
+        if (!qobject_cast<LoadPixWindow*>(w) || !ClickFile(w, name)) return;
+        clicked = true;
+        if (thenModal) {
+            QPointer<QWidget> dialog(w);
+            whenModal([dialog, thenModal](QWidget* box) {
+                thenModal(box);
+                // After a failed load the dialog stays open; close it.
+                whenModal([dialog](QWidget* again) {
+                    if (dialog && again == dialog.data()) dialog->findChild<QPushButton*>("cmd_Cancel")->click();
+                });
+            });
+        }
+        w->findChild<QPushButton*>("cmd_Ok")->click();
+    });
+    ed.find<QPushButton>("buttons0")->click();
+    return clicked;
+}
+
+}  // namespace pw::test
