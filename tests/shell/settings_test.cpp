@@ -53,7 +53,7 @@ const IniCase kIniCases[] = {
     {"missing_dir",
      [](const TempDir& d) { return lines(d, "\r\n", " 2", " 2", " 3", "/gone"); },
      true, 2, 2, 3, false},
-    {"binary", [](const TempDir&) { return std::string("\x00\xff\x03\x01\r\n\x7f\x80\x00garbage", 17); }, true, 1, 1, 1, false},
+    {"binary", [](const TempDir&) { return std::string("\x00\xff\x03\x01\r\n\x7f\x80\x00garbage", 16); }, true, 1, 1, 1, false},
     {"huge_line", [](const TempDir& d) { return std::string(200000, 'a') + "\r\n" + lines(d, "\r\n", " 2", " 2", " 2"); }, true, 1, 1, 1, false},
     {"path_with_nul", [](const TempDir& d) { return lines(d, "\r\n", " 1", " 1", " 1", std::string("/game\0x", 7)); }, true, 1, 1, 1, false},
 };

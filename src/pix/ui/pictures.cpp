@@ -32,8 +32,15 @@ QImage MakeFramePicture(const std::uint8_t* pixels, int w, int h, const ColourTa
     QImage img(w, h, QImage::Format_Indexed8);
     if (img.isNull()) return {};  // no memory for it
     img.setColorTable(colours);
-    for (int r = 0; r < h; ++r)
-        std::memcpy(img.scanLine(r), pixels + static_cast<std::size_t>(r) * w, static_cast<std::size_t>(w));
+    // bits() once: scanLine() would check for sharing on every row.
+    std::uint8_t* dst = img.bits();
+    const auto stride = static_cast<std::size_t>(img.bytesPerLine());
+    const auto width = static_cast<std::size_t>(w);
+    if (stride == width) {
+        std::memcpy(dst, pixels, width * static_cast<std::size_t>(h));
+    } else {
+        for (int r = 0; r < h; ++r) std::memcpy(dst + r * stride, pixels + r * width, width);
+    }
     return img;
 }
 

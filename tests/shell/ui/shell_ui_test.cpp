@@ -109,7 +109,8 @@ void ShellUiTest::startupSettings_data() {
     QTest::newRow("valid without blanks, WAV") << QByteArray("%G\n%G\n%G\n%G\n1\n2\n2\n") << false << "WavEdWindow";
     QTest::newRow("palette 3") << QByteArray("%G\r\n%G\r\n%G\r\n%G\r\n 3\r\n 1\r\n 1\r\n") << true << "PixEdWindow";
     QTest::newRow("four lines") << QByteArray("%G\r\n%G\r\n%G\r\n%G\r\n") << true << "PixEdWindow";
-    QTest::newRow("garbage") << QByteArray("\x00\xff\xfe\x03garbage\x00\r\n\x01", 17) << true << "PixEdWindow";
+    static const char garbage[] = "\x00\xff\xfe\x03garbage\x00\r\n\x01";
+    QTest::newRow("garbage") << QByteArray(garbage, sizeof garbage - 1) << true << "PixEdWindow";
 }
 
 void ShellUiTest::startupSettings() {
