@@ -13,6 +13,7 @@
 #include "pix/ui/canvas.h"
 #include "pix/ui/full_screen_window.h"
 #include "pix_ui_support.h"
+#include "shell/ui/navigator.h"
 
 using namespace pw;
 using namespace pw::test;
@@ -90,6 +91,7 @@ private slots:
     void previewCentring();
     void previewTimer();
     void loadResetsZoomAndStopsPreview();
+    void switchingAwayAndBackStartsEmpty();
 };
 
 void PixWindowTest::opensEmpty() {
@@ -838,6 +840,30 @@ void PixWindowTest::loadResetsZoomAndStopsPreview() {
     QVERIFY(!Enabled(ed, "AnimateButs0"));
     QCOMPARE(Text(ed, "FramesLabel"), QString("Total Frames = 4"));
     QVERIFY(!ed.find<QWidget>("ThumbNail4")->isVisible());
+}
+
+
+void PixWindowTest::switchingAwayAndBackStartsEmpty() {
+    Editor ed;
+    ed.write("A.PIX", NumberedFrames(3));
+    QVERIFY(LoadThroughDialog(ed, "A.PIX"));
+    ed.find<QRadioButton>("PalSelect1")->click();  // menu palette, to see the race palette come back
+    ed.state.BrowseDir = "/";
+    Navigator nav(ed.state);
+    nav.switchTo(EditorKind::Fli, ed.window.get());
+    QVERIFY(!ed.window->isVisible());
+    QCOMPARE(ed.state.Pix.PixFrameCount, 0);
+    QPointer<QMainWindow> fli = nav.current();
+    nav.switchTo(EditorKind::Pix, fli);
+    QTRY_VERIFY(fli.isNull());
+    QMainWindow* pix = nav.current();
+    QCOMPARE(pix->findChild<QLabel*>("FramesLabel")->text(), QString("Total Frames = 0"));
+    for (const char* off : {"buttons1", "buttons2", "buttons3", "EditBox", "cmd_FullScreen"})
+        QVERIFY2(!pix->findChild<QWidget*>(off)->isEnabled(), off);
+    QVERIFY(pix->findChild<QRadioButton*>("PalSelect0")->isChecked());
+    QCOMPARE(ed.state.PixEd.PaletteBase, 1);
+    QCOMPARE(ed.state.BrowseDir, QString::fromStdString(ed.pixelmap()));
+    pix->close();
 }
 
 QTEST_MAIN(PixWindowTest)
