@@ -12,35 +12,12 @@
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
 #include "pix/pix_document.h"
+#include "pix_file_fixture.h"
 
 namespace {
 
-struct Fixture {
-    pw::PixDocument doc;
-    std::size_t pixelBytes = 0;
-};
-
-// 250 frames of w x h with busy pixels (byte values 1 and 3 included, which the scan must skip).
-const Fixture& FileOf(int w, int h) {
-    static std::map<std::pair<int, int>, Fixture> cache;
-    Fixture& f = cache[{w, h}];
-    if (f.doc.PixBytes.empty()) {
-        std::vector<pw::PixFrameData> frames;
-        std::uint32_t seed = 12345;
-        for (int k = 0; k < pw::kMaxPixFrames; ++k) {
-            pw::Bytes px(static_cast<std::size_t>(w) * h);
-            for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-            frames.push_back({"FRAME" + std::to_string(k + 1), w, h, std::move(px)});
-        }
-        f.doc.PixBytes = pw::ComposePixFile(frames);
-        f.doc.PixFileLength = static_cast<std::int32_t>(f.doc.PixBytes.size());
-        f.pixelBytes = static_cast<std::size_t>(w) * h * pw::kMaxPixFrames;
-    }
-    return f;
-}
-
 void Memcpy(benchmark::State& state) {
-    const Fixture& f = FileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const BenchPixFile& f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     pw::Bytes dst(f.pixelBytes);
     for (auto _ : state) {
         std::memcpy(dst.data(), f.doc.PixBytes.data() + 16, f.pixelBytes);
@@ -51,7 +28,7 @@ void Memcpy(benchmark::State& state) {
 }
 
 void ScanAndPictures(benchmark::State& state) {
-    Fixture f = FileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BenchPixFile f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         pw::ScanPixFrames(f.doc);
         std::vector<std::unique_ptr<std::uint8_t[]>> pictures(static_cast<std::size_t>(f.doc.PixFrameCount) + 1);
@@ -68,7 +45,7 @@ void ScanAndPictures(benchmark::State& state) {
 }
 
 void ScanAndBmpImages(benchmark::State& state) {
-    Fixture f = FileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BenchPixFile f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     pw::Bytes bmp(pw::kBmpHeaderSize, 0);
     for (auto _ : state) {
         pw::ScanPixFrames(f.doc);

@@ -11,11 +11,11 @@
 #include <QPainter>
 
 #include <cstring>
-#include <map>
 
 #include "imaging/palette.h"
 #include "pix/pix_compose.h"
 #include "pix/pix_document.h"
+#include "pix_file_fixture.h"
 #include "pix/pix_edit.h"
 #include "pix/ui/pictures.h"
 
@@ -68,31 +68,8 @@ void BM_BlotWithWholeFrameScaled(benchmark::State& state) {
 }
 BENCHMARK(BM_BlotWithWholeFrameScaled)->Unit(benchmark::kMicrosecond);
 
-struct PixFile {
-    pw::PixDocument doc;
-    std::size_t pixelBytes = 0;
-};
-
-const PixFile& FileOf(int w, int h) {
-    static std::map<std::pair<int, int>, PixFile> cache;
-    PixFile& f = cache[{w, h}];
-    if (f.doc.PixBytes.empty()) {
-        std::vector<pw::PixFrameData> frames;
-        std::uint32_t seed = 99;
-        for (int k = 0; k < pw::kMaxPixFrames; ++k) {
-            pw::Bytes px(static_cast<std::size_t>(w) * h);
-            for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-            frames.push_back({"F" + std::to_string(k + 1), w, h, std::move(px)});
-        }
-        f.doc.PixBytes = pw::ComposePixFile(frames);
-        f.doc.PixFileLength = static_cast<std::int32_t>(f.doc.PixBytes.size());
-        f.pixelBytes = static_cast<std::size_t>(w) * h * pw::kMaxPixFrames;
-    }
-    return f;
-}
-
 void BM_Memcpy(benchmark::State& state) {
-    const PixFile& f = FileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const BenchPixFile& f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     pw::Bytes dst(f.pixelBytes);
     for (auto _ : state) {
         std::memcpy(dst.data(), f.doc.PixBytes.data() + 16, f.pixelBytes);
@@ -103,7 +80,7 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Args({64, 64})->Args({320, 200})->Unit(benchmark::kMicrosecond);
 
 void BM_ScanAndFramePictures(benchmark::State& state) {
-    PixFile f = FileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BenchPixFile f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     pw::ColourTable colours;
     for (int i = 0; i < 256; ++i) colours.push_back(qRgb(i, i, i));
     std::vector<QImage> pictures;

@@ -2,6 +2,7 @@
 
 #include "shell/ui/app_state.h"
 #include "shell/ui/navigator.h"
+#include "shell/ui/services.h"
 
 namespace pw {
 
@@ -9,10 +10,7 @@ FliEdWindow::FliEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
     setObjectName("FliEdWindow");
     setWindowTitle(QStringLiteral("Pitwright (FLI Editor) v0.6 Beta        ") + kProductAddress);
     auto* client = new QWidget(this);
-    client->setAutoFillBackground(true);
-    QPalette pal = client->palette();
-    pal.setColor(QPalette::Window, QColor(128, 128, 128));
-    client->setPalette(pal);
+    FillBackground(client, QColor(128, 128, 128));
     setCentralWidget(client);
     Menus = BuildEditorMenus(this, state_, {EditorKind::Fli, "Exit", "Fli Edit Help", "ReadMe.Txt File"});
 }

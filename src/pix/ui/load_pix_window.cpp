@@ -31,19 +31,10 @@ LoadPixWindow::LoadPixWindow(AppState& state, QWidget* parent, std::function<voi
     setObjectName("LoadPixWindow");
     setWindowTitle("Load PIX File");
     MakeFixedDialog(this);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    FillBackground(this, QColor(0xc0, 0xc0, 0xc0));
 
-    auto* title = new QLabel("Load PIX File", this);
+    auto* title = MakeDialogTitle(this, "Load PIX File");
     title->setObjectName("Label1");
-    QFont big = title->font();
-    big.setPointSize(20);
-    big.setBold(true);
-    title->setFont(big);
-    title->setStyleSheet("QLabel { color: #800000; }");
-    title->setAlignment(Qt::AlignCenter);
 
     panes_ = new FilePanes(state_, this, {"*.pix"});
     panes_->drive->setObjectName("Drive1");

@@ -50,10 +50,7 @@ int PagedFirstFrame(int button, int first, int last, int frameCount) {
 class PixSurface : public QWidget {
 public:
     PixSurface(PixEdWindow* window, AppState& state) : QWidget(window), window_(window), state_(state) {
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-        setPalette(pal);
+        FillBackground(this, QColor(0x80, 0x80, 0x80));
     }
 
 protected:

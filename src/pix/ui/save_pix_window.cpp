@@ -19,20 +19,11 @@ SavePixWindow::SavePixWindow(AppState& state, QWidget* parent) : QDialog(parent)
     setObjectName("SavePixWindow");
     setWindowTitle("Save PIX File");
     MakeFixedDialog(this);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    FillBackground(this, QColor(0xc0, 0xc0, 0xc0));
 
     const QString loaded = QString::fromStdString(state_.Pix.PixFilePath);
-    auto* title = new QLabel("Save PIX File", this);
+    auto* title = MakeDialogTitle(this, "Save PIX File");
     title->setObjectName("Label1");
-    QFont big = title->font();
-    big.setPointSize(20);
-    big.setBold(true);
-    title->setFont(big);
-    title->setStyleSheet("QLabel { color: #800000; }");
-    title->setAlignment(Qt::AlignCenter);
     auto* label2 = new QLabel("Currently Loaded File is:", this);
     label2->setObjectName("Label2");
     Label3 = new QLabel(loaded, this);

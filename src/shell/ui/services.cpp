@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QScreen>
 #include <QWidget>
@@ -45,6 +46,24 @@ QString FileSizeText(qint64 bytes) {
     QLocale locale = QLocale::system();
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
     return (bytes == 0 ? QString() : locale.toString(bytes)) + QStringLiteral(" bytes");
+}
+
+void FillBackground(QWidget* w, const QColor& colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+QLabel* MakeDialogTitle(QWidget* parent, const QString& text) {
+    auto* title = new QLabel(text, parent);
+    QFont big = title->font();
+    big.setPointSize(20);
+    big.setBold(true);
+    title->setFont(big);
+    title->setStyleSheet("QLabel { color: #800000; }");
+    title->setAlignment(Qt::AlignCenter);
+    return title;
 }
 
 void MakeFixedDialog(QWidget* w) {

@@ -2,6 +2,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QColor;
+class QLabel;
 class QWidget;
 
 namespace pw {
@@ -27,6 +29,12 @@ public:
 // Texts of the Load dialogs' "Last Modified" and "FileSize" boxes.
 QString FileDateText(const QString& path);
 QString FileSizeText(qint64 bytes);  // "1,234 bytes"; 0 shows " bytes"
+
+// Fills a window's background with one colour.
+void FillBackground(QWidget* w, const QColor& colour);
+
+// The large dark red title line at the top of the dialogs.
+QLabel* MakeDialogTitle(QWidget* parent, const QString& text);
 
 // Fixed dialog without control box and task-bar entry, as every dialog of the program looks.
 void MakeFixedDialog(QWidget* w);

@@ -50,14 +50,7 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent) : QDialog(paren
     MakeFixedDialog(this);
     setWindowTitle("Default Settings");
     auto* top = new QVBoxLayout(this);
-    auto* title = new QLabel("Pitwright Default Settings", this);
-    QFont f = title->font();
-    f.setPointSize(f.pointSize() + 8);
-    f.setBold(true);
-    title->setFont(f);
-    title->setStyleSheet("color: #8b0000;");
-    title->setAlignment(Qt::AlignCenter);
-    top->addWidget(title);
+    top->addWidget(MakeDialogTitle(this, "Pitwright Default Settings"));
 
     SSTab1 = new QTabWidget(this);
     top->addWidget(SSTab1);

@@ -1,0 +1,33 @@
+#pragma once
+// A 250-frame PIX file of w x h frames with busy pixels (byte values 1 and 3 included, which the
+// scan must skip), made once per size and shared by the benchmarks.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pix/pix_compose.h"
+#include "pix/pix_document.h"
+
+struct BenchPixFile {
+    pw::PixDocument doc;
+    std::size_t pixelBytes = 0;
+};
+
+inline const BenchPixFile& BenchPixFileOf(int w, int h) {
+    static std::map<std::pair<int, int>, BenchPixFile> cache;
+    BenchPixFile& f = cache[{w, h}];
+    if (f.doc.PixBytes.empty()) {
+        std::vector<pw::PixFrameData> frames;
+        std::uint32_t seed = 12345;
+        for (int k = 0; k < pw::kMaxPixFrames; ++k) {
+            pw::Bytes px(static_cast<std::size_t>(w) * h);
+            for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+            frames.push_back({"FRAME" + std::to_string(k + 1), w, h, std::move(px)});
+        }
+        f.doc.PixBytes = pw::ComposePixFile(frames);
+        f.doc.PixFileLength = static_cast<std::int32_t>(f.doc.PixBytes.size());
+        f.pixelBytes = static_cast<std::size_t>(w) * h * pw::kMaxPixFrames;
+    }
+    return f;
+}
