@@ -19,6 +19,7 @@
 #include "pix/ui/pix_ed_window.h"
 #include "shell/palette_file.h"
 #include "shell/ui/app_state.h"
+#include "support/modal.h"
 
 namespace pw::test {
 
@@ -90,17 +91,6 @@ inline void ClickAt(QWidget* w, QPoint p) {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
-}
-
-// Runs `act` on the modal widget as soon as there is one; polls, since the dialog appears only
-// once the action that opens it runs its own event loop.
-inline void whenModal(std::function<void(QWidget*)> act, int tries = 300) {
-    QTimer::singleShot(10, [act, tries] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            act(w);
-        else if (tries > 0)
-            whenModal(act, tries - 1);
-    });
 }
 
 // Clicks `name` in the open Load PIX dialog's file list.
