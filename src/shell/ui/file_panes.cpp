@@ -146,7 +146,14 @@ void FilePanes::onDriveChosen(const QString& root) {
 
 bool FilePanes::setStart(const QString& path) {
     drive->showDriveOf(path);
-    return dir->setPath(path);
+    if (dir->setPath(path)) return true;
+    // Lists that show nothing yet go to the nearest directory above that still exists, so the user
+    // starts close to where the stored path pointed.
+    if (dir->path().isEmpty()) {
+        QString up = QDir::cleanPath(QDir(path).absolutePath());
+        while (!dir->setPath(up) && up != "/") up = QFileInfo(up).path();
+    }
+    return false;
 }
 
 QString FilePanes::join(const QString& name) const {

@@ -64,7 +64,8 @@ public:
     DirList* dir;
     FileList* file = nullptr;
 
-    // Sets drive and directory to `path`; false when it does not exist (the lists stay put).
+    // Sets drive and directory to `path`; false when it does not exist. Then lists that already
+    // show a directory stay put, and empty ones show the nearest existing directory above `path`.
     bool setStart(const QString& path);
     QString join(const QString& name) const;
 signals:

@@ -9,7 +9,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "shell/paths.h"
 #include "shell/ui/app_state.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
@@ -25,8 +24,9 @@ FilePanes* pathGroup(AppState& state, QWidget* tab, QVBoxLayout* into, const QSt
     lay->addWidget(panes->drive);
     lay->addWidget(panes->dir);
     panes->dir->setMinimumHeight(170);
-    // A stored path that is gone shows the root instead, so OK never stores an empty path.
-    if (!panes->setStart(QString::fromStdString(path))) panes->setStart(QString::fromStdString(DefaultRootPath()));
+    // A stored path that is gone shows the nearest directory above it, so OK never stores an
+    // empty path.
+    panes->setStart(QString::fromStdString(path));
     into->addWidget(box);
     return panes;
 }

@@ -246,6 +246,11 @@ void ShellUiTest::panesJoinListAndSize() {
     QCOMPARE(panes.join("A.PIX"), QString("/A.PIX"));
     QVERIFY(!panes.setStart(dir.filePath("no-such-dir")));
     QCOMPARE(panes.dir->path(), QString("/"));
+    // Fresh panes whose start is gone show the nearest directory above it.
+    FilePanes fresh(st, &host, {"*.pix"});
+    QVERIFY(!fresh.setStart(dir.filePath("gone/data/pixelmap")));
+    QCOMPARE(fresh.dir->path(), dir.path());
+    QCOMPARE(fresh.file->count(), 4);
 
     QCOMPARE(FileSizeText(0), QString(" bytes"));
     const QString big = FileSizeText(1234567);
