@@ -1,6 +1,6 @@
-// How much a PIX load costs beside copying its pixel bytes once: the scan plus making every
-// frame's picture (a row copy into 4-byte-aligned rows, which is what an indexed QImage costs),
-// and the scan plus building every frame's BMP image. Goal: scan + pictures <= 3x memcpy.
+// How much a PIX load costs in the core beside copying its pixel bytes once: the scan plus a row
+// copy of every frame into 4-byte-aligned rows (the pixel work of an indexed picture; the window
+// benchmark measures real QImages), and the scan plus building every frame's BMP image.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

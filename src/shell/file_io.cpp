@@ -69,7 +69,15 @@ ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
 std::string WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size) {
     namespace fs = std::filesystem;
     if (g_failHook && g_failHook(path)) return "cannot write " + path + ": simulated failure";
-    const fs::path target(path);
+    // Through a symbolic link to the file it names, so the link itself survives the save.
+    fs::path target(path);
+    {
+        std::error_code linkEc;
+        if (fs::is_symlink(target, linkEc)) {
+            const fs::path resolved = fs::canonical(target, linkEc);
+            if (!linkEc) target = resolved;
+        }
+    }
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;
@@ -79,8 +87,8 @@ std::string WriteFileAtomic(const std::string& path, const std::uint8_t* data, s
     // Keep the permissions of the file we replace; a read-only target stays refused.
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (::access(path.c_str(), W_OK) != 0) return errnoText("cannot write " + path, errno);
+    if (::stat(target.c_str(), &st) == 0) {
+        if (::access(target.c_str(), W_OK) != 0) return errnoText("cannot write " + path, errno);
         mode = st.st_mode & 07777;
     }
 
@@ -120,7 +128,7 @@ std::string WriteFileAtomic(const std::string& path, const std::uint8_t* data, s
         return errnoText("cannot write " + path, err);
     }
     f.fd = -1;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
         return errnoText("cannot write " + path, err);

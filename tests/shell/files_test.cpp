@@ -41,6 +41,16 @@ TEST(FileIo, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path), {}), 1);
 }
 
+TEST(FileIo, WritesThroughASymbolicLink) {
+    TempDir d;
+    const std::string real = d.write("real.pix", "old");
+    const std::string link = d.str() + "/link.pix";
+    std::filesystem::create_symlink(real, link);
+    ASSERT_EQ(WriteFileAtomic(link, Bytes{'n', 'e', 'w'}), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TempDir::read(real), "new");
+}
+
 TEST(PaletteDataFile, OnlyExactly3692BytesAreRead) {
     TempDir d;
     EXPECT_EQ(ReadPaletteData(d.str() + "/pitwr.dat").status, PaletteFileStatus::Missing);

@@ -97,7 +97,9 @@ void SavePixWindow::showEvent(QShowEvent* e) {
 }
 
 void SavePixWindow::saveClicked() {
-    const QString target = Text1->text();
+    QString target = Text1->text();
+    // A bare name typed into the box means the directory the panes show, not the program's own.
+    if (!target.isEmpty() && QFileInfo(target).isRelative()) target = panes_->join(target);
     const QFileInfo info(target);
     if (target.isEmpty() || target.endsWith('/') || info.isDir()) {
         ShowMessage(this, QMessageBox::Warning, "Save PIX File",

@@ -335,6 +335,13 @@ void PixDialogsTest::saveToNewNameNeedsNoBackup() {
     QVERIFY(!said.seen);
     QVERIFY(ReadAll(fresh) == ed.state.Pix.PixBytes);
     QVERIFY(!std::filesystem::exists(ed.dir.path() + "/NEWNbak"));
+
+    // A bare name lands in the directory the panes show.
+    QVERIFY(WithSaveDialog(ed, [&](SavePixWindow* dlg) {
+        SetTarget(dlg, "BARE.PIX");
+        ClickSave(dlg);
+    }));
+    QVERIFY(ReadAll(ed.pixelmap() + "/BARE.PIX") == ed.state.Pix.PixBytes);
 }
 
 void PixDialogsTest::saveFollowsPanes() {
