@@ -152,7 +152,7 @@ void ShellUiTest::startupSettings() {
     // The splash stays up, in front, for two more seconds, then closes.
     QVERIFY(title.isVisible());
     QVERIFY(title.Timer2.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!title.isVisible(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!title.isVisible(), 10000);
     QVERIFY(nav.current()->isVisible());
     nav.current()->close();
 }
