@@ -12,6 +12,7 @@
 #include "pix/ui/button_art.h"
 #include "pix/ui/canvas.h"
 #include "pix/ui/full_screen_window.h"
+#include "pix/demo_pix.h"
 #include "pix_ui_support.h"
 #include "shell/ui/navigator.h"
 
@@ -92,6 +93,7 @@ private slots:
     void previewTimer();
     void loadResetsZoomAndStopsPreview();
     void switchingAwayAndBackStartsEmpty();
+    void loadsTheDemoFile();
 };
 
 void PixWindowTest::opensEmpty() {
@@ -864,6 +866,25 @@ void PixWindowTest::switchingAwayAndBackStartsEmpty() {
     QCOMPARE(ed.state.PixEd.PaletteBase, 1);
     QCOMPARE(ed.state.BrowseDir, QString::fromStdString(ed.pixelmap()));
     pix->close();
+}
+
+void PixWindowTest::loadsTheDemoFile() {
+    Editor ed;
+    QCOMPARE(WriteDemoPixFiles(ed.pixelmap()), std::string());
+    QVERIFY(LoadThroughDialog(ed, "MIXED30.PIX"));
+    QCOMPARE(Text(ed, "FramesLabel"), QString("Total Frames = 30"));
+    QCOMPARE(Text(ed, "InfoBox2"), QString("600"));
+    QCOMPARE(Text(ed, "InfoBox3"), QString("450"));
+    // 600 x 450 on the 522 x 411 canvas.
+    QCOMPARE(Bar(ed, "EditBoxHScroll")->maximum(), 78);
+    QCOMPARE(Bar(ed, "EditBoxVScroll")->maximum(), 39);
+    QCOMPARE(ed.find<QWidget>("ThumbNail0")->size(), QSize(85, 85));
+    QVERIFY(Enabled(ed, "cmd_FrameAdvance3"));
+    QVERIFY(ed.window->windowTitle().endsWith("        " + QString::fromStdString(ed.pixelmap()) + "/MIXED30.PIX"));
+    // Every frame has its picture, the size of the frame.
+    for (int k = 1; k <= 30; ++k)
+        QCOMPARE(ed.state.FramePictures[static_cast<std::size_t>(k)].size(),
+                 QSize(ed.state.Pix.FrameWidths[static_cast<std::size_t>(k)], ed.state.Pix.FrameHeights[static_cast<std::size_t>(k)]));
 }
 
 QTEST_MAIN(PixWindowTest)
