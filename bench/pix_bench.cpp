@@ -16,17 +16,6 @@
 
 namespace {
 
-void Memcpy(benchmark::State& state) {
-    const BenchPixFile& f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    pw::Bytes dst(f.pixelBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), f.doc.PixBytes.data() + 16, f.pixelBytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.pixelBytes));
-}
-
 void ScanAndPictures(benchmark::State& state) {
     BenchPixFile f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {

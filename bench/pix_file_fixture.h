@@ -1,7 +1,10 @@
 #pragma once
 // A 250-frame PIX file of w x h frames with busy pixels (byte values 1 and 3 included, which the
 // scan must skip), made once per size and shared by the benchmarks.
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,4 +33,17 @@ inline const BenchPixFile& BenchPixFileOf(int w, int h) {
         f.pixelBytes = static_cast<std::size_t>(w) * h * pw::kMaxPixFrames;
     }
     return f;
+}
+
+// The baseline every ratio is taken against: one memcpy of the file's pixel bytes, measured in the
+// same run as the work it is compared with. Arguments: frame width and height.
+inline void Memcpy(benchmark::State& state) {
+    const BenchPixFile& f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    pw::Bytes dst(f.pixelBytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), f.doc.PixBytes.data() + 16, f.pixelBytes);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.pixelBytes));
 }

@@ -68,16 +68,7 @@ void BM_BlotWithWholeFrameScaled(benchmark::State& state) {
 }
 BENCHMARK(BM_BlotWithWholeFrameScaled)->Unit(benchmark::kMicrosecond);
 
-void BM_Memcpy(benchmark::State& state) {
-    const BenchPixFile& f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    pw::Bytes dst(f.pixelBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), f.doc.PixBytes.data() + 16, f.pixelBytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Memcpy)->Args({64, 64})->Args({320, 200})->Unit(benchmark::kMicrosecond);
+BENCHMARK(Memcpy)->Args({64, 64})->Args({320, 200})->Unit(benchmark::kMicrosecond);
 
 void BM_ScanAndFramePictures(benchmark::State& state) {
     BenchPixFile f = BenchPixFileOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));

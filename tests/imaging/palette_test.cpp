@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "imaging/bmp.h"
 #include "imaging/palette.h"
 #include "imaging/palette_sources.h"
+#include "support/temp_dir.h"
 
-namespace fs = std::filesystem;
 using namespace pw;
 
 namespace {
@@ -18,18 +15,6 @@ Palette256 ramp(int seed) {
         p[k] = {static_cast<uint8_t>(k), static_cast<uint8_t>((k * 7 + seed) & 255), static_cast<uint8_t>(255 - k)};
     return p;
 }
-
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("pw_pal_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        const auto p = (path / name).string();
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-};
 
 }  // namespace
 
@@ -112,5 +97,5 @@ TEST(PaletteSource, BadSourcesNameTheFile) {
         EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
     }
-    EXPECT_NE(ReadPaletteSource((d.path / "absent.pal").string()).error.find("absent.pal"), std::string::npos);
+    EXPECT_NE(ReadPaletteSource(d.file("absent.pal")).error.find("absent.pal"), std::string::npos);
 }

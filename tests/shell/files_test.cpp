@@ -21,10 +21,10 @@ TEST(Paths, GameSubdirMatchesCaseOnlyWhenNeeded) {
     TempDir d;
     d.sub("upper/DATA/PIXELMAP");
     d.sub("exact/data/pixelmap");
-    EXPECT_EQ(GameSubdir(d.str() + "/upper", "data/pixelmap"), d.str() + "/upper/DATA/PIXELMAP");
-    EXPECT_EQ(GameSubdir(d.str() + "/exact", "data/pixelmap"), d.str() + "/exact/data/pixelmap");
+    EXPECT_EQ(GameSubdir(d.path() + "/upper", "data/pixelmap"), d.path() + "/upper/DATA/PIXELMAP");
+    EXPECT_EQ(GameSubdir(d.path() + "/exact", "data/pixelmap"), d.path() + "/exact/data/pixelmap");
     // Missing parts stay as asked, so the caller sees a path that does not exist.
-    EXPECT_EQ(GameSubdir(d.str() + "/none", "data/anim"), d.str() + "/none/data/anim");
+    EXPECT_EQ(GameSubdir(d.path() + "/none", "data/anim"), d.path() + "/none/data/anim");
 }
 
 TEST(FileIo, FailedWriteLeavesTheOldFile) {
@@ -34,17 +34,17 @@ TEST(FileIo, FailedWriteLeavesTheOldFile) {
     EXPECT_NE(WriteFileAtomic(target, Bytes{'n', 'e', 'w'}), "");
     SetWriteFailureHook(nullptr);
     EXPECT_EQ(TempDir::read(target), "old");
-    EXPECT_NE(WriteFileAtomic(d.str() + "/missing/x.pix", Bytes{1}), "");
+    EXPECT_NE(WriteFileAtomic(d.path() + "/missing/x.pix", Bytes{1}), "");
     ASSERT_EQ(WriteFileAtomic(target, Bytes{'n', 'e', 'w'}), "");
     EXPECT_EQ(TempDir::read(target), "new");
     // Nothing but the target is left behind in the directory.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 1);
 }
 
 TEST(FileIo, WritesThroughASymbolicLink) {
     TempDir d;
     const std::string real = d.write("real.pix", "old");
-    const std::string link = d.str() + "/link.pix";
+    const std::string link = d.path() + "/link.pix";
     std::filesystem::create_symlink(real, link);
     ASSERT_EQ(WriteFileAtomic(link, Bytes{'n', 'e', 'w'}), "");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
@@ -53,7 +53,7 @@ TEST(FileIo, WritesThroughASymbolicLink) {
 
 TEST(PaletteDataFile, OnlyExactly3692BytesAreRead) {
     TempDir d;
-    EXPECT_EQ(ReadPaletteData(d.str() + "/pitwr.dat").status, PaletteFileStatus::Missing);
+    EXPECT_EQ(ReadPaletteData(d.path() + "/pitwr.dat").status, PaletteFileStatus::Missing);
     for (std::size_t size : {3691u, 3693u, 0u})
         EXPECT_EQ(ReadPaletteData(d.write("pitwr.dat", std::string(size, 'x'))).status, PaletteFileStatus::BadLength) << size;
     std::string good(3692, '\0');

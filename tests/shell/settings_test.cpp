@@ -32,8 +32,8 @@ struct IniCase {
 
 std::string lines(const TempDir& d, const char* eol, const char* n5, const char* n6, const char* n7,
                   const std::string& game = "/game") {
-    std::string s = d.str() + game + eol;
-    for (const char* p : {"pix", "wav", "fli"}) s += d.str() + "/" + p + eol;
+    std::string s = d.path() + game + eol;
+    for (const char* p : {"pix", "wav", "fli"}) s += d.path() + "/" + p + eol;
     for (const char* n : {n5, n6, n7}) s += std::string(n) + eol;
     return s;
 }
@@ -46,7 +46,7 @@ const IniCase kIniCases[] = {
     {"four_lines",
      [](const TempDir& d) {
          std::string s;
-         for (const char* p : {"game", "pix", "wav", "fli"}) s += d.str() + "/" + p + "\r\n";
+         for (const char* p : {"game", "pix", "wav", "fli"}) s += d.path() + "/" + p + "\r\n";
          return s;
      },
      true, 1, 1, 1, false},
@@ -73,8 +73,8 @@ TEST_P(ReadSettingsTest, FollowsTheRules) {
     EXPECT_EQ(r.settings.FliPalette, c.fli);
     EXPECT_EQ(r.settings.StartEditor, c.start);
     if (c.pathsKept) {
-        EXPECT_EQ(r.settings.GamePath, d.str() + "/game");
-        EXPECT_EQ(r.settings.FliPath, d.str() + "/fli");
+        EXPECT_EQ(r.settings.GamePath, d.path() + "/game");
+        EXPECT_EQ(r.settings.FliPath, d.path() + "/fli");
     } else {
         for (const std::string* p : {&r.settings.GamePath, &r.settings.PixPath, &r.settings.WavPath, &r.settings.FliPath})
             EXPECT_EQ(*p, "/");
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Ini, ReadSettingsTest, ::testing::ValuesIn(kIniCases),
 
 TEST(ReadSettings, MissingFileGivesDefaults) {
     TempDir d;
-    const SettingsReadResult r = ReadSettings(d.str() + "/pitwr.ini");
+    const SettingsReadResult r = ReadSettings(d.path() + "/pitwr.ini");
     EXPECT_TRUE(r.needsSettingsWindow);
     EXPECT_EQ(r.settings, (AppSettings{"/", "/", "/", "/", 1, 1, 1}));
 }
@@ -94,12 +94,12 @@ TEST(ReadSettings, MissingFileGivesDefaults) {
 TEST(WriteSettings, SevenCrLfLinesThatReadBack) {
     TempDir d;
     const AppSettings s{d.sub("g"), d.sub("p"), d.sub("w"), d.sub("f"), 2, 1, 3};
-    const std::string ini = d.str() + "/pitwr.ini";
+    const std::string ini = d.path() + "/pitwr.ini";
     ASSERT_EQ(WriteSettings(ini, s), "");
     EXPECT_EQ(TempDir::read(ini), s.GamePath + "\r\n" + s.PixPath + "\r\n" + s.WavPath + "\r\n" + s.FliPath +
                                       "\r\n 2\r\n 1\r\n 3\r\n");
     const SettingsReadResult back = ReadSettings(ini);
     EXPECT_FALSE(back.needsSettingsWindow);
     EXPECT_EQ(back.settings, s);
-    EXPECT_NE(WriteSettings(d.str() + "/no/such/dir/pitwr.ini", s), "");
+    EXPECT_NE(WriteSettings(d.path() + "/no/such/dir/pitwr.ini", s), "");
 }

@@ -1,38 +1,46 @@
 #pragma once
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <iterator>
 #include <string>
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-struct TempDir {
-    std::filesystem::path path;
+// A fresh directory under the system's temporary directory, removed with everything in it (also
+// after a test took away its write permission).
+class TempDir {
+public:
     TempDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("pitwright_test_" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "pitwright-test-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
     }
     ~TempDir() {
         std::error_code ec;
-        std::filesystem::remove_all(path, ec);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    std::string str() const { return path.string(); }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Makes the subdirectory `rel` (with its parents) and returns its path.
     std::string sub(const std::string& rel) const {
-        const auto p = path / rel;
-        std::filesystem::create_directories(p);
-        return p.string();
+        std::filesystem::create_directories(file(rel));
+        return file(rel);
     }
+    // Writes `bytes` to `rel` (making its directory) and returns its path.
     std::string write(const std::string& rel, const std::string& bytes) const {
-        const auto p = path / rel;
-        std::filesystem::create_directories(p.parent_path());
+        const std::string p = file(rel);
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
+        return p;
     }
     static std::string read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+
+private:
+    std::string path_;
 };

@@ -13,7 +13,6 @@
 namespace pw {
 
 class Navigator;
-class SoundPlayer;
 
 // One mounted volume as the drive lists show it.
 struct Volume {
@@ -37,7 +36,6 @@ struct AppState {
     std::function<QVector<Volume>()> ListVolumes;
 
     Navigator* Nav = nullptr;
-    SoundPlayer* Sound = nullptr;
 
     QString appFile(const QString& name) const { return AppDir + "/" + name; }
 };

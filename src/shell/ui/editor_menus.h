@@ -32,8 +32,8 @@ struct EditorMenus {
     QAction* aboutAction = nullptr;
 };
 
-// Builds the menus and wires exit, Default Settings, GoTo, ReadMe and About. `afterDialog` (may be
-// empty) runs after the ReadMe or About window closes, for the editor's repaints.
+// Builds the menus and wires exit, Default Settings, GoTo, ReadMe and About. An editor that repaints
+// after the ReadMe or About window connects its own slot to those actions; it runs after them.
 EditorMenus BuildEditorMenus(QMainWindow* window, AppState& state, const EditorMenuTexts& texts);
 
 // Web address shown at the end of the editors' opening captions.

@@ -23,7 +23,6 @@ QMainWindow* Navigator::open(EditorKind kind) {
     current_ = w;
     kind_ = kind;
     w->showMaximized();
-    emit editorOpened(w);
     return w;
 }
 

@@ -21,9 +21,6 @@ public:
     // editor, normal pointer, close the window that asked.
     void switchTo(EditorKind kind, QMainWindow* from);
     QMainWindow* current() const { return current_; }
-    EditorKind currentKind() const { return kind_; }
-signals:
-    void editorOpened(QMainWindow* w);
 
 private:
     AppState& state_;
