@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pix/pix_compose.h"
-#include "shell/file_io.h"
+#include "base/file_io.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

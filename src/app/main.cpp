@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "shell/ui/app_state.h"
-#include "shell/ui/navigator.h"
+#include "app/app_state.h"
+#include "app/navigator.h"
 #include "shell/ui/title_window.h"
 
 int main(int argc, char** argv) {

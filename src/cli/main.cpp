@@ -9,7 +9,7 @@
 #include "imaging/palette_sources.h"
 #include "pix/demo_pix.h"
 #include "shell/demo_sound.h"
-#include "shell/file_io.h"
+#include "base/file_io.h"
 
 namespace fs = std::filesystem;
 

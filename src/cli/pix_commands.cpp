@@ -9,7 +9,7 @@
 #include "pix/pix_document.h"
 #include "pix/pix_edit.h"
 #include "pix/pix_write.h"
-#include "shell/file_io.h"
+#include "base/file_io.h"
 #include "shell/palette_file.h"
 
 namespace fs = std::filesystem;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace pw {
+#include "base/bytes.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace pw {
 
 constexpr std::size_t kBmpHeaderSize = 1078;      // file header, info header, 256 colours
 constexpr std::size_t kPaletteDataSize = 3692;    // pitwr.dat

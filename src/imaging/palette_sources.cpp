@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "imaging/bmp.h"
-#include "shell/file_io.h"
+#include "base/file_io.h"
 
 namespace pw {
 namespace {

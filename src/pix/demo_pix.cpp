@@ -7,7 +7,7 @@
 
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
-#include "shell/file_io.h"
+#include "base/file_io.h"
 #include "shell/paths.h"
 
 namespace pw {

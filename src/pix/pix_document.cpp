@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "imaging/bmp.h"
-#include "shell/file_io.h"
+#include "base/file_io.h"
 #include "shell/paths.h"
 
 namespace pw {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "shell/file_io.h"
+#include "base/file_io.h"
 
 namespace pw {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "shell/file_io.h"
+#include "base/file_io.h"
 #include "shell/paths.h"
 
 namespace pw {

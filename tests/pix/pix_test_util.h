@@ -4,7 +4,7 @@
 #include <string>
 
 #include "imaging/palette.h"
-#include "shell/file_io.h"
+#include "base/file_io.h"
 #include "support/temp_dir.h"
 
 namespace pw::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/file_io.h"
+#include "base/file_io.h"
 #include "shell/palette_file.h"
 #include "shell/paths.h"
 #include "support/temp_dir.h"

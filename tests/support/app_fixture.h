@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "shell/palette_file.h"
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 
 // The pitwr.dat that the build made from our own palettes.
 inline QString BuiltPaletteFile() { return qEnvironmentVariable("PW_DATA_DIR") + "/pitwr.dat"; }

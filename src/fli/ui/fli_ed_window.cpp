@@ -1,7 +1,7 @@
 #include "fli/ui/fli_ed_window.h"
 
-#include "shell/ui/app_state.h"
-#include "shell/ui/navigator.h"
+#include "app/app_state.h"
+#include "app/navigator.h"
 #include "shell/ui/services.h"
 
 namespace pw {

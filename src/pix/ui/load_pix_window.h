@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 
 class QLabel;
 class QPushButton;

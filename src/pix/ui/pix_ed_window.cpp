@@ -21,7 +21,7 @@
 #include "pix/ui/save_pix_window.h"
 #include "shell/paths.h"
 #include "shell/ui/editor_menus.h"
-#include "shell/ui/navigator.h"
+#include "app/navigator.h"
 #include "shell/ui/services.h"
 
 namespace pw {

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "pix/ui/pictures.h"
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 
 class QAction;
 class QCheckBox;

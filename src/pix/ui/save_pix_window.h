@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 
 class QCheckBox;
 class QLabel;

@@ -6,9 +6,9 @@
 #include <QMenuBar>
 
 #include "shell/ui/about_window.h"
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 #include "shell/ui/help_window.h"
-#include "shell/ui/navigator.h"
+#include "app/navigator.h"
 #include "shell/ui/settings_window.h"
 
 namespace pw {

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 
 namespace pw {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 #include "shell/ui/services.h"
 
 namespace pw {

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
 

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "shell/palette_file.h"
-#include "shell/ui/app_state.h"
-#include "shell/ui/navigator.h"
+#include "app/app_state.h"
+#include "app/navigator.h"
 #include "shell/ui/services.h"
 #include "shell/ui/settings_window.h"
 #include "shell/ui/title_art.h"

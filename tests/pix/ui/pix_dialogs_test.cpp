@@ -11,7 +11,7 @@
 #include "pix/ui/canvas.h"
 #include "pix/ui/save_pix_window.h"
 #include "pix_ui_support.h"
-#include "shell/file_io.h"
+#include "base/file_io.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
 

@@ -18,7 +18,7 @@
 #include "pix/ui/load_pix_window.h"
 #include "pix/ui/pix_ed_window.h"
 #include "shell/palette_file.h"
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 #include "support/modal.h"
 
 namespace pw::test {

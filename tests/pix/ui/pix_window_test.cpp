@@ -14,7 +14,7 @@
 #include "pix/ui/full_screen_window.h"
 #include "pix/demo_pix.h"
 #include "pix_ui_support.h"
-#include "shell/ui/navigator.h"
+#include "app/navigator.h"
 
 using namespace pw;
 using namespace pw::test;

@@ -14,7 +14,7 @@
 #include "shell/ui/about_window.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/help_window.h"
-#include "shell/ui/navigator.h"
+#include "app/navigator.h"
 #include "shell/ui/services.h"
 #include "shell/ui/settings_window.h"
 #include "shell/ui/title_window.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "imaging/palette.h"
+#include "base/bytes.h"
 
 namespace pw {
 

@@ -1,10 +1,10 @@
-#include "shell/ui/navigator.h"
+#include "app/navigator.h"
 
 #include <QMainWindow>
 
 #include "fli/ui/fli_ed_window.h"
 #include "pix/ui/pix_ed_window.h"
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 #include "shell/ui/services.h"
 #include "sound/ui/wav_ed_window.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ui/app_state.h"
+#include "app/app_state.h"
 
 #include <QStorageInfo>
 
