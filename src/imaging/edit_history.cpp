@@ -1,0 +1,97 @@
+#include "imaging/edit_history.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pw {
+
+EditStep DiffFrames(const std::uint8_t* before, const std::uint8_t* after, std::size_t stride, int width,
+                    int height) {
+    EditStep s;
+    s.width = width;
+    s.height = height;
+    if (!before || !after || width <= 0 || height <= 0) return s;
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* a = before + static_cast<std::size_t>(y) * stride;
+        const std::uint8_t* b = after + static_cast<std::size_t>(y) * stride;
+        if (std::memcmp(a, b, static_cast<std::size_t>(width)) == 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        int l = 0;
+        while (a[l] == b[l]) ++l;
+        int r = width - 1;
+        while (a[r] == b[r]) --r;
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    if (top < 0) return s;
+    s.x = left;
+    s.y = top;
+    s.w = right - left + 1;
+    s.h = bottom - top + 1;
+    const std::size_t n = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h);
+    s.before.resize(n);
+    s.after.resize(n);
+    for (int y = 0; y < s.h; ++y) {
+        const std::size_t src = static_cast<std::size_t>(s.y + y) * stride + static_cast<std::size_t>(s.x);
+        const std::size_t dst = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w);
+        std::memcpy(s.before.data() + dst, before + src, static_cast<std::size_t>(s.w));
+        std::memcpy(s.after.data() + dst, after + src, static_cast<std::size_t>(s.w));
+    }
+    return s;
+}
+
+bool ApplyStep(const EditStep& step, bool undo, std::uint8_t* pixels, std::size_t stride, int width, int height) {
+    if (!pixels || width != step.width || height != step.height) return false;
+    if (step.x < 0 || step.y < 0 || step.w < 0 || step.h < 0 || step.x + step.w > width ||
+        step.y + step.h > height)
+        return false;
+    const Bytes& src = undo ? step.before : step.after;
+    if (src.size() != static_cast<std::size_t>(step.w) * static_cast<std::size_t>(step.h)) return false;
+    for (int y = 0; y < step.h; ++y)
+        std::memcpy(pixels + static_cast<std::size_t>(step.y + y) * stride + static_cast<std::size_t>(step.x),
+                    src.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(step.w),
+                    static_cast<std::size_t>(step.w));
+    return true;
+}
+
+void EditHistory::push(EditStep step) {
+    if (step.w <= 0 || step.h <= 0) return;
+    redo_.clear();
+    bytes_ += step.cost();
+    undo_.push_back(std::move(step));
+    trim();
+}
+
+void EditHistory::trim() {
+    while (undo_.size() > 1 && (undo_.size() > maxSteps_ || bytes_ > maxBytes_)) {
+        bytes_ -= undo_.front().cost();
+        undo_.pop_front();
+    }
+}
+
+const EditStep* EditHistory::undo() {
+    if (undo_.empty()) return nullptr;
+    bytes_ -= undo_.back().cost();
+    redo_.push_back(std::move(undo_.back()));
+    undo_.pop_back();
+    return &redo_.back();
+}
+
+const EditStep* EditHistory::redo() {
+    if (redo_.empty()) return nullptr;
+    bytes_ += redo_.back().cost();
+    undo_.push_back(std::move(redo_.back()));
+    redo_.pop_back();
+    trim();
+    return undo_.empty() ? nullptr : &undo_.back();
+}
+
+void EditHistory::clear() {
+    undo_.clear();
+    redo_.clear();
+    bytes_ = 0;
+}
+
+}  // namespace pw
