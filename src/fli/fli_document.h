@@ -1,0 +1,154 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "imaging/palette.h"
+#include "pix/pix_document.h"  // LoadError
+#include "pix/pix_write.h"     // SaveResult
+
+namespace pw {
+
+constexpr int kMaxFliSide = 4096;                                   // width and height: 1..4096
+constexpr std::uint64_t kMaxFliDecodedBytes = std::uint64_t{1} << 30;  // width x height x frames
+// Files larger than this are refused before they are read: even an animation of uncompressed
+// frames within the decoded budget stays below it.
+constexpr std::uint64_t kMaxFliFileBytes = kMaxFliDecodedBytes + (std::uint64_t{64} << 20);
+
+constexpr std::uint16_t kFliMagic = 0xAF11;   // FLI: speed in 1/70 s
+constexpr std::uint16_t kFlcMagic = 0xAF12;   // FLC: speed in milliseconds
+constexpr std::uint16_t kFliFrameMagic = 0xF1FA;
+constexpr std::uint16_t kFliPrefixMagic = 0xF100;
+
+// Chunk kinds the decoder knows.
+enum FliChunk : int {
+    kFliChunkColour256 = 4,   // palette, 8-bit values
+    kFliChunkWordDelta = 7,   // word-oriented delta (FLC)
+    kFliChunkColour64 = 11,   // palette, 6-bit values
+    kFliChunkByteDelta = 12,  // byte-oriented delta (FLI)
+    kFliChunkBlack = 13,
+    kFliChunkByteRun = 15,
+    kFliChunkCopy = 16,       // width x height literal bytes
+    kFliChunkStamp = 18,      // thumbnail: skipped
+};
+
+// A palette the file set, as it stood after the palette chunks of `frame` (1-based): palette
+// chunks may change only some colours, so each entry is the whole running palette, 8-bit values.
+struct FliPalette {
+    int frame = 0;
+    Palette256 colours{};
+};
+
+// The loaded animation. Replaced as a whole by each load.
+struct FliDocument {
+    Bytes FliBytes;                  // the whole file as read (after a save: the new file)
+    std::int32_t FliFileLength = 0;
+    int FliFrameCount = 0;           // 0: no file loaded; else 1..65535 (the header's 16-bit word)
+    std::int32_t FliWidth = 0;
+    std::int32_t FliHeight = 0;
+    std::uint16_t FliMagic = 0;      // header word at 4, as found (not checked)
+    std::uint32_t FliSpeed = 0;      // header dword at 16: 1/70 s (FLI) or ms (FLC); 0 if unset
+    // Decoded pixels of all frames in one buffer, width x height x frames bytes: frame k (1-based)
+    // starts at FliFrameStarts[k], rows top-down with no padding. Pictures may point into it.
+    Bytes FliPixels;
+    std::vector<std::int32_t> FliFrameStarts;  // index 0..FliFrameCount; [0] unused
+    int FliCurrentFrame = 0;         // 1-based; 1 after every load
+    int FliAnimFrame = 0;            // 1-based; frame the animation view shows
+    std::string FliFilePath;
+    std::string FliFileDir;
+    std::string FliFileName;
+    std::vector<FliPalette> FliPalettes;  // in file order; empty when the file has none
+    std::map<int, int> FliChunkCounts;     // chunk type -> how many were found in decoded frames
+
+    std::size_t frameBytes() const {
+        return static_cast<std::size_t>(FliWidth) * static_cast<std::size_t>(FliHeight);
+    }
+    // First pixel of frame k (1..FliFrameCount), or nullptr.
+    const std::uint8_t* frame(int k) const;
+    std::uint8_t* frame(int k);
+};
+
+// What DecodeFliFrames found, for one message.
+struct FliDecodeReport {
+    int framesDecoded = 0;   // frames 1..framesDecoded are complete
+    bool damaged = false;    // decoding stopped inside frame damagedFrame; later frames stay black
+    int damagedFrame = 0;
+    std::string problem;     // plain words for the user (what was wrong, from which frame); empty if clean
+    bool clean() const { return !damaged && problem.empty(); }
+};
+
+// Progress of a load, once per frame: `frame` (1-based) is the frame about to be decoded (for
+// frame 1: just decoded) and `barX` the right edge of the status box's bar in pixels, growing by
+// FliProgressStep(frame count) per frame as the load dialog draws it (it may pass 300: the box
+// clips it).
+using FliProgressFn = std::function<void(int frame, int barX)>;
+
+// 300 / frameCount rounded to the nearest integer, halves to even (8 frames: 38, 24 frames: 12).
+int FliProgressStep(int frameCount);
+
+// Reads the header of doc.FliBytes (frame count at 6, width at 8, height at 10, magic, speed),
+// then creates FliPixels zero-filled and FliFrameStarts at their full sizes and clears the
+// palettes and chunk counts. An error when the file is too short for a header, a size is 0 or
+// beyond 4096, there are no frames, or the frames would take more than kMaxFliDecodedBytes; the
+// document's sizes are then left at 0 and nothing is allocated.
+std::optional<LoadError> ReadFliHeader(FliDocument& doc);
+
+// Decodes every frame of doc.FliBytes into doc.FliPixels (which ReadFliHeader made): frames and
+// chunks are walked by their size fields; frame k starts as a copy of frame k-1. Never reads or
+// writes outside the buffers; on damage, the frames before it are kept and the rest stay black.
+// Sets FliCurrentFrame and FliAnimFrame to 1, fills FliFrameStarts, FliPalettes and
+// FliChunkCounts.
+FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress = {});
+
+struct FliLoadResult {
+    std::optional<LoadError> error;  // set: nothing was loaded and the caller's document is as it was
+    FliDecodeReport report;          // filled when the header was readable
+    bool ok() const { return !error; }
+};
+
+// Reads the file at path (through the file layer), its header and every frame into a new
+// document, which replaces `doc` when the header was readable (a damaged file still loads the
+// frames before the damage; report.problem says what was lost). FliFilePath is set to path;
+// FliFileDir and FliFileName are left for the caller.
+FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc,
+                              const FliProgressFn& progress = {});
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+// The one-frame file of the FLI save: 128-byte header, frame header at 128, a 778-byte palette
+// chunk at 144, the byte-run chunk header at 922 and its data from 928, one pad byte, nothing
+// after. When `loaded` already has that layout (a one-frame file with a 256-colour palette chunk
+// at 144 and type 15 at 926), its first 928 bytes are kept and only the sizes and the data are
+// new; otherwise a well-formed FLC header and a type 4 palette chunk with `palette` are written.
+// Every line's packet count fits in its byte (longer literal packets when needed).
+Bytes BuildFliFrameFile(const Bytes& loaded, const std::uint8_t* pixels, int width, int height,
+                        const Palette256& palette);
+
+// Replaces doc.FliBytes and FliFileLength by the one-frame file of frame 1 (BuildFliFrameFile
+// with the file's first palette, or a grey ramp if it has none). An error (and nothing changed)
+// when the document does not hold exactly one decoded frame.
+std::optional<LoadError> EncodeFliFrame(FliDocument& doc);
+
+// Writes doc's FliFileLength bytes of FliBytes to target atomically; with makeBackup and an
+// existing target, the target is first copied to BackupName(target) and nothing is written when
+// that fails. The target is never deleted: a failed write leaves it as it was.
+SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup);
+
+// A whole FLC animation (magic 0xAF12) of frameCount frames stored one after the other in
+// `frames` (width x height bytes each, rows top-down): frame 1 is a palette chunk and a byte-run
+// chunk; each later frame is the smaller of a word-delta chunk against the frame before and a
+// byte-run chunk, or a 16-byte empty frame when nothing changed; then the ring frame back to
+// frame 1. speedMs goes into the header. Sizes must be 1..4096 and frameCount 1..65535.
+Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
+                         const Palette256& palette, std::uint32_t speedMs = 70);
+
+// Byte-run data of one frame (every line: packet count byte, then run and literal packets
+// covering exactly `width` pixels; counts fit their byte). Appended to `out`.
+void EncodeByteRunFrame(const std::uint8_t* pixels, int width, int height, Bytes& out);
+
+}  // namespace pw
