@@ -1,8 +1,20 @@
 #include "app/app_state.h"
 
 #include <QStorageInfo>
+#include <cstdlib>
+
+#include "shell/paths.h"
+#include "shell/program_files.h"
 
 namespace pw {
+
+QString AppState::appFile(const QString& name) const {
+    const std::string app = AppDir.toStdString();
+    const ProgramFiles files = LocateProgramFiles(app, PaneJoin(app, PITWRIGHT_RELATIVE_DATADIR),
+                                                  std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    EnsureConfigDir(files);  // a failure shows when the settings are written
+    return QString::fromStdString(files.file(name.toStdString()));
+}
 
 QVector<Volume> SystemVolumes() {
     QVector<Volume> out;

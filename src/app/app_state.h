@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "fli/fli_document.h"
 #include "imaging/palette.h"
 #include "pix/pix_document.h"
 #include "shell/settings.h"
@@ -31,13 +32,16 @@ struct AppState {
     std::vector<QImage> FramePictures;  // [0] unused, one per frame of the loaded document
     PixDocument Pix;
     PixEditorState PixEd;
+    FliDocument Fli;
 
     // The drive lists' volumes; tests put their own here (a volume that cannot be listed, say).
     std::function<QVector<Volume>()> ListVolumes;
 
     Navigator* Nav = nullptr;
 
-    QString appFile(const QString& name) const { return AppDir + "/" + name; }
+    // One of the program's own files (pitwr.dat, pitwr.ini, readme.txt, test.fli): beside the
+    // program in a portable copy, else in the installed data or the user's configuration directory.
+    QString appFile(const QString& name) const;
 };
 
 // Mounted real file systems, "/" first.

@@ -4,9 +4,11 @@
 
 #include "app/app_state.h"
 #include "app/navigator.h"
+#include "app/program_options.h"
 #include "shell/ui/title_window.h"
 
 int main(int argc, char** argv) {
+    if (const int rc = pw::HandleProgramOptions(argc, argv); rc >= 0) return rc;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pitwright");
     pw::AppState state;
