@@ -82,10 +82,9 @@ struct FliDecodeReport {
     bool clean() const { return !damaged && problem.empty(); }
 };
 
-// Progress of a load, once per frame: `frame` (1-based) is the frame about to be decoded (for
-// frame 1: just decoded) and `barX` the right edge of the status box's bar in pixels, growing by
-// FliProgressStep(frame count) per frame as the load dialog draws it (it may pass 300: the box
-// clips it).
+// Progress of a load, once per frame before it is decoded: `frame` (1-based) and `barX`, the right
+// edge of the status box's red bar in pixels, frame x FliProgressStep(frame count) as the load
+// dialog draws it (it may pass 300 by a few pixels: the box clips it).
 using FliProgressFn = std::function<void(int frame, int barX)>;
 
 // 300 / frameCount rounded to the nearest integer, halves to even (8 frames: 38, 24 frames: 12).

@@ -1,0 +1,398 @@
+#include "fli/fli_document.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <utility>
+
+#include "base/file_io.h"
+#include "imaging/bmp.h"
+#include "shell/paths.h"
+
+namespace pw {
+
+const std::uint8_t* FliDocument::frame(int k) const {
+    if (k < 1 || k > FliFrameCount || static_cast<std::size_t>(k) >= FliFrameStarts.size()) return nullptr;
+    const std::size_t start = static_cast<std::size_t>(FliFrameStarts[static_cast<std::size_t>(k)]);
+    if (start + frameBytes() > FliPixels.size()) return nullptr;
+    return FliPixels.data() + start;
+}
+
+std::uint8_t* FliDocument::frame(int k) {
+    return const_cast<std::uint8_t*>(std::as_const(*this).frame(k));
+}
+
+int FliProgressStep(int frameCount) {
+    if (frameCount <= 0) return 0;
+    int q = 300 / frameCount;
+    const int r = 300 % frameCount;
+    if (2 * r > frameCount || (2 * r == frameCount && (q & 1))) ++q;
+    return q;
+}
+
+std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
+    doc.FliFrameCount = 0;
+    doc.FliWidth = doc.FliHeight = 0;
+    doc.FliPixels = Bytes();
+    doc.FliFrameStarts.clear();
+    doc.FliPalettes.clear();
+    doc.FliChunkCounts.clear();
+    doc.FliCurrentFrame = doc.FliAnimFrame = 0;
+    const Bytes& b = doc.FliBytes;
+    if (b.size() < 128)
+        return LoadError{"This file is too short to be an FLI animation: it has " + std::to_string(b.size()) +
+                         " bytes, and the header alone takes 128."};
+    const int frames = static_cast<int>(getLe16(&b[6]));
+    const int w = static_cast<int>(getLe16(&b[8]));
+    const int h = static_cast<int>(getLe16(&b[10]));
+    if (frames == 0) return LoadError{"The file's header says the animation has no frames."};
+    if (w < 1 || w > kMaxFliSide || h < 1 || h > kMaxFliSide)
+        return LoadError{"The file's header gives a frame size of " + std::to_string(w) + " x " +
+                         std::to_string(h) + " pixels; an animation can be 1 to 4096 pixels wide and high."};
+    const std::uint64_t total = std::uint64_t(w) * std::uint64_t(h) * std::uint64_t(frames);
+    if (total > kMaxFliDecodedBytes)
+        return LoadError{"The animation is too large to load: " + std::to_string(frames) + " frames of " +
+                         std::to_string(w) + " x " + std::to_string(h) + " pixels would take " +
+                         std::to_string(total >> 20) + " MB, more than the 1024 MB allowed."};
+    try {
+        doc.FliPixels.assign(static_cast<std::size_t>(total), 0);
+        doc.FliFrameStarts.assign(static_cast<std::size_t>(frames) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        doc.FliPixels = Bytes();
+        doc.FliFrameStarts.clear();
+        return LoadError{"There is not enough memory to load this animation (" + std::to_string(total >> 20) +
+                         " MB)."};
+    }
+    doc.FliMagic = static_cast<std::uint16_t>(getLe16(&b[4]));
+    doc.FliSpeed = getLe32(&b[16]);
+    doc.FliFrameCount = frames;
+    doc.FliWidth = w;
+    doc.FliHeight = h;
+    return std::nullopt;
+}
+
+namespace {
+
+// One frame's worth of decoding: every read is checked against the chunk's end and every write
+// against the frame's end. A method returns nullptr when all went well, else what was wrong.
+class FrameDecoder {
+public:
+    FrameDecoder(std::uint8_t* out, int w, int h)
+        : out_(out), w_(static_cast<std::size_t>(w)), h_(static_cast<std::size_t>(h)), size_(w_ * h_) {}
+
+    const char* byteRun(const std::uint8_t* p, const std::uint8_t* end) const {
+        for (std::size_t y = 0; y < h_; ++y) {
+            // The packet count is not trusted: lines of 256 or more packets wrap it.
+            if (p >= end) return "its byte-run data ends before the frame is complete";
+            ++p;
+            std::uint8_t* row = out_ + y * w_;
+            std::size_t x = 0;
+            while (x < w_) {
+                if (p >= end) return "its byte-run data ends before the frame is complete";
+                const int c = static_cast<std::int8_t>(*p++);
+                if (c >= 0) {
+                    if (p >= end) return "its byte-run data ends before the frame is complete";
+                    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(c), w_ - x);
+                    std::memset(row + x, *p++, n);
+                    x += n;
+                } else {
+                    const std::size_t n = static_cast<std::size_t>(-c);
+                    if (static_cast<std::size_t>(end - p) < n)
+                        return "its byte-run data ends before the frame is complete";
+                    const std::size_t kept = std::min(n, w_ - x);
+                    std::memcpy(row + x, p, kept);
+                    p += n;
+                    x += kept;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    const char* wordDelta(const std::uint8_t* p, const std::uint8_t* end) const {
+        static const char* const kShort = "its word-delta data ends early";
+        static const char* const kPast = "its word-delta data writes past the end of the frame";
+        if (end - p < 2) return kShort;
+        std::size_t lines = getLe16(p);
+        p += 2;
+        std::size_t y = 0;
+        while (lines > 0) {
+            if (end - p < 2) return kShort;
+            const std::uint32_t op = getLe16(p);
+            p += 2;
+            switch (op >> 14) {
+                case 3:  // skip lines
+                    y += 0x10000 - op;
+                    if (y > h_) return "its word-delta data skips past the last line";
+                    continue;
+                case 2:  // the line's last pixel; its packet count follows
+                    if (y >= h_) return kPast;
+                    out_[y * w_ + w_ - 1] = static_cast<std::uint8_t>(op);
+                    continue;
+                default:
+                    break;
+            }
+            std::size_t packets = op;
+            if (packets > 0 && y >= h_) return kPast;
+            std::size_t pos = y * w_;
+            for (; packets > 0; --packets) {
+                if (end - p < 2) return kShort;
+                pos += p[0];
+                const int c = static_cast<std::int8_t>(p[1]);
+                p += 2;
+                if (c > 0) {
+                    const std::size_t n = 2 * static_cast<std::size_t>(c);
+                    if (static_cast<std::size_t>(end - p) < n) return kShort;
+                    if (pos > size_ || size_ - pos < n) return kPast;
+                    std::memcpy(out_ + pos, p, n);
+                    p += n;
+                    pos += n;
+                } else if (c < 0) {
+                    const std::size_t n = 2 * static_cast<std::size_t>(-c);
+                    if (end - p < 2) return kShort;
+                    if (pos > size_ || size_ - pos < n) return kPast;
+                    const std::uint8_t a = p[0], b = p[1];
+                    std::uint8_t* o = out_ + pos;
+                    for (std::size_t i = 0; i < n; i += 2) {
+                        o[i] = a;
+                        o[i + 1] = b;
+                    }
+                    p += 2;
+                    pos += n;
+                }
+            }
+            ++y;
+            --lines;
+        }
+        return nullptr;
+    }
+
+    const char* byteDelta(const std::uint8_t* p, const std::uint8_t* end) const {
+        static const char* const kShort = "its byte-delta data ends early";
+        static const char* const kPast = "its byte-delta data writes past the end of the frame";
+        if (end - p < 4) return kShort;
+        const std::size_t first = getLe16(p), lines = getLe16(p + 2);
+        p += 4;
+        if (first > h_ || lines > h_ - first) return "its byte-delta data skips past the last line";
+        for (std::size_t y = first; y < first + lines; ++y) {
+            if (p >= end) return kShort;
+            std::size_t packets = *p++;
+            std::size_t pos = y * w_;
+            for (; packets > 0; --packets) {
+                if (end - p < 2) return kShort;
+                pos += p[0];
+                const int c = static_cast<std::int8_t>(p[1]);
+                p += 2;
+                if (c >= 0) {
+                    const std::size_t n = static_cast<std::size_t>(c);
+                    if (static_cast<std::size_t>(end - p) < n) return kShort;
+                    if (pos > size_ || size_ - pos < n) return kPast;
+                    std::memcpy(out_ + pos, p, n);
+                    p += n;
+                    pos += n;
+                } else {
+                    const std::size_t n = static_cast<std::size_t>(-c);
+                    if (p >= end) return kShort;
+                    if (pos > size_ || size_ - pos < n) return kPast;
+                    std::memset(out_ + pos, *p++, n);
+                    pos += n;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    const char* copy(const std::uint8_t* p, const std::uint8_t* end) const {
+        if (static_cast<std::size_t>(end - p) < size_) return "its literal frame is shorter than the frame";
+        std::memcpy(out_, p, size_);
+        return nullptr;
+    }
+
+    void black() const { std::memset(out_, 0, size_); }
+
+private:
+    std::uint8_t* out_;
+    std::size_t w_, h_, size_;
+};
+
+// Applies the packets of a palette chunk to `pal`; 6-bit values are widened to 8 bits.
+const char* applyPalette(const std::uint8_t* p, const std::uint8_t* end, bool sixBit, Palette256& pal) {
+    static const char* const kShort = "its palette data ends early";
+    if (end - p < 2) return kShort;
+    std::size_t packets = getLe16(p);
+    p += 2;
+    std::size_t index = 0;
+    for (; packets > 0; --packets) {
+        if (end - p < 2) return kShort;
+        index += p[0];
+        const std::size_t n = p[1] == 0 ? 256 : p[1];
+        p += 2;
+        if (static_cast<std::size_t>(end - p) < 3 * n) return kShort;
+        for (std::size_t i = 0; i < n; ++i, ++index, p += 3) {
+            if (index >= 256) continue;  // colours beyond the 256th have nowhere to go
+            auto widen = [sixBit](std::uint8_t v) -> std::uint8_t {
+                if (!sixBit) return v;
+                v &= 0x3F;
+                return static_cast<std::uint8_t>((v << 2) | (v >> 4));
+            };
+            pal[index] = Rgb{widen(p[0]), widen(p[1]), widen(p[2])};
+        }
+    }
+    return nullptr;
+}
+
+std::string damageText(int frame, int frameCount, const std::string& what) {
+    std::string s = "The animation is damaged in frame " + std::to_string(frame) + " of " +
+                    std::to_string(frameCount) + ": " + what + ".";
+    if (frame > 1)
+        s += " Frames 1 to " + std::to_string(frame - 1) + " were read; from frame " + std::to_string(frame) +
+             " on the pictures are incomplete.";
+    else
+        s += " No frame could be read completely.";
+    return s;
+}
+
+}  // namespace
+
+FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress) {
+    FliDecodeReport report;
+    doc.FliPalettes.clear();
+    doc.FliChunkCounts.clear();
+    doc.FliCurrentFrame = doc.FliAnimFrame = 1;
+    const int count = doc.FliFrameCount;
+    const std::size_t fb = doc.frameBytes();
+    if (count < 1 || fb == 0 || doc.FliPixels.size() < fb * static_cast<std::size_t>(count) ||
+        doc.FliFrameStarts.size() < static_cast<std::size_t>(count) + 1) {
+        report.damaged = true;
+        report.damagedFrame = 1;
+        report.problem = "The animation's frames have not been prepared for decoding.";
+        return report;
+    }
+    for (int k = 1; k <= count; ++k)
+        doc.FliFrameStarts[static_cast<std::size_t>(k)] = static_cast<std::int32_t>((k - 1) * fb);
+
+    const std::uint8_t* const file = doc.FliBytes.data();
+    const std::size_t fileSize = doc.FliBytes.size();
+    const int step = FliProgressStep(count);
+    Palette256 palette{};
+    std::size_t pos = 128;
+
+    auto fail = [&](int k, const std::string& what) {
+        report.damaged = true;
+        report.damagedFrame = k;
+        report.problem = damageText(k, count, what);
+        return report;
+    };
+
+    for (int k = 1; k <= count; ++k) {
+        if (progress) progress(k, k * step);
+        std::uint8_t* out = doc.FliPixels.data() + (k - 1) * fb;
+        if (k > 1) std::memcpy(out, out - fb, fb);
+
+        // Chunks between frames that are not frames (the prefix chunk, other tools' extras) are
+        // skipped by their size.
+        std::uint32_t frameSize = 0;
+        for (;;) {
+            if (pos > fileSize || fileSize - pos < 6) return fail(k, "the file ends before this frame");
+            frameSize = getLe32(file + pos);
+            const std::uint32_t type = getLe16(file + pos + 4);
+            if (type == kFliFrameMagic) break;
+            if (frameSize < 6) return fail(k, "a chunk before it has a size below its own header");
+            if (fileSize - pos < frameSize) return fail(k, "a chunk before it has a size that points past the end of the file");
+            ++doc.FliChunkCounts[static_cast<int>(type)];
+            pos += frameSize;
+        }
+        if (frameSize < 16) return fail(k, "its frame size is below 16");
+        if (fileSize - pos < 16) return fail(k, "the file ends inside its frame header");
+        const std::size_t chunks = getLe16(file + pos + 6);
+        // Another writer may state a last frame a little beyond the end of the file: the chunks
+        // themselves must fit.
+        const std::size_t frameEnd = pos + frameSize;
+        const std::size_t limit = std::min(frameEnd, fileSize);
+        std::size_t c = pos + 16;
+        const FrameDecoder dec(out, doc.FliWidth, doc.FliHeight);
+        for (std::size_t i = 0; i < chunks; ++i) {
+            if (limit < c || limit - c < 6)
+                return fail(k, frameEnd > fileSize ? "the file ends inside it" : "its chunks run past the frame's size");
+            const std::size_t size = getLe32(file + c);
+            const int type = static_cast<int>(getLe16(file + c + 4));
+            if (size < 6) return fail(k, "a chunk size is below the chunk's header");
+            if (size > limit - c)
+                return fail(k, frameEnd > fileSize ? "a chunk size points past the end of the file"
+                                                   : "a chunk size points past the end of the frame");
+            ++doc.FliChunkCounts[type];
+            const std::uint8_t* data = file + c + 6;
+            const std::uint8_t* end = file + c + size;
+            const char* err = nullptr;
+            switch (type) {
+                case kFliChunkByteRun: err = dec.byteRun(data, end); break;
+                case kFliChunkWordDelta: err = dec.wordDelta(data, end); break;
+                case kFliChunkByteDelta: err = dec.byteDelta(data, end); break;
+                case kFliChunkCopy: err = dec.copy(data, end); break;
+                case kFliChunkBlack: dec.black(); break;
+                case kFliChunkColour256:
+                case kFliChunkColour64:
+                    err = applyPalette(data, end, type == kFliChunkColour64, palette);
+                    if (!err) {
+                        if (doc.FliPalettes.empty() || doc.FliPalettes.back().frame != k)
+                            doc.FliPalettes.push_back({k, palette});
+                        else
+                            doc.FliPalettes.back().colours = palette;
+                    }
+                    break;
+                default: break;  // the stamp and kinds we do not know: skipped
+            }
+            if (err) return fail(k, err);
+            c += size;
+        }
+        pos = frameEnd;
+        report.framesDecoded = k;
+    }
+    return report;
+}
+
+FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const FliProgressFn& progress) {
+    FliLoadResult result;
+    ReadResult r = ReadWholeFile(path, kMaxFliFileBytes);
+    if (!r.ok()) {
+        result.error = LoadError{"The file " + path + " could not be read (" + r.error + ")."};
+        return result;
+    }
+    FliDocument fresh;
+    fresh.FliBytes = std::move(r.bytes);
+    fresh.FliFileLength = static_cast<std::int32_t>(fresh.FliBytes.size());
+    if (auto err = ReadFliHeader(fresh)) {
+        result.error = std::move(err);
+        return result;
+    }
+    result.report = DecodeFliFrames(fresh, progress);
+    fresh.FliFilePath = path;
+    doc = std::move(fresh);
+    return result;
+}
+
+SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup) {
+    SaveResult result;
+    std::error_code ec;
+    if (makeBackup && std::filesystem::exists(target, ec)) {
+        const std::string backup = BackupName(target);
+        const std::string err = CopyFileAtomic(target, backup);
+        if (!err.empty()) {
+            result.failedStep = SaveResult::Step::Backup;
+            result.error = "The backup " + backup + " could not be made, so nothing was saved (" + err + ").";
+            return result;
+        }
+        result.backupMade = true;
+    }
+    const std::size_t size = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max<std::int32_t>(doc.FliFileLength, 0)), doc.FliBytes.size());
+    const std::string err = WriteFileAtomic(target, doc.FliBytes.data(), size);
+    if (!err.empty()) {
+        result.failedStep = SaveResult::Step::Write;
+        result.error = "The file " + target + " could not be saved (" + err + ").";
+    }
+    return result;
+}
+
+}  // namespace pw
