@@ -319,7 +319,7 @@ FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress)
             const int type = static_cast<int>(getLe16(file + c + 4));
             if (size < 6) return fail(k, "a chunk size is below the chunk's header");
             if (size > limit - c)
-                return fail(k, frameEnd > fileSize ? "a chunk size points past the end of the file"
+                return fail(k, size > fileSize - c ? "a chunk size points past the end of the file"
                                                    : "a chunk size points past the end of the frame");
             ++doc.FliChunkCounts[type];
             const std::uint8_t* data = file + c + 6;

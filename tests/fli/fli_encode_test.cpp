@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/file_io.h"
+#include "fli/demo_fli.h"
+#include "fli/fli_document.h"
+#include "fli/fli_test_util.h"
+#include "imaging/bmp.h"
+#include "pix/pix_test_util.h"
+
+namespace pw {
+namespace {
+
+using namespace test;
+
+Bytes Line(std::initializer_list<int> px) {
+    Bytes b;
+    for (int v : px) b.push_back(static_cast<std::uint8_t>(v));
+    return b;
+}
+
+Bytes ByteRun(const Bytes& px, int w) {
+    Bytes out;
+    EncodeByteRunFrame(px.data(), w, static_cast<int>(px.size()) / w, out);
+    return out;
+}
+
+Palette256 Colours(int seed) {
+    Palette256 p{};
+    for (int i = 0; i < 256; ++i)
+        p[i] = {std::uint8_t(i * seed), std::uint8_t(255 - i), std::uint8_t(i ^ seed)};
+    return p;
+}
+
+TEST(FliEncode, ByteRunPackets) {
+    // 5 5 5 5 7 8 8: a run of four 5s, then a literal packet of 7 8 8.
+    EXPECT_EQ(ByteRun(Line({5, 5, 5, 5, 7, 8, 8}), 7), Line({2, 4, 5, 0xFD, 7, 8, 8}));
+    // Zeros are runs like any value; a lone 0 between others is a literal pixel.
+    EXPECT_EQ(ByteRun(Line({0, 0, 0, 1, 0, 2}), 6), Line({2, 3, 0, 0xFD, 1, 0, 2}));
+    // 300 equal pixels: runs of 127, 127 and 46; 128 equal: a run of 127 and one literal.
+    EXPECT_EQ(ByteRun(Bytes(300, 9), 300), Line({3, 127, 9, 127, 9, 46, 9}));
+    EXPECT_EQ(ByteRun(Bytes(128, 9), 128), Line({2, 127, 9, 0xFF, 9}));
+    // 129 different values: literal packets of 128 and 1.
+    Bytes distinct(129);
+    for (int i = 0; i < 129; ++i) distinct[i] = static_cast<std::uint8_t>(i);
+    const Bytes enc = ByteRun(distinct, 129);
+    ASSERT_EQ(enc.size(), 1 + 1 + 128 + 1 + 1u);
+    EXPECT_EQ(enc[0], 2);
+    EXPECT_EQ(enc[1], 0x80);
+    EXPECT_EQ(enc[130], 0xFF);
+    EXPECT_EQ(enc[131], 128);
+}
+
+// A line of 1024 pixels in groups "a a a b" would take 512 packets; its count must fit its byte,
+// and the line must still decode to the same pixels.
+TEST(FliEncode, LinesOfManyPacketsFitTheirCountByte) {
+    constexpr int w = 1024;
+    Bytes px(w);
+    for (int i = 0; i < w; ++i) px[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 200 : (i / 4) % 100);
+    const Bytes enc = ByteRun(px, w);
+    const FliDocument doc = DecodeBytes(File(1, w, 1, {Frame({Chunk(kFliChunkByteRun, enc)})}));
+    EXPECT_EQ(FramePixels(doc, 1), px);
+    // Count the packets as a reader would and compare with the count byte.
+    std::size_t p = 1, x = 0;
+    int packets = 0;
+    while (x < w) {
+        const int c = static_cast<std::int8_t>(enc[p]);
+        p += c >= 0 ? 2 : 1 - c;
+        x += static_cast<std::size_t>(c >= 0 ? c : -c);
+        ++packets;
+    }
+    EXPECT_LE(packets, 255);
+    EXPECT_EQ(enc[0], packets);
+    EXPECT_EQ(p, enc.size());
+}
+
+// The three size fields of the one-frame file: one line of alternating pixels is all literals,
+// so the width sets n (1 count byte + one byte per 128 pixels + the pixels).
+TEST(FliEncode, OneFrameFileSizeFields) {
+    struct Case {
+        int width;
+        std::uint32_t n;
+        Bytes at922, at128;
+    };
+    for (const Case& c : std::vector<Case>{{244, 247, {0xFE, 0, 0, 0}, {0x18, 0x04, 0, 0}},
+                                           {245, 248, {0xFF, 0, 0, 0}, {0x19, 0x04, 0, 0}},
+                                           {892, 900, {0x8B, 0x03, 0, 0}, {0xA5, 0x06, 0, 0}}}) {
+        SCOPED_TRACE(c.width);
+        Bytes px(c.width);
+        for (int i = 0; i < c.width; ++i) px[i] = static_cast<std::uint8_t>(i & 1);
+        const Bytes f = BuildFliFrameFile({}, px.data(), c.width, 1, Colours(3));
+        ASSERT_EQ(f.size(), 929 + c.n);
+        EXPECT_EQ(getLe32(&f[0]), 929 + c.n);
+        EXPECT_EQ(Bytes(f.begin() + 922, f.begin() + 926), c.at922);
+        EXPECT_EQ(Bytes(f.begin() + 128, f.begin() + 132), c.at128);
+        EXPECT_EQ(f[926], 15);
+        FliDecodeReport report;
+        const FliDocument doc = DecodeBytes(f, &report);
+        EXPECT_TRUE(report.clean()) << report.problem;
+        EXPECT_EQ(FramePixels(doc, 1), px);
+        ASSERT_EQ(doc.FliPalettes.size(), 1u);
+        EXPECT_EQ(doc.FliPalettes[0].colours, Colours(3));
+    }
+}
+
+// Saving keeps the loaded file's first 928 bytes (its palette chunk unchanged) and the pad byte
+// when it has the one-frame layout; another tool's one-frame file becomes a file of that layout
+// with its own palette; a document of more frames is refused.
+TEST(FliEncode, EncodeFliFrameKeepsTheLayoutOrMakesIt) {
+    constexpr int w = 16, h = 4;
+    Bytes px(w * h);
+    for (int i = 0; i < w * h; ++i) px[i] = static_cast<std::uint8_t>(i / 5);
+    Bytes loaded = BuildFliFrameFile({}, Bytes(w * h, 1).data(), w, h, Colours(5));
+    loaded[20] = 0x42;                // a header byte nobody reads
+    loaded.insert(loaded.end(), 300, 0x99);  // room behind the data: its byte stands in for the pad
+    FliDocument doc = DecodeBytes(loaded);
+    std::copy(px.begin(), px.end(), doc.frame(1));
+    ASSERT_FALSE(EncodeFliFrame(doc));
+    const Bytes& saved = doc.FliBytes;
+    EXPECT_EQ(doc.FliFileLength, static_cast<std::int32_t>(saved.size()));
+    EXPECT_TRUE(std::equal(saved.begin() + 4, saved.begin() + 128, loaded.begin() + 4));
+    EXPECT_TRUE(std::equal(saved.begin() + 132, saved.begin() + 922, loaded.begin() + 132));
+    EXPECT_EQ(saved.back(), 0x99);
+    EXPECT_EQ(FramePixels(DecodeBytes(saved), 1), px);
+
+    // Another tool's layout: a literal frame after a palette chunk of 2 colours, then a stamp.
+    Bytes pal;
+    Put16(pal, 1);
+    pal.insert(pal.end(), {0, 2, 1, 2, 3, 4, 5, 6});
+    const Bytes other = File(1, w, h, {Frame({Chunk(kFliChunkColour256, pal), Chunk(kFliChunkCopy, px),
+                                              Chunk(kFliChunkStamp, Bytes(8, 0))})});
+    FliDocument odoc = DecodeBytes(other);
+    ASSERT_FALSE(EncodeFliFrame(odoc));
+    EXPECT_EQ(odoc.FliBytes.size(), getLe32(odoc.FliBytes.data()));
+    EXPECT_EQ(getLe16(&odoc.FliBytes[926]), 15u);
+    FliDecodeReport report;
+    const FliDocument back = DecodeBytes(odoc.FliBytes, &report);
+    EXPECT_TRUE(report.clean()) << report.problem;
+    EXPECT_EQ(FramePixels(back, 1), px);
+    ASSERT_EQ(back.FliPalettes.size(), 1u);
+    EXPECT_EQ(back.FliPalettes[0].colours, odoc.FliPalettes[0].colours);
+    EXPECT_EQ(back.FliPalettes[0].colours[1], (Rgb{4, 5, 6}));
+
+    FliDocument two = DecodeBytes(File(2, w, h, {Frame({FlatByteRun(w, h, 1)}), Frame({})}));
+    const Bytes before = two.FliBytes;
+    EXPECT_TRUE(EncodeFliFrame(two));
+    EXPECT_EQ(two.FliBytes, before);
+}
+
+// Frames made to exercise the encoder: flat, noisy, 129 distinct values, a small thing moving on
+// a still background, held frames.
+Bytes MakeFrames(int w, int h, int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    const std::size_t fb = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    Bytes all;
+    Bytes background(fb);
+    for (std::size_t i = 0; i < fb; ++i) background[i] = static_cast<std::uint8_t>((i % static_cast<std::size_t>(w)) / 9);
+    for (int k = 0; k < n; ++k) {
+        Bytes f(fb);
+        switch (k % 6) {
+            case 0: std::fill(f.begin(), f.end(), static_cast<std::uint8_t>(k)); break;  // flat
+            case 1: for (auto& v : f) v = static_cast<std::uint8_t>(rng()); break;      // noise
+            case 2: for (std::size_t i = 0; i < fb; ++i) f[i] = static_cast<std::uint8_t>(i % 129); break;
+            case 3:  // a block moving over the background, an odd column changed too
+            case 4:
+                f = background;
+                for (int y = h / 3; y < std::min(h, h / 3 + 3); ++y)
+                    for (int x = k; x < std::min(w, k + 5); ++x) f[static_cast<std::size_t>(y * w + x)] = 250;
+                f[fb - 1] = static_cast<std::uint8_t>(k);
+                if (w > 600) f[static_cast<std::size_t>(w) - 2] = 77;  // changes far apart on one line
+                break;
+            case 5: f = Bytes(all.end() - static_cast<std::ptrdiff_t>(fb), all.end()); break;  // held
+        }
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    return all;
+}
+
+TEST(FliEncode, AnimationRoundTrips) {
+    for (int w : {1, 7, 320, 1024}) {
+        const int h = w == 1024 ? 6 : 9, n = 13;
+        SCOPED_TRACE(w);
+        const Bytes frames = MakeFrames(w, h, n, static_cast<unsigned>(w));
+        const Bytes file = EncodeFliAnimation(frames.data(), w, h, n, Colours(7), 55);
+        EXPECT_EQ(getLe32(file.data()), file.size());
+        EXPECT_EQ(getLe16(&file[4]), kFlcMagic);
+        EXPECT_EQ(getLe32(&file[16]), 55u);
+        FliDecodeReport report;
+        const FliDocument doc = DecodeBytes(file, &report);
+        ASSERT_TRUE(report.clean()) << report.problem;
+        EXPECT_EQ(doc.FliPixels, frames);
+        EXPECT_EQ(doc.FliPalettes.size(), 1u);
+        // The small changes go as word deltas (at width 1 only by the last-pixel opcode).
+        EXPECT_EQ(doc.FliChunkCounts.count(kFliChunkWordDelta), 1u);
+
+        // The ring frame takes the last frame back to the first: read it as one more frame.
+        Bytes withRing = file;
+        putLe16(&withRing[6], n + 1);
+        const FliDocument ring = DecodeBytes(withRing, &report);
+        ASSERT_TRUE(report.clean()) << report.problem;
+        EXPECT_EQ(FramePixels(ring, n + 1), FramePixels(doc, 1));
+        EXPECT_EQ(getLe32(&file[80]), 128u);
+        EXPECT_EQ(getLe32(&file[84]), 128u + getLe32(&file[128]));
+    }
+}
+
+TEST(FliEncode, DeltaFramesAreTheSmallerKindAndEmptyWhenNothingChanged) {
+    constexpr int w = 64, h = 32;
+    Bytes frames(static_cast<std::size_t>(w * h * 4), 3);
+    frames[w * h + 100] = 9;                                  // frame 2: one pixel: a word delta
+    std::copy(frames.begin() + w * h, frames.begin() + 2 * w * h, frames.begin() + 2 * w * h);  // frame 3: held
+    std::fill(frames.begin() + 3 * w * h, frames.end(), 5);   // frame 4: all changed, flat: a byte run
+    const Bytes file = EncodeFliAnimation(frames.data(), w, h, 4, Colours(1));
+    std::size_t pos = 128 + getLe32(&file[128]);
+    std::vector<std::pair<std::uint32_t, int>> kinds;  // frame size, first chunk type
+    for (int k = 2; k <= 5; ++k) {  // frames 2 to 4 and the ring frame
+        const std::uint32_t size = getLe32(&file[pos]);
+        kinds.emplace_back(size, size > 16 ? static_cast<int>(getLe16(&file[pos + 20])) : 0);
+        pos += size;
+    }
+    EXPECT_EQ(pos, file.size());
+    EXPECT_EQ(kinds[0].second, kFliChunkWordDelta);
+    EXPECT_EQ(kinds[1], (std::pair<std::uint32_t, int>{16, 0}));
+    EXPECT_EQ(kinds[2].second, kFliChunkByteRun);
+    EXPECT_EQ(kinds[3].second, kFliChunkByteRun);
+    for (auto [size, type] : kinds) EXPECT_EQ(size % 2, 0u);
+    EXPECT_EQ(DecodeBytes(file).FliPixels, frames);
+}
+
+TEST(FliEncode, DemoAnimations) {
+    const auto files = DemoFliFiles();
+    ASSERT_EQ(files.size(), 3u);
+    struct Want {
+        int frames, w, h;
+    };
+    const Want want[] = {{1, 320, 200}, {30, 64, 40}, {24, 320, 200}};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].first);
+        FliDecodeReport report;
+        const FliDocument doc = DecodeBytes(files[i].second, &report);
+        EXPECT_TRUE(report.clean()) << report.problem;
+        EXPECT_EQ(doc.FliFrameCount, want[i].frames);
+        EXPECT_EQ(doc.FliWidth, want[i].w);
+        EXPECT_EQ(doc.FliHeight, want[i].h);
+        EXPECT_EQ(files[i].second, DemoFliFiles()[i].second);  // the same bytes every time
+    }
+    // The one-frame demo has the layout the save writes.
+    const Bytes& one = files[0].second;
+    EXPECT_EQ(one.size(), getLe32(&one[0]));
+    EXPECT_EQ(getLe32(&one[128]) + 128, one.size());
+    // The 24-frame one holds byte-run, word-delta and empty frames.
+    const FliDocument crash = DecodeBytes(files[2].second);
+    EXPECT_GE(crash.FliChunkCounts.at(kFliChunkByteRun), 2);
+    EXPECT_GE(crash.FliChunkCounts.at(kFliChunkWordDelta), 5);
+    int chunks = 0;
+    for (auto [type, count] : crash.FliChunkCounts) chunks += count;
+    EXPECT_LT(chunks - 1, 24);  // fewer chunks than frames (besides the palette): some are empty
+}
+
+bool FailAll(const std::string&) { return true; }
+
+TEST(FliEncode, SaveMakesTheBackupAndAFailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    const std::string target = dir.file("anim.fli");
+    WriteAll(target, Bytes{1, 2, 3});
+    FliDocument doc = DecodeBytes(DemoFliFiles()[0].second);
+    ASSERT_FALSE(EncodeFliFrame(doc));
+    SaveResult r = SaveFliFile(doc, target, true);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.backupMade);
+    EXPECT_EQ(ReadAll(dir.file("anim.bak")), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ReadAll(target), doc.FliBytes);
+
+    SetWriteFailureHook(FailAll);
+    FliDocument other = doc;
+    other.FliBytes.assign(1000, 7);
+    other.FliFileLength = 1000;
+    r = SaveFliFile(other, target, false);
+    SetWriteFailureHook(nullptr);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find(target), std::string::npos);
+    EXPECT_EQ(ReadAll(target), doc.FliBytes);
+}
+
+}  // namespace
+}  // namespace pw
