@@ -1,0 +1,43 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "imaging/palette.h"
+
+namespace pw {
+
+// An 8-bit indexed picture: palette indices top-down, width bytes a row, and its colours.
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    Bytes pixels;
+    Palette256 colours{};  // entries the file did not give are black
+};
+
+struct PngReadResult {
+    IndexedImage image;
+    std::string error;  // plain words; empty on success
+    bool ok() const { return error.empty(); }
+};
+
+// True when the bytes start with the PNG signature.
+bool LooksLikePng(const std::uint8_t* data, std::size_t size);
+inline bool LooksLikePng(const Bytes& b) { return LooksLikePng(b.data(), b.size()); }
+
+// Pictures beyond these are refused before any pixel memory is taken.
+constexpr int kMaxPngSide = 16384;
+constexpr std::uint64_t kMaxPngPixels = std::uint64_t{256} << 20;
+
+// Reads an 8-bit indexed (palette) PNG from memory. Index values come back exactly as stored;
+// any other kind of PNG (grey, true colour, fewer bits per pixel) is refused, as a BMP that is not
+// 8-bit is, since its pixels are no palette indices.
+PngReadResult ReadIndexedPng(const std::uint8_t* data, std::size_t size);
+inline PngReadResult ReadIndexedPng(const Bytes& b) { return ReadIndexedPng(b.data(), b.size()); }
+
+// Encodes w x h indices (top-down rows `stride` bytes apart) as an 8-bit indexed PNG carrying the
+// 256 colours given. Empty string on success, else the reason; `out` is replaced.
+std::string EncodeIndexedPng(int w, int h, const std::uint8_t* topDown, std::size_t stride,
+                             const Palette256& colours, Bytes& out);
+
+}  // namespace pw
