@@ -1,50 +1,346 @@
 #include "base/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <random>
 
 namespace pw {
 namespace {
 
-WriteFailureHook g_failHook = nullptr;
+namespace fs = std::filesystem;
+
+std::atomic<WriteFailureHook> g_failHook{nullptr};
+
+bool SimulatedFailure(const std::string& path) {
+    const WriteFailureHook hook = g_failHook.load();
+    return hook && hook(path);
+}
 
 std::string errnoText(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
 struct Fd {
     int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
     ~Fd() {
         if (fd >= 0) ::close(fd);
     }
 };
 
+// Opens a file that must be a regular file for reading. O_NONBLOCK keeps the open of a FIFO or a
+// device from waiting; the type is checked before a single byte is read. Returns 0 or an errno;
+// `what` gets the reason when the file is of the wrong kind.
+int OpenRegularForReading(const std::string& path, Fd& f, struct stat& st, std::string& what) {
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (f.fd < 0) {
+        const int err = errno;
+        // A socket cannot be opened at all; it is still refused for what it is.
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            what = path + " is not a regular file";
+            return 0;
+        }
+        return err;
+    }
+    if (::fstat(f.fd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) what = path + " is a directory";
+    else if (!S_ISREG(st.st_mode)) what = path + " is not a regular file";
+    return 0;
+}
+
+// --- Temporary files a terminating signal must remove. The handler may only read plain memory,
+// so their names wait in fixed buffers; a slot is claimed with an atomic compare-and-swap.
+struct PendingTemp {
+    std::atomic<int> state{0};  // 0 free, 1 being filled in, 2 names a file to remove
+    char path[4096];
+};
+constexpr int kPendingSlots = 8;
+PendingTemp g_pending[kPendingSlots];
+
+int ClaimSlot(const std::string& path) {
+    if (path.size() >= sizeof g_pending[0].path) return -1;
+    for (int i = 0; i < kPendingSlots; ++i) {
+        int expected = 0;
+        if (g_pending[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
+            g_pending[i].state.store(2);
+            return i;
+        }
+    }
+    return -1;  // more saves at once than slots: this one is simply not cleaned up on a signal
+}
+
+void ReleaseSlot(int i) {
+    if (i >= 0) g_pending[i].state.store(0);
+}
+
+void OnTerminatingSignal(int sig) {
+    const int savedErrno = errno;
+    RemovePendingTempFiles();
+    errno = savedErrno;
+    // SA_RESETHAND put back the default action, so this ends the program as the signal would have.
+    ::raise(sig);
+}
+
+// A hidden temporary file beside the file it will replace; removed unless it was renamed.
+class TempFile {
+public:
+    TempFile() = default;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!path_.empty()) ::unlink(path_.c_str());
+        ReleaseSlot(slot_);
+    }
+
+    // Returns 0 or an errno.
+    int create(const fs::path& dir, const std::string& name, mode_t mode) {
+        std::random_device rd;
+        // Room for the prefix and suffix within the longest name a directory takes.
+        const std::string base = "." + name.substr(0, 200);
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, ".pw%08x.tmp", rd());
+            const std::string candidate = (dir / (base + suffix)).string();
+            // No terminating signal between making the file and noting it for removal.
+            sigset_t terminating, old;
+            sigemptyset(&terminating);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&terminating, sig);
+            ::pthread_sigmask(SIG_BLOCK, &terminating, &old);
+            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            const int err = errno;
+            if (fd >= 0) {
+                path_ = candidate;
+                slot_ = ClaimSlot(path_);
+            }
+            ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+            if (fd >= 0) return 0;
+            if (err != EEXIST) return err;
+        }
+        return EEXIST;
+    }
+
+    // Gives the file the owner and mode of the one it copies or replaces, syncs and closes it.
+    int finish(const struct stat* like) {
+        if (like) {
+            if (like->st_uid != ::geteuid() || like->st_gid != ::getegid())
+                (void)!::fchown(fd, like->st_uid, like->st_gid);  // best effort: only root may give files away
+            if (::fchmod(fd, like->st_mode & 07777) != 0) return errno;
+        }
+        if (::fsync(fd) != 0) return errno;
+        const int rc = ::close(fd);
+        fd = -1;
+        return rc != 0 ? errno : 0;
+    }
+
+    int renameOver(const fs::path& target) {
+        if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+        path_.clear();
+        return 0;
+    }
+
+    int fd = -1;
+
+private:
+    std::string path_;
+    int slot_ = -1;
+};
+
+int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Streams `in` to `out` in blocks; a block of zeros is skipped, so the holes of a sparse file stay
+// holes. Returns 0 or an errno.
+int CopyBlocks(int in, int out) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    const std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[kBlock]);
+    off_t total = 0;
+    bool endsInHole = false;
+    for (;;) {
+        const ssize_t n = ::read(in, buf.get(), kBlock);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        const auto len = static_cast<std::size_t>(n);
+        if (buf[0] == 0 && std::memcmp(buf.get(), buf.get() + 1, len - 1) == 0) {
+            if (::lseek(out, n, SEEK_CUR) < 0) return errno;
+            endsInHole = true;
+        } else {
+            if (int err = WriteAll(out, buf.get(), len)) return err;
+            endsInHole = false;
+        }
+        total += n;
+    }
+    if (endsInHole && ::ftruncate(out, total) != 0) return errno;
+    return 0;
+}
+
+fs::path DirectoryOfPath(const fs::path& p) {
+    fs::path dir = p.parent_path();
+    return dir.empty() ? fs::path(".") : dir;
+}
+
+void SyncDirectory(const fs::path& dir) {
+    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The rename is done either way; a file system that cannot sync a directory has nothing to add.
+    if (d.fd >= 0) (void)::fsync(d.fd);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Why the backup name cannot take a backup of the target (lstat'ed as `target`); empty when it can.
+std::string CheckBackupName(const std::string& backup, const struct stat& target) {
+    const std::string cannot = "cannot make the backup " + backup;
+    struct stat st {};
+    if (::lstat(backup.c_str(), &st) != 0) return errno == ENOENT ? std::string() : errnoText(cannot, errno);
+    if (S_ISLNK(st.st_mode)) {
+        // The link itself is replaced, unless it leads to the very file being saved.
+        struct stat to {};
+        if (::stat(backup.c_str(), &to) == 0 && SameFile(to, target)) return cannot + ": it is the file being saved";
+        return {};
+    }
+    if (SameFile(st, target)) return cannot + ": it is the file being saved";
+    if (S_ISDIR(st.st_mode)) return cannot + ": it is a directory";
+    if (!S_ISREG(st.st_mode)) return cannot + ": not a regular file";
+    return {};
+}
+
+// Copies the target to the backup name through the backup's own temporary file, renamed over the
+// name itself. Empty on success.
+std::string MakeBackup(const fs::path& target, const std::string& backup) {
+    const std::string cannot = "cannot make the backup " + backup;
+    Fd src;
+    struct stat st {};
+    std::string wrongKind;
+    if (int err = OpenRegularForReading(target.string(), src, st, wrongKind)) return errnoText(cannot, err);
+    if (!wrongKind.empty()) return cannot + ": " + wrongKind;
+
+    const fs::path name(backup);
+    TempFile tmp;
+    if (int err = tmp.create(DirectoryOfPath(name), name.filename().string(), 0600)) return errnoText(cannot, err);
+    int err = CopyBlocks(src.fd, tmp.fd);
+    if (!err && SimulatedFailure(backup)) return errnoText(cannot, ENOSPC) + " (simulated failure)";
+    if (!err) err = tmp.finish(&st);
+    if (!err) err = tmp.renameOver(name);
+    if (err) return errnoText(cannot, err);
+    SyncDirectory(DirectoryOfPath(name));
+    return {};
+}
+
+// The file a save writes: `path` itself, or the file a symbolic link there names. A dangling link
+// resolves to nothing and is replaced by the new file.
+fs::path ResolveTarget(const std::string& path) {
+    fs::path target(path);
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    return target;
+}
+
+// Writes the new content into an open temporary file; returns 0 or an errno.
+using Filler = std::function<int(int fd)>;
+
+SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions& options) {
+    SaveOutcome out;
+    auto fail = [&out](SaveOutcome::Step step, std::string why) {
+        out.failedStep = step;
+        out.error = std::move(why);
+        return out;
+    };
+    constexpr auto kWrite = SaveOutcome::Step::Write;
+    const std::string cannot = "cannot write " + path;
+    const fs::path target = ResolveTarget(path);
+    const fs::path dir = DirectoryOfPath(target);
+
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.fd < 0)
+        return fail(kWrite, errno == ENOENT ? cannot + ": the directory does not exist" : errnoText(cannot, errno));
+    // The lock sits on the directory: the target's own inode is replaced by the rename, so a lock on
+    // it would not hold the next save back. A file system without locks still saves.
+    while (::flock(dirFd.fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+
+    struct stat st {};
+    bool exists = false;
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail(kWrite, cannot + ": it is a directory");
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode)) return fail(kWrite, cannot + ": not a regular file");
+            if (::access(target.c_str(), W_OK) != 0) return fail(kWrite, errnoText(cannot, errno));
+            exists = true;
+        }
+    } else if (errno != ENOENT) {
+        return fail(kWrite, errnoText(cannot, errno));
+    }
+
+    const bool backup = exists && !options.backupPath.empty();
+    if (backup) {
+        if (std::string why = CheckBackupName(options.backupPath, st); !why.empty())
+            return fail(SaveOutcome::Step::Backup, why);
+    }
+
+    // A replaced file's content may be private: its temporary file starts private and takes the
+    // file's mode when complete. A new file gets what the umask gives.
+    TempFile tmp;
+    if (int err = tmp.create(dir, target.filename().string(), exists ? 0600 : 0666))
+        return fail(kWrite, errnoText(cannot, err));
+    int err = fill(tmp.fd);
+    if (!err && SimulatedFailure(path)) return fail(kWrite, errnoText(cannot, ENOSPC) + " (simulated failure)");
+    if (!err) err = tmp.finish(exists ? &st : nullptr);
+    if (err) return fail(kWrite, errnoText(cannot, err));
+
+    // The backup comes only now that the new content is known to fit, so a failed save keeps the
+    // previous backup too.
+    if (backup) {
+        if (std::string why = MakeBackup(target, options.backupPath); !why.empty())
+            return fail(SaveOutcome::Step::Backup, why);
+        out.backupMade = true;
+    }
+    if (int e = tmp.renameOver(target)) return fail(kWrite, errnoText(cannot, e));
+    // Without this a power cut can bring back the old file after a save that reported success.
+    (void)::fsync(dirFd.fd);
+    return out;
+}
+
 }  // namespace
 
-void SetWriteFailureHook(WriteFailureHook hook) { g_failHook = hook; }
+void SetWriteFailureHook(WriteFailureHook hook) { g_failHook.store(hook); }
 
 ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
     ReadResult r;
     Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) {
-        r.error = errnoText("cannot open " + path, errno);
-        return r;
-    }
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) {
-        r.error = errnoText("cannot read the size of " + path, errno);
+    if (int err = OpenRegularForReading(path, f, st, r.error)) {
+        r.error = errnoText("cannot open " + path, err);
         return r;
     }
-    if (S_ISDIR(st.st_mode)) {
-        r.error = path + " is a directory";
-        return r;
-    }
+    if (!r.error.empty()) return r;
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         r.error = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
         return r;
@@ -66,81 +362,48 @@ ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
     return r;
 }
 
+SaveOutcome WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size,
+                            const SaveOptions& options) {
+    return Save(path, [&](int fd) { return WriteAll(fd, data, size); }, options);
+}
+
 std::string WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    namespace fs = std::filesystem;
-    if (g_failHook && g_failHook(path)) return "cannot write " + path + ": simulated failure";
-    // Through a symbolic link to the file it names, so the link itself survives the save.
-    fs::path target(path);
-    {
-        std::error_code linkEc;
-        if (fs::is_symlink(target, linkEc)) {
-            const fs::path resolved = fs::canonical(target, linkEc);
-            if (!linkEc) target = resolved;
-        }
-    }
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return "cannot write " + path + ": the directory does not exist";
-    if (fs::is_directory(target, ec)) return "cannot write " + path + ": it is a directory";
+    return WriteFileAtomic(path, data, size, SaveOptions{}).error;
+}
 
-    // Keep the permissions of the file we replace; a read-only target stays refused.
-    mode_t mode = 0644;
+SaveOutcome CopyFileAtomic(const std::string& from, const std::string& to, const SaveOptions& options) {
+    Fd src;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        if (::access(target.c_str(), W_OK) != 0) return errnoText("cannot write " + path, errno);
-        mode = st.st_mode & 07777;
+    std::string wrongKind;
+    SaveOutcome out;
+    if (int err = OpenRegularForReading(from, src, st, wrongKind)) wrongKind = errnoText("cannot open " + from, err);
+    if (!wrongKind.empty()) {
+        out.failedStep = SaveOutcome::Step::Write;
+        out.error = wrongKind;
+        return out;
     }
-
-    std::random_device rd;
-    std::string tmp;
-    Fd f;
-    for (int attempt = 0; attempt < 16 && f.fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".pw%08x.tmp", rd());
-        tmp = (dir / ("." + target.filename().string() + suffix)).string();
-        f.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (f.fd < 0 && errno != EEXIST) return errnoText("cannot write " + path, errno);
-    }
-    if (f.fd < 0) return "cannot write " + path + ": no temporary file could be made";
-
-    auto fail = [&](int err) {
-        ::close(f.fd);
-        f.fd = -1;
-        ::unlink(tmp.c_str());
-        return errnoText("cannot write " + path, err);
-    };
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(f.fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::fchmod(f.fd, mode);
-    if (::fsync(f.fd) != 0) return fail(errno);
-    if (::close(f.fd) != 0) {
-        f.fd = -1;
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return errnoText("cannot write " + path, err);
-    }
-    f.fd = -1;
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return errnoText("cannot write " + path, err);
-    }
-    return {};
+    return Save(to, [&](int fd) { return CopyBlocks(src.fd, fd); }, options);
 }
 
 std::string CopyFileAtomic(const std::string& from, const std::string& to) {
-    // Game files are small (a few MB at most); a whole-file read keeps the copy simple.
-    ReadResult r = ReadWholeFile(from, std::uint64_t{1} << 31);
-    if (!r.ok()) return r.error;
-    return WriteFileAtomic(to, r.bytes);
+    return CopyFileAtomic(from, to, SaveOptions{}).error;
+}
+
+void RemovePendingTempFiles() {
+    for (PendingTemp& p : g_pending)
+        if (p.state.load() == 2) ::unlink(p.path);
+}
+
+void RemoveTempFilesOnSignals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = OnTerminatingSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 }  // namespace pw

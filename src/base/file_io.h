@@ -1,14 +1,29 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "base/bytes.h"
 
+// The one file layer every read and write of the program goes through.
+//
+// - Reads and write targets must be regular files (a target may also not exist yet). A FIFO, a
+//   device or a socket is refused at once with "not a regular file" and never opened blocking.
+// - A save writes a temporary file beside the target, syncs it, makes the backup (if asked), renames
+//   the temporary file over the target and syncs the directory. A failed save leaves the target and
+//   the previous backup as they were and leaves no temporary file.
+// - A backup is a streamed copy of the target with the target's mode; it replaces the backup name
+//   itself (a link there is replaced, never written through). A backup that would be the target
+//   itself is refused before anything is written.
+// - A save through a symbolic link writes the file the link names and keeps the link; a dangling
+//   link is replaced by the new file. A replaced file keeps its mode; a new file honours the umask.
+// - Saves into one directory hold an advisory lock (flock on the directory, which outlives the
+//   rename), so a second save onto the same target waits for the first instead of racing it.
+// Error texts name the file once and are ready to show.
+
 namespace pw {
 
-// Reads a whole file. Fails (with a reason) when it cannot be opened or read, or is larger than
-// maxBytes: outside files never decide how much memory we take.
+// Reads a whole file. Fails (with a reason) when it cannot be opened or read, is no regular file,
+// or is larger than maxBytes: outside files never decide how much memory we take.
 struct ReadResult {
     Bytes bytes;
     std::string error;  // empty on success
@@ -16,19 +31,44 @@ struct ReadResult {
 };
 ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
 
-// Replaces `path` with `data` atomically: the bytes go to a temporary file in the same directory,
-// which is flushed and renamed over the target. On failure the old file is untouched and the
-// reason is returned; an empty string means success.
+struct SaveOptions {
+    // When not empty and the target exists, the target's current content is kept under this name
+    // before the new content replaces it.
+    std::string backupPath;
+};
+
+struct SaveOutcome {
+    enum class Step { None, Backup, Write };
+    Step failedStep = Step::None;  // the step that failed; nothing was written either way
+    std::string error;             // empty on success
+    bool backupMade = false;
+    bool ok() const { return failedStep == Step::None; }
+};
+
+// Replaces `path` with `data` as described above.
+SaveOutcome WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size,
+                            const SaveOptions& options);
+inline SaveOutcome WriteFileAtomic(const std::string& path, const Bytes& data, const SaveOptions& options) {
+    return WriteFileAtomic(path, data.data(), data.size(), options);
+}
+// Without a backup; an empty string means success.
 std::string WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size);
 inline std::string WriteFileAtomic(const std::string& path, const Bytes& data) {
     return WriteFileAtomic(path, data.data(), data.size());
 }
 
-// Copies `from` over `to` (atomically, as above). Empty string on success.
-std::string CopyFileAtomic(const std::string& from, const std::string& to);
+// Copies `from` over `to` in blocks (holes of a sparse file stay holes), saved as above.
+SaveOutcome CopyFileAtomic(const std::string& from, const std::string& to, const SaveOptions& options);
+std::string CopyFileAtomic(const std::string& from, const std::string& to);  // empty on success
 
-// Test hook: when set, WriteFileAtomic fails for paths it returns true for, with a made-up reason.
-// Lets tests show that a failed write leaves every file as it was.
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of saves in progress before the
+// program ends by the signal's default action. A signal the program ignores stays ignored.
+void RemoveTempFilesOnSignals();
+// Removes the temporary files of saves in progress; async-signal-safe, for a program's own way out.
+void RemovePendingTempFiles();
+
+// Test hook: when set, a write to a path it returns true for (a target or a backup) fails as a full
+// disk would, with "simulated failure" in the reason, after its temporary file was begun.
 using WriteFailureHook = bool (*)(const std::string& path);
 void SetWriteFailureHook(WriteFailureHook hook);
 

@@ -77,20 +77,35 @@ int makeDemo(const std::vector<std::string>& a) {
     return 0;
 }
 
+int palettes(const std::vector<std::string>& a) {
+    if (a.empty() || a[0] != "build") return usage();
+    return palettesBuild({a.begin() + 1, a.end()});
+}
+
+// The commands by their first word; each takes the words after it.
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>& args);
+};
+const Command kCommands[] = {
+    {"palettes", palettes},
+    {"make-demo", makeDemo},
+    {"pix", pw::RunPixCommand},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // An interrupted save leaves no temporary file behind.
+    pw::RemoveTempFilesOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
     const std::string cmd = args[0];
-    std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (cmd == "palettes" && !rest.empty() && rest[0] == "build")
-        return palettesBuild({rest.begin() + 1, rest.end()});
-    if (cmd == "make-demo") return makeDemo(rest);
-    if (cmd == "pix") return pw::RunPixCommand(rest);
     if (cmd == "--help" || cmd == "-h") {
         std::cout << kUsage;
         return 0;
     }
+    for (const Command& c : kCommands)
+        if (cmd == c.name) return c.run({args.begin() + 1, args.end()});
     return usage();
 }

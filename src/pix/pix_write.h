@@ -13,10 +13,10 @@ struct SaveResult {
     bool ok() const { return failedStep == Step::None; }
 };
 
-// Writes the document's PixFileLength bytes to target, atomically: a failed write leaves the old
-// file as it was. The caller decides about the backup (the dialog asks); with makeBackup and an
-// existing target, the target is first copied to BackupName(target), and when that copy fails
-// nothing is written.
+// Writes the document's PixFileLength bytes to target through the file layer's save: a failed save
+// leaves the old file (and the old backup) as they were. The caller decides about the backup (the
+// dialog asks); with makeBackup and an existing target, BackupName(target) receives the target's
+// content from before this save, and when it cannot, nothing is saved.
 SaveResult SavePixFile(const PixDocument& doc, const std::string& target, bool makeBackup);
 
 }  // namespace pw

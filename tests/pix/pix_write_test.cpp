@@ -101,8 +101,9 @@ TEST_F(SavePix, FailedWriteLeavesTheFileAndItsBackupIntact) {
     const SaveResult r = SavePixFile(doc, path, true);
     EXPECT_EQ(r.failedStep, SaveResult::Step::Write);
     EXPECT_NE(r.error.find("simulated failure"), std::string::npos) << r.error;
+    EXPECT_FALSE(r.backupMade);
     EXPECT_EQ(ReadAll(path), original);
-    EXPECT_EQ(ReadAll(backup), original);  // the backup step ran: it holds the file as it still is
+    EXPECT_EQ(ReadAll(backup), (Bytes{'O', 'L', 'D'}));  // the new content did not fit: no backup step
 }
 
 TEST_F(SavePix, FailedBackupWritesNothing) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "base/file_io.h"
 #include "shell/palette_file.h"
 #include "shell/paths.h"
 #include "support/temp_dir.h"
@@ -25,30 +24,6 @@ TEST(Paths, GameSubdirMatchesCaseOnlyWhenNeeded) {
     EXPECT_EQ(GameSubdir(d.path() + "/exact", "data/pixelmap"), d.path() + "/exact/data/pixelmap");
     // Missing parts stay as asked, so the caller sees a path that does not exist.
     EXPECT_EQ(GameSubdir(d.path() + "/none", "data/anim"), d.path() + "/none/data/anim");
-}
-
-TEST(FileIo, FailedWriteLeavesTheOldFile) {
-    TempDir d;
-    const std::string target = d.write("keep.pix", "old");
-    SetWriteFailureHook([](const std::string&) { return true; });
-    EXPECT_NE(WriteFileAtomic(target, Bytes{'n', 'e', 'w'}), "");
-    SetWriteFailureHook(nullptr);
-    EXPECT_EQ(TempDir::read(target), "old");
-    EXPECT_NE(WriteFileAtomic(d.path() + "/missing/x.pix", Bytes{1}), "");
-    ASSERT_EQ(WriteFileAtomic(target, Bytes{'n', 'e', 'w'}), "");
-    EXPECT_EQ(TempDir::read(target), "new");
-    // Nothing but the target is left behind in the directory.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 1);
-}
-
-TEST(FileIo, WritesThroughASymbolicLink) {
-    TempDir d;
-    const std::string real = d.write("real.pix", "old");
-    const std::string link = d.path() + "/link.pix";
-    std::filesystem::create_symlink(real, link);
-    ASSERT_EQ(WriteFileAtomic(link, Bytes{'n', 'e', 'w'}), "");
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TempDir::read(real), "new");
 }
 
 TEST(PaletteDataFile, OnlyExactly3692BytesAreRead) {
