@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "cli/pix_commands.h"
+#include "cli/fli_commands.h"
 #include "imaging/palette_sources.h"
 #include "pix/demo_pix.h"
+#include "fli/demo_fli.h"
 #include "shell/demo_sound.h"
 #include "base/file_io.h"
 
@@ -21,7 +23,10 @@ const char* kUsage =
     "       pitwright-cli pix info FILE\n"
     "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE]\n"
     "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
-    "       pitwright-cli pix erase FILE FRAME -o OUT\n";
+    "       pitwright-cli pix erase FILE FRAME -o OUT\n"
+    "       pitwright-cli fli info FILE\n"
+    "       pitwright-cli fli frames FILE OUT.raw\n"
+    "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n";
 
 int usage() {
     std::cerr << kUsage;
@@ -70,6 +75,7 @@ int makeDemo(const std::vector<std::string>& a) {
     }
     std::string err = pw::WriteDemoSounds((root / "data/sound").string());
     if (err.empty()) err = pw::WriteDemoPixFiles((root / "data/pixelmap").string());
+    if (err.empty()) err = pw::WriteDemoFliFiles((root / "data/anim").string());
     if (!err.empty()) {
         std::cerr << "pitwright-cli: " << err << "\n";
         return 1;
@@ -91,6 +97,7 @@ const Command kCommands[] = {
     {"palettes", palettes},
     {"make-demo", makeDemo},
     {"pix", pw::RunPixCommand},
+    {"fli", pw::RunFliCommand},
 };
 
 }  // namespace

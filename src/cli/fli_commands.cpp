@@ -1,0 +1,176 @@
+#include "cli/fli_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "base/file_io.h"
+#include "fli/fli_document.h"
+#include "imaging/bmp.h"
+#include "shell/palette_file.h"
+
+namespace fs = std::filesystem;
+
+namespace pw {
+namespace {
+
+const char* kFliUsage =
+    "usage: pitwright-cli fli info FILE\n"
+    "       pitwright-cli fli frames FILE OUT.raw\n"
+    "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n";
+
+int Usage(const std::string& why) {
+    std::cerr << "pitwright-cli fli: " << why << "\n" << kFliUsage;
+    return 2;
+}
+
+int Fail(const std::string& why) {
+    std::cerr << "pitwright-cli: " << why << "\n";
+    return 1;
+}
+
+// Positionals, and the options given (each of which takes a value); an unknown option or a
+// missing value is a usage error.
+bool SplitWords(const std::vector<std::string>& args, std::vector<std::string>& positional,
+                std::vector<std::pair<std::string, std::string>>& options, const std::vector<std::string>& known,
+                std::string& error) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 1 && a[0] == '-') {
+            if (std::find(known.begin(), known.end(), a) == known.end()) {
+                error = "unknown option " + a;
+                return false;
+            }
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            options.emplace_back(a, args[++i]);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    return true;
+}
+
+// Reads and decodes FILE; 0 when doc holds it (damaged or not), else the exit code after reporting.
+int Load(const std::string& path, FliDocument& doc, FliDecodeReport& report) {
+    const FliLoadResult load = LoadFliDocument(path, doc);
+    if (!load.ok()) return Fail(load.error->what.find(path) == std::string::npos ? path + ": " + load.error->what
+                                                                                  : load.error->what);
+    report = load.report;
+    return 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const fs::path ca = fs::weakly_canonical(a, ec);
+    if (ec) return false;
+    return ca == fs::weakly_canonical(b, ec) && !ec;
+}
+
+std::string DefaultPaletteFile() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "pitwr.dat";
+    return (exe.parent_path() / "pitwr.dat").string();
+}
+
+int Info(const std::vector<std::string>& args) {
+    std::vector<std::string> pos;
+    std::vector<std::pair<std::string, std::string>> opts;
+    std::string error;
+    if (!SplitWords(args, pos, opts, {}, error)) return Usage(error);
+    if (pos.size() != 1) return Usage("info takes one FILE");
+    FliDocument doc;
+    FliDecodeReport report;
+    if (int rc = Load(pos[0], doc, report)) return rc;
+    std::cout << "Frames = " << doc.FliFrameCount << "\nWidth = " << doc.FliWidth << "\nHeight = " << doc.FliHeight
+              << '\n';
+    for (const auto& [type, count] : doc.FliChunkCounts) std::cout << "chunk " << type << ": " << count << '\n';
+    std::cout << std::flush;
+    if (report.damaged) return Fail(pos[0] + ": " + report.problem);
+    return 0;
+}
+
+// Every frame's indices, frame after frame. A damaged file gives the frames read before the
+// damage, and exit code 1.
+int Frames(const std::vector<std::string>& args) {
+    std::vector<std::string> pos;
+    std::vector<std::pair<std::string, std::string>> opts;
+    std::string error;
+    if (!SplitWords(args, pos, opts, {}, error)) return Usage(error);
+    if (pos.size() != 2) return Usage("frames takes FILE OUT.raw");
+    if (SameFile(pos[1], pos[0])) return Fail(pos[1] + " is the animation itself; choose another output.");
+    FliDocument doc;
+    FliDecodeReport report;
+    if (int rc = Load(pos[0], doc, report)) return rc;
+    const int frames = report.damaged ? report.framesDecoded : doc.FliFrameCount;
+    if (frames == 0) return Fail(pos[0] + ": " + report.problem + " Nothing was written.");
+    if (std::string err = WriteFileAtomic(pos[1], doc.FliPixels.data(), doc.frameBytes() * static_cast<std::size_t>(frames));
+        !err.empty())
+        return Fail(err);
+    if (report.damaged)
+        return Fail(pos[0] + ": " + report.problem + " Only the " + std::to_string(frames) + " frames before it were written.");
+    return 0;
+}
+
+int Bmp(const std::vector<std::string>& args) {
+    std::vector<std::string> pos;
+    std::vector<std::pair<std::string, std::string>> opts;
+    std::string error;
+    if (!SplitWords(args, pos, opts, {"--palette", "--data"}, error)) return Usage(error);
+    if (pos.size() != 3) return Usage("bmp takes FILE FRAME OUT.bmp");
+    std::string paletteName = "menu", dataPath = DefaultPaletteFile();
+    for (const auto& [opt, value] : opts) (opt == "--palette" ? paletteName : dataPath) = value;
+    if (paletteName != "menu" && paletteName != "race" && paletteName != "file")
+        return Usage("--palette is menu, race or file, not '" + paletteName + "'");
+    const std::string& frameWord = pos[1];
+    int k = 0;
+    if (frameWord.empty() || frameWord.size() > 9 ||
+        !std::all_of(frameWord.begin(), frameWord.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return Usage("FRAME must be a frame number, not '" + frameWord + "'");
+    k = std::stoi(frameWord);
+    const std::string& outPath = pos[2];
+    if (SameFile(outPath, pos[0]) || (paletteName != "file" && SameFile(outPath, dataPath)))
+        return Fail(outPath + " is one of the command's inputs; choose another output.");
+
+    FliDocument doc;
+    FliDecodeReport report;
+    if (int rc = Load(pos[0], doc, report)) return rc;
+    if (k < 1 || k > doc.FliFrameCount)
+        return Fail(pos[0] + " has " + std::to_string(doc.FliFrameCount) + " frame" +
+                    (doc.FliFrameCount == 1 ? "" : "s") + "; there is no frame " + frameWord + ".");
+    if (report.damaged && k > report.framesDecoded) return Fail(pos[0] + ": " + report.problem);
+
+    Bytes bmp;
+    if (paletteName == "file") {
+        if (doc.FliPalettes.empty()) return Fail(pos[0] + " holds no palette of its own; use --palette menu or race.");
+        const auto block = MakeBmpHeaderBlock(doc.FliPalettes.front().colours);
+        bmp.assign(block.begin(), block.end());
+    } else {
+        const PaletteFileResult pal = ReadPaletteData(dataPath);
+        if (pal.status == PaletteFileStatus::Missing) return Fail("cannot read the palette file " + dataPath);
+        if (pal.status != PaletteFileStatus::Ok)
+            return Fail(dataPath + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes");
+        CopyBmpHeader(bmp, pal.data, paletteName == "race" ? kRacePalette : kMenuPalette);
+    }
+    BuildBmpImage(bmp, doc.FliWidth, doc.FliHeight, doc.frame(k));
+    if (std::string err = WriteFileAtomic(outPath, bmp); !err.empty()) return Fail(err);
+    if (report.damaged) std::cerr << "pitwright-cli: warning: " << report.problem << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int RunFliCommand(const std::vector<std::string>& args) {
+    if (args.empty()) return Usage("a command is missing");
+    const std::string& cmd = args[0];
+    if (cmd == "info") return Info(args);
+    if (cmd == "frames") return Frames(args);
+    if (cmd == "bmp") return Bmp(args);
+    return Usage("unknown command '" + cmd + "'");
+}
+
+}  // namespace pw

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "cli/fli_commands.h"
+#include "fli/demo_fli.h"
+#include "fli/fli_document.h"
+#include "fli/fli_test_util.h"
+#include "imaging/bmp.h"
+#include "pix/pix_test_util.h"
+
+namespace pw {
+namespace {
+
+using namespace test;
+
+struct CliRun {
+    int rc;
+    std::string out, err;
+};
+
+// Runs `pitwright-cli fli ARGS` in process, with its output captured.
+CliRun Fli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    auto* oldOut = std::cout.rdbuf(out.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+    const int rc = RunFliCommand(args);
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    return {rc, out.str(), err.str()};
+}
+
+Palette256 Ramp(int step) {
+    Palette256 p{};
+    for (int i = 0; i < 256; ++i) p[i] = {std::uint8_t(i * step), std::uint8_t(i), std::uint8_t(255 - i)};
+    return p;
+}
+
+class FliCli : public testing::Test {
+protected:
+    void SetUp() override {
+        // 3 frames of 5 x 4: a byte run, a word delta, an empty frame.
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 20; ++i) frames.push_back(static_cast<std::uint8_t>(k == 0 ? i : (i == 7 ? 99 : i)));
+        WriteAll(anim, EncodeFliAnimation(frames.data(), 5, 4, 3, Ramp(2)));
+        WriteAll(dat, MakePaletteFile(Ramp(1), Ramp(3)));
+        // The same animation whose third frame is missing.
+        WriteAll(cut, File(3, 5, 4, {Frame({FlatByteRun(5, 4, 6)}), Frame({})}));
+    }
+
+    TempDir dir;
+    std::string anim = dir.file("ANIM.FLI");
+    std::string cut = dir.file("CUT.FLI");
+    std::string dat = dir.file("pitwr.dat");
+    Bytes frames;
+};
+
+TEST_F(FliCli, InfoPrintsSizesAndChunkKinds) {
+    const CliRun r = Fli({"info", anim});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "Frames = 3\nWidth = 5\nHeight = 4\nchunk 4: 1\nchunk 7: 1\nchunk 15: 1\n");
+    EXPECT_EQ(r.err, "");
+
+    const CliRun bad = Fli({"info", cut});
+    EXPECT_EQ(bad.rc, 1);
+    EXPECT_EQ(bad.out, "Frames = 3\nWidth = 5\nHeight = 4\nchunk 15: 1\n");
+    EXPECT_NE(bad.err.find("frame 3 of 3"), std::string::npos) << bad.err;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1);
+
+    WriteAll(dir.file("short.fli"), Bytes(40, 1));
+    const CliRun shortFile = Fli({"info", dir.file("short.fli")});
+    EXPECT_EQ(shortFile.rc, 1);
+    EXPECT_EQ(shortFile.out, "");
+    EXPECT_EQ(Fli({"info", dir.file("none.fli")}).rc, 1);
+}
+
+TEST_F(FliCli, FramesWritesEveryDecodedFrame) {
+    const std::string raw = dir.file("out.raw");
+    CliRun r = Fli({"frames", anim, raw});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(ReadAll(raw), frames);
+    // A damaged file: the frames before the damage, and exit code 1.
+    r = Fli({"frames", cut, raw});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(ReadAll(raw), Bytes(40, 6));
+    EXPECT_EQ(Fli({"frames", anim, anim}).rc, 1);
+    EXPECT_EQ(ReadAll(anim).size(), EncodeFliAnimation(frames.data(), 5, 4, 3, Ramp(2)).size());
+}
+
+TEST_F(FliCli, BmpIsTheBuildersImageInTheChosenPalette) {
+    PaletteData pal;
+    const Bytes datBytes = ReadAll(dat);
+    std::copy(datBytes.begin(), datBytes.begin() + 2 * kBmpHeaderSize, pal.BmpHeaders.begin());
+    struct Case {
+        std::vector<std::string> extra;
+        Bytes header;
+    };
+    auto block = [&](int n) {
+        Bytes b;
+        CopyBmpHeader(b, pal, n);
+        return b;
+    };
+    const auto fileBlock = MakeBmpHeaderBlock(Ramp(2));
+    const std::vector<Case> cases = {
+        {{"--data", dat}, block(kMenuPalette)},  // the FLI editor's default
+        {{"--palette", "race", "--data", dat}, block(kRacePalette)},
+        {{"--palette", "menu", "--data", dat}, block(kMenuPalette)},
+        {{"--palette", "file"}, Bytes(fileBlock.begin(), fileBlock.end())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra[1]);
+        std::vector<std::string> args = {"bmp", anim, "2", dir.file("f2.bmp")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliRun r = Fli(args);
+        ASSERT_EQ(r.rc, 0) << r.err;
+        Bytes want = c.header;
+        BuildBmpImage(want, 5, 4, frames.data() + 20);
+        EXPECT_EQ(ReadAll(dir.file("f2.bmp")), want);
+    }
+}
+
+TEST_F(FliCli, BadInputAndBadUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+    };
+    const std::string out = dir.file("o.bmp");
+    const std::vector<Case> cases = {
+        {{}, 2},
+        {{"play", anim}, 2},
+        {{"info"}, 2},
+        {{"info", anim, anim}, 2},
+        {{"frames", anim}, 2},
+        {{"bmp", anim, "x", out}, 2},
+        {{"bmp", anim, "1", out, "--palette", "pink"}, 2},
+        {{"bmp", anim, "1", out, "--palette"}, 2},
+        {{"bmp", anim, "1", out, "--speed", "3"}, 2},
+        {{"bmp", anim, "0", out, "--data", dat}, 1},
+        {{"bmp", anim, "4", out, "--data", dat}, 1},
+        {{"bmp", cut, "3", out, "--data", dat}, 1},                     // beyond the damage
+        {{"bmp", anim, "1", out, "--data", dir.file("nothing.dat")}, 1},
+        {{"bmp", anim, "1", anim, "--data", dat}, 1},                   // over its own input
+        {{"bmp", cut, "1", out, "--palette", "file"}, 1},               // no palette in the file
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const auto& a : c.args) words += a + " ";
+        SCOPED_TRACE(words);
+        const CliRun r = Fli(c.args);
+        EXPECT_EQ(r.rc, c.rc) << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+    // A frame before the damage is written, with a warning.
+    const CliRun r = Fli({"bmp", cut, "2", out, "--data", dat});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find("warning"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pw
