@@ -1,4 +1,5 @@
 #include "cli/pix_commands.h"
+#include "cli/bmp_commands.h"
 
 #include <filesystem>
 #include <iostream>
@@ -188,6 +189,7 @@ int RunPixCommand(const std::vector<std::string>& args) {
     if (cmd == "bmp") return Bmp(args);
     if (cmd == "flip") return EditAndSave(args, true);
     if (cmd == "erase") return EditAndSave(args, false);
+    if (cmd == "export" || cmd == "import") return RunPixBmpCommand(args);
     return Usage("unknown command '" + cmd + "'");
 }
 

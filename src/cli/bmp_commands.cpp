@@ -1,0 +1,198 @@
+#include "cli/bmp_commands.h"
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "base/file_io.h"
+#include "imaging/bmp.h"
+#include "imaging/bmp_export.h"
+#include "imaging/bmp_read.h"
+#include "pix/pix_bmp.h"
+#include "pix/pix_write.h"
+#include "shell/palette_file.h"
+#include "shell/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace pw {
+namespace {
+
+const char* kPixBmpUsage =
+    "usage: pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE]\n"
+    "       pitwright-cli pix import FILE FRAME BMP -o OUT\n";
+
+int Usage(const char* usage, const std::string& why) {
+    std::cerr << "pitwright-cli: " << why << "\n" << usage;
+    return 2;
+}
+
+int Fail(const std::string& why) {
+    std::cerr << "pitwright-cli: " << why << "\n";
+    return 1;
+}
+
+struct Words {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    std::string error;  // a usage error
+};
+
+// The words after the sub-command: positionals, and the options it takes, each with a value.
+Words Split(const std::vector<std::string>& args, const std::set<std::string>& known) {
+    Words w;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 1 && a[0] == '-') {
+            if (!known.count(a)) {
+                w.error = "unknown option " + a;
+                return w;
+            }
+            if (i + 1 >= args.size()) {
+                w.error = a + " needs a value";
+                return w;
+            }
+            w.options[a] = args[++i];
+        } else {
+            w.positional.push_back(a);
+        }
+    }
+    return w;
+}
+
+std::string Option(const Words& w, const std::string& name, const std::string& fallback = {}) {
+    const auto it = w.options.find(name);
+    return it != w.options.end() ? it->second : fallback;
+}
+
+bool ParseNumber(const std::string& s, int& k) {
+    if (s.empty() || s.size() > 9) return false;
+    k = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        k = k * 10 + (c - '0');
+    }
+    return true;
+}
+
+// The palette option: race or menu, `fallback` when not given; 0 for anything else.
+int ParsePalette(const Words& w, int fallback) {
+    const std::string p = Option(w, "--palette");
+    if (p.empty()) return fallback;
+    return p == "race" ? kRacePalette : p == "menu" ? kMenuPalette : 0;
+}
+
+std::string DefaultPaletteFile() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "pitwr.dat";
+    return (exe.parent_path() / "pitwr.dat").string();
+}
+
+// Puts palette n's header block at the start of bmp; an exit code after reporting, else 0.
+int LoadHeaderBlock(const Words& w, int n, Bytes& bmp) {
+    const std::string path = Option(w, "--data", DefaultPaletteFile());
+    const PaletteFileResult pal = ReadPaletteData(path);
+    if (pal.status == PaletteFileStatus::Missing) return Fail("cannot read the palette file " + path);
+    if (pal.status != PaletteFileStatus::Ok)
+        return Fail(path + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes");
+    CopyBmpHeader(bmp, pal.data, n);
+    return 0;
+}
+
+// Writes the frames and lists every file that could not be written, one line each.
+int WriteFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames, Bytes& bmp) {
+    const std::vector<BmpExportFailure> failed = ExportBmpFrames(dir, frames, bmp);
+    for (const BmpExportFailure& f : failed) std::cerr << "pitwright-cli: cannot write " << f.path << ": " << f.reason << "\n";
+    return failed.empty() ? 0 : 1;
+}
+
+// Loads a PIX file; warns about a damaged tail. 0 when doc holds the file.
+int LoadPix(const std::string& path, PixDocument& doc) {
+    const PixLoadResult load = LoadPixDocument(path, doc);
+    if (!load.ok()) return Fail(path + ": " + load.error->what);
+    if (!load.report.problem.empty()) std::cerr << "pitwright-cli: warning: " << load.report.problem << "\n";
+    return 0;
+}
+
+int CheckFrame(const std::string& path, int k, int count) {
+    if (k >= 1 && k <= count) return 0;
+    return Fail(path + " has " + std::to_string(count) + " frame" + (count == 1 ? "" : "s") + "; there is no frame " +
+                std::to_string(k) + ".");
+}
+
+// Reads a BMP for the import; 0 when `file` holds it.
+int ReadBmp(const std::string& path, Bytes& file) {
+    ReadResult read = ReadWholeFile(path, kMaxBmpFileBytes);
+    if (!read.ok()) return Fail(read.error);
+    file = std::move(read.bytes);
+    return 0;
+}
+
+// After the pixel copy: 0 when it was whole, else the exit code after saying why. A partial copy
+// has been kept (as the import dialog keeps it), so the caller still writes the result.
+int CopyOutcome(const std::string& bmpPath, const BmpCopyResult& copy) {
+    if (copy.complete()) return 0;
+    return Fail(bmpPath + ": " + copy.problem);
+}
+
+int PixExport(const std::vector<std::string>& args) {
+    const Words w = Split(args, {"--palette", "--frame", "--data"});
+    if (!w.error.empty()) return Usage(kPixBmpUsage, w.error);
+    if (w.positional.size() != 2) return Usage(kPixBmpUsage, "export takes FILE DIR");
+    const int palette = ParsePalette(w, kRacePalette);
+    if (palette == 0) return Usage(kPixBmpUsage, "--palette is race or menu, not '" + Option(w, "--palette") + "'");
+    int frame = 0;
+    const std::string frameWord = Option(w, "--frame");
+    if (!frameWord.empty() && !ParseNumber(frameWord, frame))
+        return Usage(kPixBmpUsage, "--frame takes a frame number, not '" + frameWord + "'");
+    const std::string& dir = w.positional[1];
+    if (!IsExistingDirectory(dir)) return Fail(dir + " is no directory");
+
+    PixDocument doc;
+    if (int rc = LoadPix(w.positional[0], doc)) return rc;
+    if (frame != 0)
+        if (int rc = CheckFrame(w.positional[0], frame, doc.PixFrameCount)) return rc;
+    Bytes bmp;
+    if (int rc = LoadHeaderBlock(w, palette, bmp)) return rc;
+
+    std::vector<BmpExportFrame> frames;
+    if (frame != 0) frames.push_back(PixExportFrame(doc, frame, PixFrameFileName(doc, frame)));
+    else frames = PixExportFrames(doc, PixEditorState{}, false);
+    return WriteFrames(dir, frames, bmp);
+}
+
+int PixImport(const std::vector<std::string>& args) {
+    const Words w = Split(args, {"-o"});
+    if (!w.error.empty()) return Usage(kPixBmpUsage, w.error);
+    if (w.positional.size() != 3) return Usage(kPixBmpUsage, "import takes FILE FRAME BMP -o OUT");
+    const std::string out = Option(w, "-o");
+    if (out.empty()) return Usage(kPixBmpUsage, "-o OUT is required");
+    int k = 0;
+    if (!ParseNumber(w.positional[1], k))
+        return Usage(kPixBmpUsage, "FRAME must be a frame number, not '" + w.positional[1] + "'");
+
+    PixDocument doc;
+    if (int rc = LoadPix(w.positional[0], doc)) return rc;
+    if (int rc = CheckFrame(w.positional[0], k, doc.PixFrameCount)) return rc;
+    Bytes file;
+    if (int rc = ReadBmp(w.positional[2], file)) return rc;
+    const BmpCopyResult copy = ImportBmpIntoPixFrame(doc, k, file);
+    if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[2] + ": " + copy.problem);
+
+    std::error_code ec;
+    const SaveResult saved = SavePixFile(doc, out, fs::exists(out, ec));
+    if (!saved.ok()) return Fail(saved.error);
+    return CopyOutcome(w.positional[2], copy);
+}
+
+}  // namespace
+
+int RunPixBmpCommand(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "export") return PixExport(args);
+    if (!args.empty() && args[0] == "import") return PixImport(args);
+    return Usage(kPixBmpUsage, "unknown command");
+}
+
+}  // namespace pw

@@ -1,0 +1,59 @@
+#include "imaging/bmp_export.h"
+
+#include "base/file_io.h"
+#include "imaging/bmp.h"
+
+namespace pw {
+
+std::string SafeFileStem(std::string_view name) {
+    std::string s(name);
+    for (char& ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') ch = '_';
+    }
+    if (!s.empty() && s[0] == '.') s[0] = '_';
+    return s;
+}
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (char ch : latin1) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
+                                              Bytes& bmpImage) {
+    std::vector<BmpExportFailure> failed;
+    const std::string prefix = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
+    for (const BmpExportFrame& f : frames) {
+        const std::string path = prefix + f.fileName;
+        if (!f.pixels || f.width <= 0 || f.height <= 0) {
+            failed.push_back({path, "the frame has no pixels"});
+            continue;
+        }
+        if (f.width > 0xFFFF || f.height > 0xFFFF) {
+            // The header takes 16-bit sizes; a larger frame would be written with a wrong size.
+            failed.push_back({path, "the frame is larger than 65535 pixels on a side"});
+            continue;
+        }
+        BuildBmpImage(bmpImage, f.width, f.height, f.pixels);
+        if (std::string err = WriteFileAtomic(path, bmpImage); !err.empty()) {
+            // The file layer names the path; the caller lists the paths, so keep only the reason.
+            const std::string named = "cannot write " + path + ": ";
+            if (err.compare(0, named.size(), named) == 0) err.erase(0, named.size());
+            failed.push_back({path, err});
+        }
+    }
+    return failed;
+}
+
+}  // namespace pw

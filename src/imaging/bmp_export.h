@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/bytes.h"
+
+namespace pw {
+
+// A frame name (or a typed name) made safe as the name of one file in the chosen directory: path
+// separators and control characters become '_', and so does a leading dot, so that no name from a
+// file lands outside that directory or hides itself. An empty name stays empty. Bytes from 0x80 on
+// are left alone (UTF-8).
+std::string SafeFileStem(std::string_view name);
+
+// Frame names of PIX files are 8-bit text; file names here are UTF-8.
+std::string Latin1ToUtf8(std::string_view latin1);
+
+// One BMP file an export writes.
+struct BmpExportFrame {
+    std::string fileName;  // the name in the target directory, ".bmp" included
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* pixels = nullptr;  // width x height palette indices, rows top-down
+};
+
+struct BmpExportFailure {
+    std::string path;
+    std::string reason;
+};
+
+// Builds every frame in turn in bmpImage (keeping the palette's header block at its start) and
+// writes it to dir + "/" + fileName through the file layer. A file that cannot be written is
+// skipped and the export goes on; the failures come back in the order of the frames, none when
+// every file was written.
+std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
+                                              Bytes& bmpImage);
+
+}  // namespace pw

@@ -1,0 +1,107 @@
+#include "imaging/bmp_read.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "imaging/bmp.h"
+
+namespace pw {
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;  // the old form: 16-bit sizes, no compression field
+constexpr std::uint32_t kInfoHeaderSize = 40;
+
+std::string SizeText(std::int64_t w, std::int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+}  // namespace
+
+BmpHeaderResult ReadBmpHeader(const std::uint8_t* data, std::size_t size) {
+    BmpHeaderResult r;
+    if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') {
+        r.error = "It is not a BMP picture.";
+        return r;
+    }
+    const std::uint32_t infoSize = getLe32(data + 14);
+    BmpLayout& l = r.layout;
+    std::int64_t width = 0, height = 0;
+    if (infoSize == kCoreHeaderSize) {
+        if (size < kFileHeaderSize + kCoreHeaderSize) {
+            r.error = "Its header is cut short.";
+            return r;
+        }
+        width = getLe16(data + 18);
+        height = getLe16(data + 20);
+        l.bitsPerPixel = static_cast<int>(getLe16(data + 24));
+        l.compression = 0;
+    } else if (infoSize >= kInfoHeaderSize) {
+        if (size < kFileHeaderSize + kInfoHeaderSize) {
+            r.error = "Its header is cut short.";
+            return r;
+        }
+        width = static_cast<std::int32_t>(getLe32(data + 18));
+        height = static_cast<std::int32_t>(getLe32(data + 22));
+        l.bitsPerPixel = static_cast<int>(getLe16(data + 28));
+        l.compression = getLe32(data + 30);
+    } else {
+        r.error = "Its header is of a kind this program does not know.";
+        return r;
+    }
+    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min()) {
+        r.error = "Its size (" + SizeText(width, height) + ") is no picture size.";
+        return r;
+    }
+    l.width = static_cast<int>(width);
+    l.topDown = height < 0;
+    l.height = static_cast<int>(height < 0 ? -height : height);
+    l.dataOffset = getLe32(data + 10);
+    if (l.dataOffset < kFileHeaderSize + infoSize) {
+        r.error = "Its pixel data would start inside its header.";
+        return r;
+    }
+    l.stride = (static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.bitsPerPixel) + 31) / 32 * 4;
+    return r;
+}
+
+BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
+    BmpCopyResult r;
+    const BmpHeaderResult header = ReadBmpHeader(file);
+    if (!header.ok()) {
+        r.problem = header.error;
+        return r;
+    }
+    const BmpLayout& l = header.layout;
+    if (!l.is8BitUncompressed()) {
+        r.problem = l.compression != 0 ? "It is compressed; only uncompressed 8-bit pictures can be imported."
+                                       : "It has " + std::to_string(l.bitsPerPixel) +
+                                             " bits per pixel; only uncompressed 8-bit pictures can be imported.";
+        return r;
+    }
+    if (l.width != w || l.height != h || w <= 0 || h <= 0) {
+        r.problem = "It is " + SizeText(l.width, l.height) + " pixels; the frame is " + SizeText(w, h) + ".";
+        return r;
+    }
+
+    const std::uint64_t size = file.size();
+    for (int row = 0; row < h; ++row) {
+        const std::uint64_t stored = l.topDown ? static_cast<std::uint64_t>(row) : static_cast<std::uint64_t>(h - 1 - row);
+        const std::uint64_t start = l.dataOffset + stored * l.stride;
+        if (start >= size) continue;  // rows in any order: a bottom-up file keeps its lower rows
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(w), size - start));
+        std::memcpy(target + static_cast<std::size_t>(row) * targetStride, file.data() + start, n);
+        r.pixelsCopied += n;
+    }
+    const std::uint64_t all = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    if (r.pixelsCopied == all) {
+        r.status = BmpCopyResult::Status::Copied;
+    } else {
+        r.status = BmpCopyResult::Status::Partial;
+        r.problem = "The file ends inside its pixel rows: " + std::to_string(r.pixelsCopied) + " of the " +
+                    std::to_string(all) + " pixels were in it; the others keep their old values.";
+    }
+    return r;
+}
+
+}  // namespace pw

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/bytes.h"
+
+namespace pw {
+
+// BMP files larger than this are not read: no picture of a game frame comes near it.
+constexpr std::uint64_t kMaxBmpFileBytes = std::uint64_t{256} << 20;
+
+// What a BMP file's headers say about its pixel rows.
+struct BmpLayout {
+    int width = 0;
+    int height = 0;        // rows in the image, always positive
+    bool topDown = false;  // a negative height in the file: the first stored row is the top one
+    int bitsPerPixel = 0;
+    std::uint32_t compression = 0;  // 0: none
+    std::uint32_t dataOffset = 0;   // where the first stored row starts
+    std::uint64_t stride = 0;       // bytes of one stored row, padded to a multiple of 4
+    bool is8BitUncompressed() const { return bitsPerPixel == 8 && compression == 0; }
+};
+
+struct BmpHeaderResult {
+    BmpLayout layout;
+    std::string error;  // plain words; empty when the headers could be read
+    bool ok() const { return error.empty(); }
+};
+
+// Reads the file header and the info header (the 40-byte form and its longer successors, or the
+// old 12-byte core form). Fails for anything that is not a BMP with a sane size and data offset.
+BmpHeaderResult ReadBmpHeader(const std::uint8_t* data, std::size_t size);
+inline BmpHeaderResult ReadBmpHeader(const Bytes& file) { return ReadBmpHeader(file.data(), file.size()); }
+
+struct BmpCopyResult {
+    enum class Status {
+        Copied,   // every pixel of the frame was copied
+        Partial,  // the file ends inside its rows: what it holds was copied, the rest kept its value
+        Refused,  // not an 8-bit uncompressed BMP of this size: nothing was copied
+    };
+    Status status = Status::Refused;
+    std::string problem;  // plain words for the user; empty when Copied
+    std::uint64_t pixelsCopied = 0;
+    bool complete() const { return status == Status::Copied; }
+};
+
+// Copies the pixels of an 8-bit uncompressed BMP of exactly w x h pixels into `target`, a top-down
+// image whose rows are `targetStride` bytes apart. The rows are read where the header puts them:
+// from its data offset, bottom-up or top-down as its height's sign says, padded rows of the
+// header's width. Pixel values are taken as they stand; the file's colour table is not looked at.
+BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride);
+
+}  // namespace pw

@@ -1,0 +1,43 @@
+#include "pix/pix_bmp.h"
+
+namespace pw {
+
+std::string PixFrameFileName(const PixDocument& doc, int k) {
+    const std::string name = k >= 1 && k <= kMaxPixFrames ? doc.FrameNames[static_cast<std::size_t>(k)] : std::string();
+    // A frame without a name would give the hidden file ".bmp".
+    const std::string stem = SafeFileStem(Latin1ToUtf8(name));
+    return (stem.empty() ? "_" : stem) + ".bmp";
+}
+
+BmpExportFrame PixExportFrame(const PixDocument& doc, int k, const std::string& fileName) {
+    BmpExportFrame f;
+    f.fileName = fileName;
+    f.pixels = FramePixelData(doc, k);
+    if (f.pixels) {
+        f.width = doc.FrameWidths[static_cast<std::size_t>(k)];
+        f.height = doc.FrameHeights[static_cast<std::size_t>(k)];
+    }
+    return f;
+}
+
+std::vector<BmpExportFrame> PixExportFrames(const PixDocument& doc, const PixEditorState& state, bool chosenOnly) {
+    std::vector<BmpExportFrame> frames;
+    for (int k = 1; k <= doc.PixFrameCount && k <= kMaxPixFrames; ++k)
+        if (!chosenOnly || state.AnimFlags[static_cast<std::size_t>(k)] == 1)
+            frames.push_back(PixExportFrame(doc, k, PixFrameFileName(doc, k)));
+    return frames;
+}
+
+BmpCopyResult ImportBmpIntoPixFrame(PixDocument& doc, int k, const Bytes& bmpFile) {
+    if (!FramePixelData(doc, k)) {
+        BmpCopyResult none;
+        none.problem = "There is no frame " + std::to_string(k) + " to import into.";
+        return none;
+    }
+    const auto i = static_cast<std::size_t>(k);
+    const int w = doc.FrameWidths[i];
+    return CopyBmpPixels(bmpFile, w, doc.FrameHeights[i], doc.PixBytes.data() + doc.FrameDataOffsets[i],
+                         static_cast<std::size_t>(w));
+}
+
+}  // namespace pw

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "imaging/bmp_export.h"
+#include "imaging/bmp_read.h"
+#include "pix/pix_document.h"
+
+namespace pw {
+
+// The file an "Export All" writes for frame k: its name, made safe ("_" when it has none), then
+// ".bmp".
+std::string PixFrameFileName(const PixDocument& doc, int k);
+
+// Frame k for ExportBmpFrames under `fileName`; no pixels when k is no frame of the document (the
+// export then lists it as not written).
+BmpExportFrame PixExportFrame(const PixDocument& doc, int k, const std::string& fileName);
+
+// Every frame (chosenOnly false), or the frames whose AnimFlags are 1, in ascending order, each
+// under its frame name.
+std::vector<BmpExportFrame> PixExportFrames(const PixDocument& doc, const PixEditorState& state, bool chosenOnly);
+
+// The import's pixel copy: the BMP file's pixels into frame k's bytes in PixBytes (see
+// CopyBmpPixels). Nothing else in the document changes.
+BmpCopyResult ImportBmpIntoPixFrame(PixDocument& doc, int k, const Bytes& bmpFile);
+
+}  // namespace pw

@@ -1,0 +1,197 @@
+// pitwright-cli pix export / import (and fli export / import): the files they write and the
+// exit codes of bad input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "cli/pix_commands.h"
+#include "imaging/bmp.h"
+#include "pix/pix_compose.h"
+#include "pix/pix_document.h"
+#include "pix/pix_test_util.h"
+#include "shell/paths.h"
+#include "support/bmp_fixture.h"
+
+namespace pw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BmpSpec;
+using test::MakeTestBmp;
+using test::PatternPixels;
+using test::ReadAll;
+using test::WriteAll;
+
+struct CliRun {
+    int rc;
+    std::string out, err;
+};
+
+template <class Run>
+CliRun Capture(Run run) {
+    std::ostringstream out, err;
+    auto* oldOut = std::cout.rdbuf(out.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+    const int rc = run();
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    return {rc, out.str(), err.str()};
+}
+
+CliRun Pix(const std::vector<std::string>& args) {
+    return Capture([&] { return RunPixCommand(args); });
+}
+
+Palette256 Ramp(int step) {
+    Palette256 p{};
+    for (int i = 0; i < 256; ++i)
+        p[static_cast<std::size_t>(i)] = {std::uint8_t(i * step), std::uint8_t(i), std::uint8_t(255 - i)};
+    return p;
+}
+
+std::string* g_failing = nullptr;
+bool FailWrite(const std::string& path) { return g_failing && path == *g_failing; }
+
+class BmpCli : public testing::Test {
+protected:
+    void SetUp() override {
+        // Widths 61 (padded rows), 64 and 1; the last frame's name needs making safe.
+        bytes = ComposePixFile({{"WIDE", 61, 3, PatternPixels(61, 3)},
+                                {"EVEN", 64, 2, PatternPixels(64, 2, 5)},
+                                {"DOT", 1, 1, {9}},
+                                {"\x01" "X", 2, 2, {1, 2, 3, 4}}});
+        WriteAll(pix, bytes);
+        WriteAll(dat, MakePaletteFile(Ramp(1), Ramp(3)));
+        const Bytes d = ReadAll(dat);
+        std::copy_n(d.begin(), pal.BmpHeaders.size(), pal.BmpHeaders.begin());
+        doc.PixBytes = bytes;
+        doc.PixFileLength = static_cast<std::int32_t>(bytes.size());
+        ScanPixFrames(doc);
+        fs::create_directories(out);
+    }
+    void TearDown() override {
+        SetWriteFailureHook(nullptr);
+        g_failing = nullptr;
+    }
+
+    // The image the export must write for frame k in palette n.
+    Bytes Expected(int k, int n) const {
+        Bytes b;
+        CopyBmpHeader(b, pal, n);
+        BuildPixFrameBmp(doc, k, b);
+        return b;
+    }
+
+    test::TempDir dir;
+    std::string pix = dir.file("DEMO.PIX");
+    std::string dat = dir.file("pitwr.dat");
+    std::string out = dir.file("out");
+    Bytes bytes;
+    PaletteData pal;
+    PixDocument doc;
+};
+
+TEST_F(BmpCli, PixExportWritesEveryFrameByName) {
+    CliRun r = Pix({"export", pix, out, "--data", dat});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const char* names[] = {"WIDE.bmp", "EVEN.bmp", "DOT.bmp", "_X.bmp"};
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(ReadAll(out + "/" + names[k - 1]), Expected(k, kRacePalette)) << k;
+    EXPECT_EQ(ReadAll(out + "/WIDE.bmp").size(), 1078u + 64 * 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+
+    // One frame, in the menu palette.
+    fs::remove_all(out);
+    fs::create_directories(out);
+    r = Pix({"export", pix, out, "--frame", "2", "--palette", "menu", "--data", dat});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(ReadAll(out + "/EVEN.bmp"), Expected(2, kMenuPalette));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+}
+
+TEST_F(BmpCli, PixExportListsTheFilesNotWritten) {
+    std::string failing = out + "/EVEN.bmp";
+    g_failing = &failing;
+    SetWriteFailureHook(FailWrite);
+    const CliRun r = Pix({"export", pix, out, "--data", dat});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("cannot write " + failing), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_TRUE(fs::exists(out + "/DOT.bmp"));  // the frames after it were written
+}
+
+TEST_F(BmpCli, BadInputAndUsage) {
+    const std::string bmp = dir.file("in.bmp");
+    WriteAll(bmp, MakeTestBmp({1, 1}, {7}));
+    const struct {
+        std::vector<std::string> args;
+        int rc;
+    } cases[] = {
+        {{"export", pix}, 2},
+        {{"export", pix, out, "--palette", "sepia"}, 2},
+        {{"export", pix, out, "--frame", "two"}, 2},
+        {{"import", pix, "3", bmp}, 2},
+        {{"import", pix, "x", bmp, "-o", dir.file("o.pix")}, 2},
+        {{"export", pix, dir.file("nowhere"), "--data", dat}, 1},
+        {{"export", pix, out, "--frame", "5", "--data", dat}, 1},
+        {{"export", dir.file("MISSING.PIX"), out, "--data", dat}, 1},
+        {{"export", pix, out, "--data", dir.file("missing.dat")}, 1},
+        {{"import", pix, "9", bmp, "-o", dir.file("o.pix")}, 1},
+        {{"import", pix, "3", dir.file("missing.bmp"), "-o", dir.file("o.pix")}, 1},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = Pix(c.args);
+        EXPECT_EQ(r.rc, c.rc) << testing::PrintToString(c.args) << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+    EXPECT_FALSE(fs::exists(dir.file("o.pix")));
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST_F(BmpCli, PixImportReplacesTheFramesPixels) {
+    const auto pixels = PatternPixels(61, 3, 40);
+    for (bool topDown : {false, true}) {
+        const std::string bmp = dir.file("in.bmp"), result = dir.file("NEW.PIX");
+        WriteAll(bmp, MakeTestBmp({61, 3, 8, topDown}, pixels));
+        const CliRun r = Pix({"import", pix, "1", bmp, "-o", result});
+        ASSERT_EQ(r.rc, 0) << r.err;
+        Bytes expected = bytes;
+        std::copy(pixels.begin(), pixels.end(), expected.begin() + doc.FrameDataOffsets[1]);
+        EXPECT_EQ(ReadAll(result), expected) << topDown;
+
+        // Exported again, the frame gives back exactly the imported pixels.
+        ASSERT_EQ(Pix({"export", result, out, "--frame", "1", "--data", dat}).rc, 0);
+        const Bytes back = ReadAll(out + "/WIDE.bmp");
+        ASSERT_EQ(back.size(), 1078u + 64 * 3);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_TRUE(std::equal(pixels.begin() + row * 61, pixels.begin() + row * 61 + 61,
+                                   back.begin() + 1078 + (2 - row) * 64));
+    }
+}
+
+TEST_F(BmpCli, PixImportRefusesOrReportsACutFile) {
+    const std::string result = dir.file("NEW.PIX");
+    const auto pixels = PatternPixels(64, 2, 3);
+    // 24-bit of the right size, and a width off by one: refused, nothing written.
+    for (const Bytes& file : {MakeTestBmp({64, 2, 24}, pixels), MakeTestBmp({63, 2}, PatternPixels(63, 2))}) {
+        WriteAll(dir.file("in.bmp"), file);
+        const CliRun r = Pix({"import", pix, "2", dir.file("in.bmp"), "-o", result});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_FALSE(fs::exists(result)) << r.err;
+    }
+    // Cut after its first stored (bottom) row: that row is copied and written, and the exit says so.
+    Bytes cut = MakeTestBmp({64, 2}, pixels);
+    cut.resize(1078 + 64);
+    WriteAll(dir.file("in.bmp"), cut);
+    const CliRun r = Pix({"import", pix, "2", dir.file("in.bmp"), "-o", result});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("64 of the 128 pixels"), std::string::npos) << r.err;
+    Bytes expected = bytes;
+    std::copy(pixels.begin() + 64, pixels.end(), expected.begin() + doc.FrameDataOffsets[2] + 64);
+    EXPECT_EQ(ReadAll(result), expected);
+}
+
+}  // namespace
+}  // namespace pw

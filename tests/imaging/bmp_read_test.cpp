@@ -1,0 +1,156 @@
+// The import's pixel copy: rows read where the BMP's own header puts them, other BMPs refused.
+#include <gtest/gtest.h>
+
+#include "imaging/bmp_read.h"
+#include "support/bmp_fixture.h"
+
+using namespace pw;
+using namespace pw::test;
+
+namespace {
+
+constexpr std::uint8_t kOld = 0xAB;  // what the target held before the copy
+
+struct CopyCase {
+    const char* what;
+    BmpSpec spec;
+};
+
+class BmpCopy : public testing::TestWithParam<CopyCase> {};
+
+}  // namespace
+
+TEST_P(BmpCopy, CopiesEveryPixelWhereTheHeaderSaysItIs) {
+    const BmpSpec& s = GetParam().spec;
+    const auto pixels = PatternPixels(s.w, s.h);
+    const Bytes file = MakeTestBmp(s, pixels);
+
+    // The target has a wider stride than the frame: bytes past each row stay untouched.
+    const std::size_t stride = static_cast<std::size_t>(s.w) + 2;
+    Bytes target(stride * static_cast<std::size_t>(s.h), kOld);
+    const BmpCopyResult r = CopyBmpPixels(file, s.w, s.h, target.data(), stride);
+    ASSERT_TRUE(r.complete()) << r.problem;
+    EXPECT_TRUE(r.problem.empty());
+    for (int row = 0; row < s.h; ++row) {
+        for (int c = 0; c < s.w; ++c)
+            ASSERT_EQ(target[row * stride + c], pixels[static_cast<std::size_t>(row) * s.w + c]) << row << "," << c;
+        EXPECT_EQ(target[row * stride + s.w], kOld);
+        EXPECT_EQ(target[row * stride + s.w + 1], kOld);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BmpCopy,
+    testing::Values(CopyCase{"bottom-up, padded rows", {61, 5}}, CopyCase{"bottom-up, no padding", {64, 3}},
+                    CopyCase{"top-down", {61, 4, 8, true}}, CopyCase{"one pixel", {1, 1}},
+                    // A short colour table and a gap move the pixels away from 1078.
+                    CopyCase{"16 colours, data at 118", {7, 3, 8, false, 16}},
+                    CopyCase{"data offset past a gap", {5, 2, 8, true, 256, 0, 37}}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+TEST(BmpCopyRefused, CopiesNothingFromAnotherKindOfFile) {
+    const int w = 6, h = 4;
+    const auto pixels = PatternPixels(w, h);
+    Bytes notBmp = MakeTestBmp({w, h}, pixels);
+    notBmp[0] = 'X';
+    Bytes oldHeader = MakeTestBmp({w, h}, pixels);
+    oldHeader[14] = 20;  // an info header of a size no BMP has
+    Bytes inHeader = MakeTestBmp({w, h}, pixels);
+    inHeader[10] = 30;  // pixel data said to start inside the info header
+    inHeader[11] = 0;
+    Bytes headerCut = MakeTestBmp({w, h}, pixels);
+    headerCut.resize(40);
+
+    const struct {
+        const char* what;
+        Bytes file;
+        int w, h;
+        const char* says;
+    } cases[] = {
+        {"24-bit of the right size", MakeTestBmp({w, h, 24}, pixels), w, h, "24 bits per pixel"},
+        {"RLE8", MakeTestBmp({w, h, 8, false, 256, 1}, pixels), w, h, "compressed"},
+        {"width off by one", MakeTestBmp({w + 1, h}, PatternPixels(w + 1, h)), w, h, "7 x 4 pixels; the frame is 6 x 4"},
+        {"height off by one", MakeTestBmp({w, h - 1}, PatternPixels(w, h - 1)), w, h, "6 x 3"},
+        {"no BMP", notBmp, w, h, "not a BMP"},
+        {"unknown header", oldHeader, w, h, "header"},
+        {"data inside the header", inHeader, w, h, "inside its header"},
+        {"header cut short", headerCut, w, h, "cut short"},
+        {"empty file", Bytes{}, w, h, "not a BMP"},
+    };
+    for (const auto& c : cases) {
+        Bytes target(static_cast<std::size_t>(c.w) * c.h, kOld);
+        const BmpCopyResult r = CopyBmpPixels(c.file, c.w, c.h, target.data(), static_cast<std::size_t>(c.w));
+        EXPECT_EQ(r.status, BmpCopyResult::Status::Refused) << c.what;
+        EXPECT_NE(r.problem.find(c.says), std::string::npos) << c.what << ": " << r.problem;
+        EXPECT_EQ(r.pixelsCopied, 0u) << c.what;
+        EXPECT_EQ(target, Bytes(target.size(), kOld)) << c.what;
+    }
+}
+
+TEST(BmpCopyTruncated, CopiesWhatTheFileHolds) {
+    // 5 rows of 6 pixels, stride 8. The file is cut 3 bytes into its third stored row.
+    const int w = 6, h = 5;
+    const auto pixels = PatternPixels(w, h);
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        Bytes file = MakeTestBmp({w, h, 8, topDown}, pixels);
+        file.resize(1078 + 2 * 8 + 3);
+        Bytes target(static_cast<std::size_t>(w) * h, kOld);
+        const BmpCopyResult r = CopyBmpPixels(file, w, h, target.data(), w);
+        EXPECT_EQ(r.status, BmpCopyResult::Status::Partial);
+        EXPECT_EQ(r.pixelsCopied, 2u * w + 3);
+        EXPECT_NE(r.problem.find("15 of the 30 pixels"), std::string::npos) << r.problem;
+        for (int row = 0; row < h; ++row) {
+            const int stored = topDown ? row : h - 1 - row;
+            const int held = stored < 2 ? w : stored == 2 ? 3 : 0;
+            for (int c = 0; c < w; ++c) {
+                const std::size_t i = static_cast<std::size_t>(row) * w + c;
+                EXPECT_EQ(target[i], c < held ? pixels[i] : kOld) << row << "," << c;
+            }
+        }
+    }
+    // A file that ends before its data offset copies nothing but is no refusal: it is cut short.
+    Bytes headerOnly = MakeTestBmp({w, h}, pixels);
+    headerOnly.resize(1078);
+    Bytes target(static_cast<std::size_t>(w) * h, kOld);
+    EXPECT_EQ(CopyBmpPixels(headerOnly, w, h, target.data(), w).status, BmpCopyResult::Status::Partial);
+    EXPECT_EQ(target, Bytes(target.size(), kOld));
+}
+
+TEST(BmpHeader, ReadsBothHeaderForms) {
+    BmpHeaderResult info = ReadBmpHeader(MakeTestBmp({300, 7, 8, true, 16}, PatternPixels(300, 7)));
+    ASSERT_TRUE(info.ok()) << info.error;
+    EXPECT_EQ(info.layout.width, 300);
+    EXPECT_EQ(info.layout.height, 7);
+    EXPECT_TRUE(info.layout.topDown);
+    EXPECT_EQ(info.layout.dataOffset, 54u + 64u);
+    EXPECT_EQ(info.layout.stride, 300u);
+    EXPECT_TRUE(info.layout.is8BitUncompressed());
+
+    // The old 12-byte core header: 16-bit sizes, 3-byte colours, always bottom-up.
+    Bytes core(26 + 3 * 256 + 4 * 2, 0);
+    core[0] = 'B';
+    core[1] = 'M';
+    core[10] = static_cast<std::uint8_t>((26 + 768) & 0xFF);
+    core[11] = static_cast<std::uint8_t>((26 + 768) >> 8);
+    core[14] = 12;
+    core[18] = 3;  // width
+    core[20] = 2;  // height
+    core[22] = 1;
+    core[24] = 8;
+    core[26 + 768] = 9;
+    info = ReadBmpHeader(core);
+    ASSERT_TRUE(info.ok()) << info.error;
+    EXPECT_EQ(info.layout.width, 3);
+    EXPECT_EQ(info.layout.height, 2);
+    EXPECT_FALSE(info.layout.topDown);
+    EXPECT_EQ(info.layout.stride, 4u);
+    Bytes target(6, kOld);
+    ASSERT_TRUE(CopyBmpPixels(core, 3, 2, target.data(), 3).complete());
+    EXPECT_EQ(target[3], 9);  // the first stored row is the bottom one
+}
