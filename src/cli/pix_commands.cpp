@@ -86,7 +86,8 @@ std::string DefaultPaletteFile() {
 int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocument& doc, int& k) {
     if (!ParseFrameNumber(frameWord, k)) return Usage("FRAME must be a frame number, not '" + frameWord + "'");
     const PixLoadResult load = LoadPixDocument(path, doc);
-    if (!load.ok()) return Fail(path + ": " + load.error->what);
+    // A file that could not be read is named by the reason already; a scan's finding is not.
+    if (!load.ok()) return Fail(load.report.problem.empty() ? load.error->what : path + ": " + load.error->what);
     if (k < 1 || k > doc.PixFrameCount) {
         std::string why = path + " has " + std::to_string(doc.PixFrameCount) + " frame" +
                           (doc.PixFrameCount == 1 ? "" : "s") + "; there is no frame " + frameWord + ".";
@@ -95,6 +96,36 @@ int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocum
     }
     if (!load.report.problem.empty()) std::cerr << "pitwright-cli: warning: " << load.report.problem << "\n";
     return 0;
+}
+
+// A frame name as it may reach a terminal: control bytes escaped, so a name cannot forge output
+// lines or send escape sequences.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7f) {
+            static const char* kHex = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// True when a and b name one file: the same path, or the same file reached another way.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const fs::path ca = fs::weakly_canonical(a, ec);
+    if (ec) return false;
+    return ca == fs::weakly_canonical(b, ec) && !ec;
 }
 
 int Info(const std::vector<std::string>& args) {
@@ -110,7 +141,7 @@ int Info(const std::vector<std::string>& args) {
     doc.PixBytes = std::move(read.bytes);
     const PixScanReport report = ScanPixFrames(doc);
     for (int k = 1; k <= doc.PixFrameCount; ++k)
-        std::cout << k << '\t' << doc.FrameNames[k] << '\t' << doc.FrameWidths[k] << '\t'
+        std::cout << k << '\t' << Printable(doc.FrameNames[k]) << '\t' << doc.FrameWidths[k] << '\t'
                   << doc.FrameHeights[k] << '\t' << doc.FrameDataOffsets[k] << '\n';
     std::cout << "Total Frames = " << doc.PixFrameCount << '\n' << std::flush;
     // A file cut short or without frames is bad input; a file with more than 250 frames still
@@ -132,6 +163,9 @@ int Bmp(const std::vector<std::string>& args) {
     }
     const auto data = w.options.find("--data");
     const std::string dataPath = data != w.options.end() ? data->second : DefaultPaletteFile();
+    const std::string& outPath = w.positional[2];
+    if (SameFile(outPath, w.positional[0]) || SameFile(outPath, dataPath))
+        return Fail(outPath + " is one of the command's inputs; choose another output.");
 
     PixDocument doc;
     int k = 0;
@@ -145,12 +179,13 @@ int Bmp(const std::vector<std::string>& args) {
     Bytes bmp;
     CopyBmpHeader(bmp, pal.data, palette);
     BuildPixFrameBmp(doc, k, bmp);
-    if (std::string err = WriteFileAtomic(w.positional[2], bmp); !err.empty()) return Fail(err);
+    if (std::string err = WriteFileAtomic(outPath, bmp); !err.empty()) return Fail(err);
     return 0;
 }
 
-// flip and erase: the frame goes through the editor's own path (load for editing, edit, commit)
-// and the file is written by the save path, keeping a .bak of a file it replaces.
+// flip and erase: the frame is changed in place in the document by the editor's own operations,
+// and the file is written by the save path, keeping a .bak of a file it replaces. No copy of the
+// frame and no picture are made: peak memory stays near the file's size.
 int EditAndSave(const std::vector<std::string>& args, bool flip) {
     const Words w = Split(args, 1, {"-o"});
     if (!w.error.empty()) return Usage(w.error);
@@ -165,14 +200,13 @@ int EditAndSave(const std::vector<std::string>& args, bool flip) {
     int k = 0;
     if (int rc = LoadForFrame(w.positional[0], w.positional[1], doc, k)) return rc;
 
-    PixEditorState state;
-    LoadFrameForEditing(doc, state, k);
+    if (!FramePixelData(doc, k)) return Fail(w.positional[0] + ": frame " + w.positional[1] + " cannot be read.");
+    std::uint8_t* pixels = doc.PixBytes.data() + doc.FrameDataOffsets[k];
     const int fw = doc.FrameWidths[k], fh = doc.FrameHeights[k];
-    if (!flip) EraseFrame(state.EditPixels, fw, fh);
-    else if (w.positional[2] == "h") MirrorLeftRight(state.EditPixels, fw, fh);
-    else MirrorUpsideDown(state.EditPixels, fw, fh);
-    Bytes bmp;
-    CommitFrameEdits(doc, state, k, bmp);
+    const auto stride = static_cast<std::size_t>(fw);
+    if (!flip) EraseFrame(pixels, stride, fw, fh);
+    else if (w.positional[2] == "h") MirrorLeftRight(pixels, stride, fw, fh);
+    else MirrorUpsideDown(pixels, stride, fw, fh);
 
     std::error_code ec;
     const SaveResult saved = SavePixFile(doc, out->second, fs::exists(out->second, ec));

@@ -25,6 +25,7 @@ void BuildBmpImage(Bytes& bmpImage, int w, int h, const std::uint8_t* src, std::
     SetBmpSize(bmpImage, w, h);
     putLe32(bmpImage.data() + 2, static_cast<std::uint32_t>(kBmpHeaderSize + pixelBytes));
     putLe32(bmpImage.data() + 34, static_cast<std::uint32_t>(pixelBytes));
+    if (pixelBytes == 0) return;  // an empty frame has no rows worth walking
     std::uint8_t* area = bmpImage.data() + kBmpHeaderSize;
     const std::size_t pad = stride - static_cast<std::size_t>(w);
     for (int r = 0; r < h; ++r) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <sstream>
@@ -194,6 +198,81 @@ TEST_F(PixCli, FlipToANewFileLeavesTheSourceAndMakesNoBackup) {
     const CliRun r = Pix({"erase", pix, "9", "-o", out});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("no frame 9"), std::string::npos) << r.err;
+}
+
+TEST_F(PixCli, InfoEscapesControlBytesInNames) {
+    WriteAll(pix, ComposePixFile({{"TWO\nLINES", 1, 1, {1}}, {"ESC\x1b[2J", 1, 1, {2}}, {"TAB\tDEL\x7f", 1, 1, {3}}}));
+    const CliRun r = Pix({"info", pix});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), 4) << r.out;
+    EXPECT_NE(r.out.find("1\tTWO\\nLINES\t1\t1\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2\tESC\\x1b[2J\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3\tTAB\\tDEL\\x7f\t"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(PixCli, AnOutputThatIsAnInputIsRefused) {
+    const std::string link = dir.file("LINK.PIX");
+    std::filesystem::create_symlink(pix, link);
+    const Bytes datBytes = ReadAll(dat);
+    for (const std::string& out : {pix, dat, link, dir.file("sub/../DEMO.PIX")}) {
+        std::filesystem::create_directories(dir.file("sub"));
+        const CliRun r = Pix({"bmp", pix, "1", out, "--data", dat});
+        EXPECT_EQ(r.rc, 1) << out;
+        EXPECT_NE(r.err.find("one of the command's inputs"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadAll(pix), bytes);
+        EXPECT_EQ(ReadAll(dat), datBytes);
+    }
+}
+
+TEST_F(PixCli, ASaveOntoItsOwnBackupNameIsRefused) {
+    // "CARS.bak" is its own backup name: backing it up would overwrite it with itself.
+    const std::string bak = dir.file("CARS.bak");
+    WriteAll(bak, bytes);
+    const CliRun r = Pix({"flip", bak, "1", "h", "-o", bak});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("it is the file being saved"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(bak), bytes);
+}
+
+TEST_F(PixCli, FailuresNameTheFileOnceAndNeverWaitOnAFifo) {
+    const std::string fifo = dir.file("FIFO.PIX");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string out = dir.file("OUT.PIX");
+    for (const std::string& bad : {dir.file("MISSING.PIX"), fifo}) {
+        const std::vector<std::vector<std::string>> cases = {
+            {"info", bad},
+            {"flip", bad, "1", "h", "-o", out},
+            {"bmp", bad, "1", dir.file("o.bmp"), "--data", dat},
+            {"bmp", pix, "1", dir.file("o.bmp"), "--data", bad},
+            {"erase", pix, "1", "-o", bad},
+        };
+        for (const auto& args : cases) {
+            if (bad != fifo && args[0] == "erase") continue;  // a missing output is simply made
+            const CliRun r = Pix(args);
+            EXPECT_EQ(r.rc, 1) << testing::PrintToString(args);
+            EXPECT_EQ(Lines(r.err), 1) << r.err;
+            std::size_t named = 0;
+            for (auto at = r.err.find(bad); at != std::string::npos; at = r.err.find(bad, at + 1)) ++named;
+            EXPECT_EQ(named, 1u) << r.err;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST_F(PixCli, FlipTakesLittleMoreMemoryThanTheFile) {
+    constexpr int kSide = 8000;  // 64 MB of pixels
+    WriteAll(pix, ComposePixFile({{"BIG", kSide, kSide, Bytes(std::size_t{kSide} * kSide, 7)}}));
+    const long fileKiB = static_cast<long>(std::filesystem::file_size(pix) / 1024);
+    // A fresh process, so the kernel's peak figure is this command's alone.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(Pix({"flip", pix, "1", "v", "-o", dir.file("OUT.PIX")}).rc);
+    int status = 0;
+    rusage use{};
+    ASSERT_EQ(wait4(child, &status, 0, &use), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(use.ru_maxrss, fileKiB * 3 / 2) << "peak KiB for a file of " << fileKiB << " KiB";
 }
 
 }  // namespace
