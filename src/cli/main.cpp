@@ -7,6 +7,7 @@
 
 #include "cli/pix_commands.h"
 #include "cli/fli_commands.h"
+#include "cli/wav_commands.h"
 #include "imaging/palette_sources.h"
 #include "pix/demo_pix.h"
 #include "fli/demo_fli.h"
@@ -26,7 +27,10 @@ const char* kUsage =
     "       pitwright-cli pix erase FILE FRAME -o OUT\n"
     "       pitwright-cli fli info FILE\n"
     "       pitwright-cli fli frames FILE OUT.raw\n"
-    "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n";
+    "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
+    "       pitwright-cli wav replace GAME_WAV USER_WAV [--backup]\n"
+    "       pitwright-cli wav restore BAK\n"
+    "       pitwright-cli wav export GAME_WAV DIR\n";
 
 int usage() {
     std::cerr << kUsage;
@@ -98,6 +102,7 @@ const Command kCommands[] = {
     {"make-demo", makeDemo},
     {"pix", pw::RunPixCommand},
     {"fli", pw::RunFliCommand},
+    {"wav", pw::RunWavCommand},
 };
 
 }  // namespace

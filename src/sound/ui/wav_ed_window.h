@@ -1,20 +1,80 @@
 #pragma once
 #include <QMainWindow>
+#include <array>
 
 #include "shell/ui/editor_menus.h"
+
+class QLabel;
+class QPushButton;
 
 namespace pw {
 
 struct AppState;
+class DirList;
+class DriveList;
+class FileList;
+class FilePanes;
+class SoundPlayer;
 
+// Opening caption of the sound replacer; blanks and the web address follow it.
+inline constexpr const char* kWavEditorTitle = "Pitwright (WAV Editor) v0.6 Beta";
+
+// The sound replacer: the game's sounds on the left, their backups in the middle, the user's
+// sounds on the right; copies between them, and playback of any of the three.
 class WavEdWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit WavEdWindow(AppState& state, QWidget* parent = nullptr);
+    ~WavEdWindow() override;
+
     EditorMenus Menus;
 
+    // The game side (`Drive2`, `Dir2`, `File1`), the backups (`File3`), the user side (`Drive1`,
+    // `Dir1`, `File2`).
+    FileList* File1;
+    DriveList* Drive2;
+    DirList* Dir2;
+    FileList* File3;
+    DriveList* Drive1;
+    DirList* Dir1;
+    FileList* File2;
+
+    std::array<QPushButton*, 3> PlayFile{};  // 0 game sound, 1 user sound, 2 backup
+    QPushButton* Loop_Cmd;
+    QPushButton* Stop_Cmd;
+    QPushButton* Replace_Cmd;
+    QPushButton* ExportSound;
+    QPushButton* Command1;  // restore
+    // What the window has to tell besides its questions: missing start directories, what a copy
+    // did, what plays, why a sound cannot be played.
+    QLabel* StatusLine;
+
+    bool gameSoundChosen() const { return GameSoundChosen; }
+    bool userSoundChosen() const { return UserSoundChosen; }
+    SoundPlayer* player() const { return player_; }
+
 private:
+    void buildControls();
+    void userDirChanged();
+    void gameDirChanged();
+    void gameSoundClicked();
+    void userSoundClicked();
+    void playClicked(int index);
+    void loopClicked();
+    void stopClicked();
+    void replaceClicked();
+    void restoreClicked();
+    void exportClicked();
+    void rereadBackups();
+    void tell(const QString& text);
+
     AppState& state_;
+    FilePanes* userPanes_;
+    FilePanes* gamePanes_;
+    SoundPlayer* player_;
+    QString startNote_;  // kept on the status line under what plays
+    bool GameSoundChosen = false;
+    bool UserSoundChosen = false;
 };
 
 }  // namespace pw

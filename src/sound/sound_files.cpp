@@ -1,0 +1,89 @@
+#include "sound/sound_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "base/file_io.h"
+#include "shell/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace pw {
+namespace {
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
+std::string FindFileNoCase(const std::string& dir, const std::string& name) {
+    if (name.empty()) return {};
+    const std::string exact = PaneJoin(dir, name);
+    if (Exists(exact)) return exact;
+    std::string best;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        std::error_code typeEc;
+        if (!SameNoCase(n, name) || it->is_directory(typeEc)) continue;
+        if (best.empty() || n < best) best = n;
+    }
+    return best.empty() ? std::string() : PaneJoin(dir, best);
+}
+
+std::string SwapExtensionNoCase(const std::string& path, const std::string& ext3) {
+    const std::size_t keep = path.size() >= 3 ? path.size() - 3 : 0;
+    const std::string built = path.substr(0, keep) + ext3;
+    const std::string found = FindFileNoCase(DirectoryOf(built), FileNameOf(built));
+    return found.empty() ? built : found;
+}
+
+ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
+    ReplaceOutcome out;
+    if (backup) {
+        out.backupPath = SoundBackupPath(gameSound);
+        if (Exists(out.backupPath)) {
+            out.backupKept = true;
+        } else if (std::string err = CopyFileAtomic(gameSound, out.backupPath); !err.empty()) {
+            out.error = "The backup could not be made (" + err + "), so the game sound was left as it was.";
+            return out;
+        } else {
+            out.backupMade = true;
+        }
+    }
+    if (std::string err = CopyFileAtomic(userSound, gameSound); !err.empty()) {
+        out.error = "The sound could not be replaced (" + err + ").";
+        return out;
+    }
+    out.replaced = true;
+    return out;
+}
+
+std::string RestoreSoundBackup(const std::string& backup, std::string* target) {
+    const std::string to = SoundRestoreTarget(backup);
+    if (target) *target = to;
+    if (std::string err = CopyFileAtomic(backup, to); !err.empty())
+        return "The backup could not be restored (" + err + ").";
+    return {};
+}
+
+std::string ExportGameSound(const std::string& gameSound, const std::string& dir, std::string* target) {
+    const std::string name = FileNameOf(gameSound);
+    std::string to = FindFileNoCase(dir, name);
+    if (to.empty()) to = PaneJoin(dir, name);
+    if (target) *target = to;
+    if (std::string err = CopyFileAtomic(gameSound, to); !err.empty())
+        return "The sound could not be exported (" + err + ").";
+    return {};
+}
+
+}  // namespace pw

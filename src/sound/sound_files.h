@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+
+namespace pw {
+
+// The sound replacer's file work: whole-file copies between the game's sound directory, its ".bak"
+// backups and the user's directory. The window and `pitwright-cli wav` share these, so both follow
+// the same rules. Every copy is atomic (temporary file beside the target, then a rename).
+
+// The file in `dir` called `name` without regard to case: the exact name when it exists, else the
+// first match in name order; empty when there is none. Game trees are often upper case, and a
+// second "crash.wav" beside "CRASH.WAV" would never be heard by the game.
+std::string FindFileNoCase(const std::string& dir, const std::string& name);
+
+// `path` with its last three characters replaced by `ext3`, then matched without regard to case in
+// its directory: an existing file of that name under any case, else the built name.
+std::string SwapExtensionNoCase(const std::string& path, const std::string& ext3);
+
+// Where the backup of a game sound lives: "HORN.WAV" -> an existing "horn.BAK" if there is one,
+// else "HORN.bak".
+inline std::string SoundBackupPath(const std::string& gameSound) { return SwapExtensionNoCase(gameSound, "bak"); }
+// Where a backup is restored to: "CRASH.bak" -> the existing "CRASH.WAV", else "CRASH.wav".
+inline std::string SoundRestoreTarget(const std::string& backup) { return SwapExtensionNoCase(backup, "wav"); }
+
+struct ReplaceOutcome {
+    std::string error;       // empty on success; one plain sentence otherwise
+    std::string backupPath;  // the backup asked for (empty without one)
+    bool backupMade = false;  // the game sound was copied to backupPath
+    bool backupKept = false;  // backupPath already held a backup, which was left alone
+    bool replaced = false;    // the game sound now holds the user's sound
+    bool ok() const { return error.empty(); }
+};
+
+// Puts `userSound` in the place of `gameSound`. With `backup`, the game sound is first copied to
+// its backup unless one exists already: an existing backup holds the game's own sound, and a
+// second replacement must not overwrite it with the first user sound. When the backup cannot be
+// made, the game sound is left as it is.
+ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup);
+
+// Copies a backup back over its sound (see SoundRestoreTarget). The backup stays. Empty on
+// success; `target` receives the file written.
+std::string RestoreSoundBackup(const std::string& backup, std::string* target = nullptr);
+
+// Copies a game sound into `dir` under its own name, over a file of that name under any case.
+std::string ExportGameSound(const std::string& gameSound, const std::string& dir, std::string* target = nullptr);
+
+}  // namespace pw

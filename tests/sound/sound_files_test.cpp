@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "base/file_io.h"
+#include "sound/sound_files.h"
+#include "support/temp_dir.h"
+
+namespace pw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game sound directory with upper-case names, as game trees have them, and a user directory.
+class SoundFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("game/HORN.WAV", "game horn");
+        dir.write("game/CRASH.WAV", "game crash");
+        dir.write("user/loud.wav", "user one");
+        dir.write("user/louder.wav", "user two");
+    }
+    void TearDown() override { SetWriteFailureHook(nullptr); }
+    std::string game(const std::string& n) const { return dir.file("game/" + n); }
+    std::string user(const std::string& n) const { return dir.file("user/" + n); }
+    std::vector<std::string> names(const std::string& sub) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.file(sub))) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::string read(const std::string& p) { return TempDir::read(p); }
+
+    TempDir dir;
+};
+
+TEST_F(SoundFiles, NamesAreMatchedWithoutRegardToCase) {
+    dir.write("game/Mixed.Wav", "x");
+    dir.sub("game/ENGINE.wav");  // a directory never stands for a sound
+    const std::string g = dir.file("game");
+    EXPECT_EQ(FindFileNoCase(g, "HORN.WAV"), game("HORN.WAV"));
+    EXPECT_EQ(FindFileNoCase(g, "horn.wav"), game("HORN.WAV"));
+    EXPECT_EQ(FindFileNoCase(g, "MIXED.WAV"), game("Mixed.Wav"));
+    EXPECT_EQ(FindFileNoCase(g, "engine.WAV"), "");
+    EXPECT_EQ(FindFileNoCase(g, "NONE.WAV"), "");
+    // The exact name wins over another case.
+    dir.write("game/horn.wav", "lower");
+    EXPECT_EQ(FindFileNoCase(g, "horn.wav"), game("horn.wav"));
+
+    EXPECT_EQ(SoundBackupPath(game("CRASH.WAV")), game("CRASH.bak"));  // none yet: the built name
+    dir.write("game/crash.BAK", "old backup");
+    EXPECT_EQ(SoundBackupPath(game("CRASH.WAV")), game("crash.BAK"));
+    EXPECT_EQ(SoundRestoreTarget(game("crash.BAK")), game("CRASH.WAV"));
+    EXPECT_EQ(SoundRestoreTarget(game("GONE.bak")), game("GONE.wav"));
+}
+
+TEST_F(SoundFiles, ReplacingTwiceWithBackupKeepsTheGamesOriginal) {
+    const ReplaceOutcome first = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
+    ASSERT_TRUE(first.ok()) << first.error;
+    EXPECT_TRUE(first.backupMade);
+    EXPECT_FALSE(first.backupKept);
+    EXPECT_EQ(first.backupPath, game("HORN.bak"));
+
+    const ReplaceOutcome second = ReplaceGameSound(game("HORN.WAV"), user("louder.wav"), true);
+    ASSERT_TRUE(second.ok()) << second.error;
+    EXPECT_FALSE(second.backupMade);
+    EXPECT_TRUE(second.backupKept);
+    EXPECT_EQ(read(game("HORN.bak")), "game horn");
+    EXPECT_EQ(read(game("HORN.WAV")), "user two");
+    EXPECT_EQ(read(user("louder.wav")), "user two");
+}
+
+TEST_F(SoundFiles, ABackupUnderAnotherCaseIsTheBackup) {
+    dir.write("game/horn.bak", "game horn");
+    const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.backupKept);
+    EXPECT_EQ(r.backupPath, game("horn.bak"));
+    EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV", "horn.bak"}));
+}
+
+TEST_F(SoundFiles, ReplacingWithoutBackupMakesNone) {
+    const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), false);
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.backupMade || r.backupKept);
+    EXPECT_EQ(read(game("HORN.WAV")), "user one");
+    EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV"}));
+}
+
+TEST_F(SoundFiles, AFailedCopyLeavesEveryFileAsItWas) {
+    struct Case {
+        const char* failing;  // the write that fails
+        bool backup;
+    };
+    for (const Case c : {Case{".bak", true}, Case{"HORN.WAV", true}, Case{"HORN.WAV", false}}) {
+        SCOPED_TRACE(std::string(c.failing) + (c.backup ? " with backup" : " without"));
+        static std::string failing;
+        failing = c.failing;
+        SetWriteFailureHook([](const std::string& p) { return p.size() >= failing.size() &&
+                                                              p.compare(p.size() - failing.size(), failing.size(), failing) == 0; });
+        const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), c.backup);
+        SetWriteFailureHook(nullptr);
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.replaced);
+        // Without its backup, the game's own sound is never overwritten.
+        EXPECT_EQ(read(game("HORN.WAV")), "game horn");
+        EXPECT_NE(r.error.find("HORN"), std::string::npos) << r.error;
+        fs::remove(game("HORN.bak"));
+    }
+    // A user sound that has gone: nothing is written.
+    const ReplaceOutcome gone = ReplaceGameSound(game("HORN.WAV"), user("gone.wav"), false);
+    EXPECT_FALSE(gone.ok());
+    EXPECT_EQ(read(game("HORN.WAV")), "game horn");
+    EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV"}));
+}
+
+TEST_F(SoundFiles, RestoreWritesTheExistingSoundAndKeepsTheBackup) {
+    dir.write("game/CRASH.bak", "the original");
+    dir.write("game/ROAR.BAK", "a lone backup");
+    std::string target;
+    EXPECT_EQ(RestoreSoundBackup(game("CRASH.bak"), &target), "");
+    EXPECT_EQ(target, game("CRASH.WAV"));
+    EXPECT_EQ(read(game("CRASH.WAV")), "the original");
+    EXPECT_EQ(read(game("CRASH.bak")), "the original");
+    // With no sound of its name, the backup's own name with "wav" is used.
+    EXPECT_EQ(RestoreSoundBackup(game("ROAR.BAK"), &target), "");
+    EXPECT_EQ(target, game("ROAR.wav"));
+    EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "CRASH.bak", "HORN.WAV", "ROAR.BAK", "ROAR.wav"}));
+    EXPECT_NE(RestoreSoundBackup(game("GONE.bak")), "");
+}
+
+TEST_F(SoundFiles, ExportOverwritesTheUsersFileOfThatName) {
+    dir.write("user/horn.wav", "user's old copy");
+    std::string target;
+    EXPECT_EQ(ExportGameSound(game("HORN.WAV"), dir.file("user"), &target), "");
+    EXPECT_EQ(target, user("horn.wav"));
+    EXPECT_EQ(read(user("horn.wav")), "game horn");
+    EXPECT_EQ(ExportGameSound(game("CRASH.WAV"), dir.file("user/"), &target), "");
+    EXPECT_EQ(target, user("CRASH.WAV"));
+    EXPECT_EQ(names("user"), (std::vector<std::string>{"CRASH.WAV", "horn.wav", "loud.wav", "louder.wav"}));
+    EXPECT_NE(ExportGameSound(game("HORN.WAV"), dir.file("nowhere")), "");
+}
+
+}  // namespace
+}  // namespace pw
