@@ -1,18 +1,403 @@
 #include "fli/ui/fli_ed_window.h"
 
-#include "app/app_state.h"
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
 #include "app/navigator.h"
+#include "fli/ui/load_fli_window.h"
+#include "fli/ui/save_fli_window.h"
+#include "imaging/bmp.h"
+#include "pix/ui/button_art.h"
+#include "pix/ui/pix_ed_window.h"  // PagedFirstFrame: the same paging rules
+#include "shell/paths.h"
 #include "shell/ui/services.h"
 
 namespace pw {
 
+namespace {
+
+// Thumbnail slots: slot s sits in row s / 9, column s % 9.
+constexpr int kSlotPitch = 92;
+constexpr int kRowPitch = 114;
+QPoint SlotPlace(int s) { return {8 + kSlotPitch * (s % 9), 6 + kRowPitch * (s / 9)}; }
+
+// The two large views and the column left of them.
+constexpr int kViewsTop = 236;
+constexpr QRect kPicture1Rect(186, kViewsTop, 322, 202);
+constexpr QRect kPicture2Rect(516, kViewsTop, 322, 202);
+
+// The window's surface: grey, with the two framed dark strips behind the rows of thumbnails and
+// thin dark red lines between their places.
+class FliSurface : public QWidget {
+public:
+    explicit FliSurface(QWidget* parent) : QWidget(parent) { FillBackground(this, QColor(128, 128, 128)); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        for (int row = 0; row < 2; ++row) {
+            const QRect strip(3, 2 + kRowPitch * row, 832, 108);
+            if (!e->rect().intersects(strip)) continue;
+            p.fillRect(strip, QColor(0x40, 0x40, 0x40));
+            p.setPen(QColor(0x20, 0x20, 0x20));
+            p.drawRect(strip.adjusted(0, 0, -1, -1));
+            p.setPen(QColor(0x80, 0x00, 0x00));
+            for (int s = 1; s < 9; ++s) {
+                const int x = SlotPlace(s).x() - 4;
+                p.drawLine(x, strip.top() + 4, x, strip.bottom() - 4);
+            }
+        }
+    }
+};
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& geometry, const QString& name,
+                  const QString& style = {}, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    l->setAlignment(align);
+    l->setObjectName(name);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QString& name) {
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(geometry);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+const QString kInfoStyle =
+    "QLabel { background: #004848; color: #ff9020; font-weight: bold; border: 1px solid #101010; }";
+
+}  // namespace
+
 FliEdWindow::FliEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
     setObjectName("FliEdWindow");
-    setWindowTitle(QStringLiteral("Pitwright (FLI Editor) v0.6 Beta        ") + kProductAddress);
-    auto* client = new QWidget(this);
-    FillBackground(client, QColor(128, 128, 128));
-    setCentralWidget(client);
-    Menus = BuildEditorMenus(this, state_, {EditorKind::Fli, "Exit", "Fli Edit Help", "ReadMe.Txt File"});
+    colourTables_[0] = PaletteColourTable(state_.Palettes, kRacePalette);
+    colourTables_[1] = PaletteColourTable(state_.Palettes, kMenuPalette);
+    setWindowTitle(QString(kFliEditorTitle) + "        " + kProductAddress);
+    setWindowIcon(QIcon(DrawButtonArt(ButtonArt::Pen, QSize(32, 32), false)));
+
+    buildControls();
+    buildMenus();
+
+    // An editor entered again starts without a document. The pictures of an earlier animation
+    // go first, since they read its decoded bytes.
+    state_.FramePictures.clear();
+    state_.Fli = FliDocument{};
+    state_.BrowseDir = QString::fromStdString(GameSubdir(state_.Settings.GamePath, "data/anim"));
+    state_.BmpImage.assign(1081, 0);
+
+    // The palette the settings name: 1 menu, anything else race.
+    const int option = state_.Settings.FliPalette == 1 ? 0 : 1;
+    PalSelect[static_cast<std::size_t>(option)]->setChecked(true);
+    paletteChosen(option);
+}
+
+FliEdWindow::~FliEdWindow() = default;
+
+void FliEdWindow::buildControls() {
+    auto* w = new FliSurface(this);
+    w->setObjectName("FliSurface");
+    setCentralWidget(w);
+    w->setMinimumSize(842, 536);  // the controls stand at fixed places
+    QFont compact = font();
+    compact.setPixelSize(11);
+    w->setFont(compact);
+
+    for (int s = 0; s < kFliThumbSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        const QPoint place = SlotPlace(s);
+        ThumbNail[i] = new ThumbView(w);
+        ThumbNail[i]->setObjectName(QString("ThumbNail%1").arg(s));
+        ThumbNail[i]->setProperty("placeX", place.x());
+        ThumbNail[i]->setProperty("placeY", place.y());
+        ThumbNail[i]->setGeometry(place.x(), place.y(), 85, 85);
+        ThumbNail[i]->hide();
+        ThumbNail[i]->setEnabled(false);
+        connect(ThumbNail[i], &ThumbView::clicked, this, [this, s] { thumbnailClicked(s); });
+        Frame_Num_Box[i] =
+            MakeLabel(w, {}, QRect(place.x() + 20, place.y() + 88, 45, 15), QString("Frame_Num_Box%1").arg(s),
+                      "QLabel { background: #303030; color: yellow; border: 1px solid #101010; }", Qt::AlignCenter);
+        Frame_Num_Box[i]->hide();
+    }
+
+    // Left column: count, paging, the file commands and the frame details.
+    TotalFramesCaption = MakeLabel(w, "Total Frames = 0", QRect(6, kViewsTop, 174, 20), "TotalFramesCaption",
+                                   "QLabel { background: #000080; color: cyan; font-weight: bold; }",
+                                   Qt::AlignCenter);
+    const char* pageText[4] = {"<<", "<", ">", ">>"};
+    const char* pageTip[4] = {"Page back nine frames", "Page back one frame", "Page on one frame",
+                              "Page on nine frames"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = MakeButton(w, pageText[i], QRect(6 + 44 * i, kViewsTop + 24, 42, 22),
+                             QString("cmd_FrameAdvance%1").arg(i));
+        b->setEnabled(false);
+        b->setToolTip(pageTip[i]);
+        connect(b, &QPushButton::clicked, this, [this, i] { frameAdvance(i); });
+        cmd_FrameAdvance[static_cast<std::size_t>(i)] = b;
+    }
+
+    const char* fileText[4] = {"Load", "Save", "Export", "Import"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = MakeButton(w, fileText[i], QRect(6, kViewsTop + 54 + 26 * i, 64, 24), QString("buttons%1").arg(i));
+        b->setEnabled(i == 0);
+        buttons[static_cast<std::size_t>(i)] = b;
+    }
+    buttons[1]->setToolTip("Save a one-frame animation");
+    connect(buttons[0], &QPushButton::clicked, this, &FliEdWindow::cmdLoad);
+    connect(buttons[1], &QPushButton::clicked, this, &FliEdWindow::cmdSave);
+    connect(buttons[2], &QPushButton::clicked, this, &FliEdWindow::cmdExport);
+    connect(buttons[3], &QPushButton::clicked, this, &FliEdWindow::cmdImport);
+
+    struct Detail {
+        const char* label;
+        const char* labelName;
+    };
+    const Detail details[3] = {{"Frame #", "Label3"}, {"Width", "Label1"}, {"Height", "Label2"}};
+    for (int i = 0; i < 3; ++i) {
+        const int y = kViewsTop + 54 + 26 * i;
+        MakeLabel(w, details[i].label, QRect(74, y, 50, 24), details[i].labelName, {},
+                  Qt::AlignRight | Qt::AlignVCenter);
+        InfoBox[static_cast<std::size_t>(i)] =
+            MakeLabel(w, {}, QRect(128, y, 52, 24), QString("InfoBox%1").arg(i), kInfoStyle, Qt::AlignCenter);
+    }
+    cmd_FullScreen = MakeButton(w, "Full Screen", QRect(6, kViewsTop + 164, 174, 24), "cmd_FullScreen");
+    cmd_FullScreen->setEnabled(false);
+
+    // The two views.
+    Picture1 = new FrameView(w);
+    Picture1->setObjectName("Picture1");
+    Picture1->setGeometry(kPicture1Rect);
+    Picture1->setToolTip("The selected frame");
+    Picture2 = new FrameView(w);
+    Picture2->setObjectName("Picture2");
+    Picture2->setGeometry(kPicture2Rect);
+    Picture2->setToolTip("The animation");
+
+    // Below the views: the palette at the left, the animation controls at the right.
+    const int below = kViewsTop + 208;
+    const char* palText[2] = {"Menu Pal", "Race Pal"};
+    for (int i = 0; i < 2; ++i) {
+        auto* r = new QRadioButton(palText[i], w);
+        r->setObjectName(QString("PalSelect%1").arg(i));
+        r->setGeometry(kPicture1Rect.left() + 4 + 90 * i, below, 86, 20);
+        r->setStyleSheet("QRadioButton { color: white; font-weight: bold; }");
+        connect(r, &QRadioButton::clicked, this, [this, i] { paletteChosen(i); });
+        PalSelect[static_cast<std::size_t>(i)] = r;
+    }
+
+    const int ax = kPicture2Rect.left();
+    MakeLabel(w, "Current Frame #", QRect(ax, below, 100, 20), "Label6", "QLabel { color: white; font-weight: bold; }");
+    CurFrAniLabel = MakeLabel(w, {}, QRect(ax + 104, below, 56, 20), "CurFrAniLabel", kInfoStyle, Qt::AlignCenter);
+    const char* animText[4] = {"<<", "<", ">", ">>"};
+    const char* animTip[4] = {"Play backwards / stop", "One frame back", "One frame on", "Play forwards / stop"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = MakeButton(w, animText[i], QRect(ax + 46 * i, below + 24, 44, 22), QString("AnimateButs%1").arg(i));
+        b->setEnabled(false);
+        b->setToolTip(animTip[i]);
+        connect(b, &QPushButton::clicked, this, [this, i] { animButtonClicked(i); });
+        AnimateButs[static_cast<std::size_t>(i)] = b;
+    }
+    MakeLabel(w, "Animate Speed", QRect(ax, below + 52, 90, 18), "Label5", "QLabel { color: white; font-weight: bold; }");
+    AnimSpeedScroll = new QScrollBar(Qt::Horizontal, w);
+    AnimSpeedScroll->setObjectName("AnimSpeedScroll");
+    AnimSpeedScroll->setGeometry(ax + 94, below + 53, 228, 16);
+    AnimSpeedScroll->setRange(1, 1500);
+    AnimSpeedScroll->setSingleStep(1);
+    AnimSpeedScroll->setPageStep(20);
+    AnimSpeedScroll->setValue(100);
+    AnimSpeedScroll->setToolTip("Milliseconds per animation step");
+    AnimTimer = new QTimer(this);
+    AnimTimer->setObjectName("AnimTimer");
+    AnimTimer->setInterval(100);
+    connect(AnimTimer, &QTimer::timeout, this, &FliEdWindow::animTick);
+    connect(AnimSpeedScroll, &QScrollBar::valueChanged, this, [this](int v) { AnimTimer->setInterval(v); });
+}
+
+void FliEdWindow::buildMenus() {
+    Menus = BuildEditorMenus(this, state_, EditorMenuTexts{EditorKind::Fli, "Exit", "Fli Edit Help", "ReadMe.Txt File"});
+    Menus.exitAction->setObjectName("fliExit");
+    mnuLoad = new QAction("Load", this);
+    mnuLoad->setObjectName("mnuLoad");
+    mnu_Save = new QAction("Save", this);
+    mnu_Save->setObjectName("mnu_Save");
+    mnu_export = new QAction("Export", this);
+    mnu_export->setObjectName("mnu_export");
+    mnu_import = new QAction("Import", this);
+    mnu_import->setObjectName("mnu_import");
+    mnu_Save->setEnabled(false);
+    mnu_export->setEnabled(false);
+    mnu_import->setEnabled(false);
+    QMenu* file = Menus.file;
+    file->insertAction(Menus.exitAction, mnuLoad);
+    file->insertAction(Menus.exitAction, mnu_Save);
+    file->insertSeparator(Menus.exitAction);
+    file->insertAction(Menus.exitAction, mnu_export);
+    file->insertAction(Menus.exitAction, mnu_import);
+    file->insertSeparator(Menus.exitAction);
+    connect(mnuLoad, &QAction::triggered, this, &FliEdWindow::cmdLoad);
+    connect(mnu_Save, &QAction::triggered, this, &FliEdWindow::cmdSave);
+    connect(mnu_export, &QAction::triggered, this, &FliEdWindow::cmdExport);
+    connect(mnu_import, &QAction::triggered, this, &FliEdWindow::cmdImport);
+}
+
+// --- palette ---
+
+void FliEdWindow::paletteChosen(int option) {
+    palette_ = option == 0 ? kMenuPalette : kRacePalette;
+    CopyBmpHeader(state_.BmpImage, state_.Palettes, palette_);
+    if (state_.Fli.FliFrameCount == 0) return;
+    WaitCursor wait;
+    CreateFliPictures();
+}
+
+// --- file commands ---
+
+bool FliEdWindow::animating() const { return AnimTimer->isActive(); }
+
+void FliEdWindow::stopAnimation() { AnimTimer->stop(); }
+
+void FliEdWindow::cmdLoad() {
+    stopAnimation();
+    LoadFliWindow dialog(state_, *this);
+    dialog.exec();
+}
+
+void FliEdWindow::showLoadedFile() {
+    const FliDocument& doc = state_.Fli;
+    TotalFramesCaption->setText("Total Frames = " + QString::number(doc.FliFrameCount));
+    InfoBox[1]->setText(QString::number(doc.FliWidth));
+    InfoBox[2]->setText(QString::number(doc.FliHeight));
+    const bool one = doc.FliFrameCount == 1;
+    buttons[1]->setEnabled(one);
+    mnu_Save->setEnabled(one);
+    buttons[2]->setEnabled(true);
+    buttons[3]->setEnabled(true);
+    mnu_export->setEnabled(true);
+    mnu_import->setEnabled(true);
+}
+
+void FliEdWindow::cmdSave() {
+    stopAnimation();
+    if (state_.Fli.FliFrameCount != 1) return;  // only one-frame animations are written
+    SaveFliWindow dialog(state_, this);
+    dialog.exec();
+}
+
+// The BMP export and import dialogs open from here once they exist; until then the commands say so.
+void FliEdWindow::cmdExport() {
+    stopAnimation();
+    ShowMessage(this, QMessageBox::Information, "Export", "BMP export is not available in this version.");
+}
+
+void FliEdWindow::cmdImport() {
+    stopAnimation();
+    ShowMessage(this, QMessageBox::Information, "Import", "BMP import is not available in this version.");
+    refreshAfterImport();
+}
+
+void FliEdWindow::refreshAfterImport() {
+    const int n = state_.Fli.FliCurrentFrame;
+    if (n < 1 || n > state_.Fli.FliFrameCount) return;
+    const QImage& picture = state_.FramePictures[static_cast<std::size_t>(n)];
+    Picture1->setPicture(picture);
+    if (CurFrAniLabel->text().toInt() == n) Picture2->setPicture(picture);
+    for (int s = 0; s < kFliThumbSlots; ++s)
+        if (frameInSlot(s) == n) ThumbNail[static_cast<std::size_t>(s)]->setPicture(picture);
+}
+
+// --- thumbnails and paging ---
+
+int FliEdWindow::frameInSlot(int slot) const {
+    return Frame_Num_Box[static_cast<std::size_t>(slot)]->text().toInt();
+}
+
+void FliEdWindow::showSelectedFrame(int n) {
+    const auto k = static_cast<std::size_t>(n);
+    Picture1->setPicture(n >= 1 && k < state_.FramePictures.size() ? state_.FramePictures[k] : QImage());
+    InfoBox[0]->setText(n >= 1 ? QString::number(n) : QString());
+}
+
+void FliEdWindow::thumbnailClicked(int slot) {
+    const int n = frameInSlot(slot);
+    if (n < 1 || n > state_.Fli.FliFrameCount) return;
+    state_.Fli.FliCurrentFrame = n;
+    showSelectedFrame(n);
+}
+
+void FliEdWindow::frameAdvance(int button) {
+    const int count = state_.Fli.FliFrameCount;
+    if (count <= kFliThumbSlots) return;
+    const int last = frameInSlot(kFliThumbSlots - 1);
+    const int first = std::clamp(PagedFirstFrame(button, frameInSlot(0), last, count), 1,
+                                 count - kFliThumbSlots + 1);
+    for (int s = 0; s < kFliThumbSlots; ++s) setSlot(s, first + s);
+    const bool atStart = frameInSlot(0) == 1;
+    const bool atEnd = frameInSlot(kFliThumbSlots - 1) >= count;
+    cmd_FrameAdvance[0]->setEnabled(!atStart);
+    cmd_FrameAdvance[1]->setEnabled(!atStart);
+    cmd_FrameAdvance[2]->setEnabled(!atEnd);
+    cmd_FrameAdvance[3]->setEnabled(!atEnd);
+}
+
+// --- animation ---
+
+void FliEdWindow::showAnimFrame(int n) {
+    const auto k = static_cast<std::size_t>(n);
+    CurFrAniLabel->setText(n >= 1 ? QString::number(n) : QString());
+    Picture2->setPicture(n >= 1 && k < state_.FramePictures.size() ? state_.FramePictures[k] : QImage());
+}
+
+void FliEdWindow::animButtonClicked(int button) {
+    FliDocument& doc = state_.Fli;
+    const int count = doc.FliFrameCount;
+    if (count < 1) return;
+    switch (button) {
+    case 0:
+    case 3:
+        // A click on either play button stops a running animation; only a stopped one starts.
+        if (AnimTimer->isActive()) {
+            AnimTimer->stop();
+        } else {
+            AnimForward = button == 3;
+            AnimTimer->start();
+        }
+        break;
+    case 1:
+        doc.FliAnimFrame = doc.FliAnimFrame <= 1 ? count : doc.FliAnimFrame - 1;
+        showAnimFrame(doc.FliAnimFrame);
+        break;
+    case 2:
+        doc.FliAnimFrame = doc.FliAnimFrame >= count ? 1 : doc.FliAnimFrame + 1;
+        showAnimFrame(doc.FliAnimFrame);
+        break;
+    }
+}
+
+void FliEdWindow::animTick() {
+    FliDocument& doc = state_.Fli;
+    const int count = doc.FliFrameCount;
+    if (count < 1) {
+        AnimTimer->stop();
+        return;
+    }
+    if (AnimForward)
+        doc.FliAnimFrame = doc.FliAnimFrame >= count ? 1 : doc.FliAnimFrame + 1;
+    else
+        doc.FliAnimFrame = doc.FliAnimFrame <= 1 ? count : doc.FliAnimFrame - 1;
+    showAnimFrame(doc.FliAnimFrame);
 }
 
 }  // namespace pw

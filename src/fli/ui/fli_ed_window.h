@@ -1,20 +1,97 @@
 #pragma once
 #include <QMainWindow>
+#include <array>
+#include <functional>
 
+#include "app/app_state.h"
+#include "fli/ui/fli_pictures.h"
 #include "shell/ui/editor_menus.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
 
 namespace pw {
 
-struct AppState;
+class ThumbView;
 
+// Opening caption of the window; after a load eight blanks and the file's path follow it.
+inline constexpr const char* kFliEditorTitle = "Pitwright (FLI Editor) v0.6 Beta";
+
+// Thumbnail slots: two rows of nine.
+inline constexpr int kFliThumbSlots = 18;
+
+// Reports picture-making progress: frames done so far, of how many.
+using FliProgress = std::function<void(int done, int total)>;
+
+// The FLI editor's main window. The window code is in fli_ed_window.cpp; the frame pictures and the
+// views they fill (CreateFliPictures) in fli_pictures.cpp.
 class FliEdWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit FliEdWindow(AppState& state, QWidget* parent = nullptr);
+    ~FliEdWindow() override;
+
     EditorMenus Menus;
 
+    // Every frame's picture in the current palette, the first page of thumbnails, frame 1 in the
+    // animation view, the caption and the animation buttons. `progress` hears of every frame.
+    void CreateFliPictures(const FliProgress& progress = {});
+    // Drops every picture and every view of them, before the decoded frames they show go away.
+    void dropPictures();
+    // The Load dialog's part on this window once a file is decoded: counters and enabled commands.
+    void showLoadedFile();
+
+    int currentPalette() const { return palette_; }
+    bool animating() const;
+
 private:
+    void buildControls();
+    void buildMenus();
+    void paletteChosen(int option);
+    void stopAnimation();
+    void cmdLoad();
+    void cmdSave();
+    void cmdExport();
+    void cmdImport();
+    void refreshAfterImport();
+    void thumbnailClicked(int slot);
+    void frameAdvance(int button);
+    void animButtonClicked(int button);
+    void animTick();
+    void showAnimFrame(int n);
+    void showSelectedFrame(int n);
+    void setSlot(int slot, int frame);
+    int frameInSlot(int slot) const;
+
     AppState& state_;
+    ColourTable colourTables_[2];
+    int palette_ = kMenuPalette;  // the game palette the pictures are shown in
+
+    std::array<ThumbView*, kFliThumbSlots> ThumbNail{};
+    std::array<QLabel*, kFliThumbSlots> Frame_Num_Box{};
+    QLabel* TotalFramesCaption = nullptr;
+    std::array<QPushButton*, 4> cmd_FrameAdvance{};
+    std::array<QLabel*, 3> InfoBox{};  // frame #, width, height
+    std::array<QPushButton*, 4> buttons{};
+    FrameView* Picture1 = nullptr;
+    FrameView* Picture2 = nullptr;
+    std::array<QRadioButton*, 2> PalSelect{};  // "Menu Pal", "Race Pal"
+    QLabel* CurFrAniLabel = nullptr;
+    std::array<QPushButton*, 4> AnimateButs{};
+    QScrollBar* AnimSpeedScroll = nullptr;
+    QTimer* AnimTimer = nullptr;
+    QPushButton* cmd_FullScreen = nullptr;
+
+    QAction* mnuLoad = nullptr;
+    QAction* mnu_Save = nullptr;
+    QAction* mnu_export = nullptr;
+    QAction* mnu_import = nullptr;
+
+    bool AnimForward = true;
 };
 
 }  // namespace pw
