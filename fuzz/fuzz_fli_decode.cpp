@@ -1,0 +1,65 @@
+// Any bytes as an FLI file: the decoder must stay inside its buffers, keep its report consistent,
+// and whatever it decoded must survive our encoders: the animation writer and the one-frame save
+// (with the fuzzed file as the "loaded" one) both decode back to the same pixels.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fli/fli_document.h"
+
+namespace {
+
+// Keeps the fuzzer's memory small; the decoder's own budget is tested by the unit tests.
+constexpr std::uint64_t kMaxDecoded = std::uint64_t{8} << 20;
+constexpr std::uint64_t kMaxReencoded = std::uint64_t{1} << 20;
+
+bool Decode(const pw::Bytes& file, pw::FliDocument& doc, pw::FliDecodeReport& report) {
+    doc.FliBytes = file;
+    doc.FliFileLength = static_cast<std::int32_t>(file.size());
+    if (pw::ReadFliHeader(doc)) return false;
+    report = pw::DecodeFliFrames(doc);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size >= 12) {
+        const std::uint64_t frames = data[6] | (data[7] << 8), w = data[8] | (data[9] << 8), h = data[10] | (data[11] << 8);
+        if (frames * w * h > kMaxDecoded) return 0;
+    }
+    pw::FliDocument doc;
+    pw::FliDecodeReport report;
+    if (!Decode(pw::Bytes(data, data + size), doc, report)) return 0;
+
+    const int n = doc.FliFrameCount;
+    const std::size_t fb = doc.frameBytes();
+    if (doc.FliPixels.size() != fb * static_cast<std::size_t>(n)) std::abort();
+    if (report.framesDecoded < 0 || report.framesDecoded > n) std::abort();
+    if (report.damaged != !report.problem.empty()) std::abort();
+    if (report.damaged && report.damagedFrame != report.framesDecoded + 1) std::abort();
+    if (!report.damaged && report.framesDecoded != n) std::abort();
+    for (const pw::FliPalette& p : doc.FliPalettes)
+        if (p.frame < 1 || p.frame > report.framesDecoded + 1) std::abort();
+    // Frames the decoder did not reach stay black.
+    if (report.damaged && report.damagedFrame < n)
+        for (std::size_t i = fb * static_cast<std::size_t>(report.damagedFrame); i < doc.FliPixels.size(); ++i)
+            if (doc.FliPixels[i] != 0) std::abort();
+
+    if (report.framesDecoded < 1 || fb * static_cast<std::size_t>(report.framesDecoded) > kMaxReencoded) return 0;
+    const pw::Palette256 palette = doc.FliPalettes.empty() ? pw::Palette256{} : doc.FliPalettes.front().colours;
+
+    const pw::Bytes anim =
+        pw::EncodeFliAnimation(doc.FliPixels.data(), doc.FliWidth, doc.FliHeight, report.framesDecoded, palette);
+    pw::FliDocument again;
+    pw::FliDecodeReport againReport;
+    if (!Decode(anim, again, againReport) || !againReport.clean()) std::abort();
+    if (std::memcmp(again.FliPixels.data(), doc.FliPixels.data(), again.FliPixels.size()) != 0) std::abort();
+
+    const pw::Bytes one = pw::BuildFliFrameFile(doc.FliBytes, doc.FliPixels.data(), doc.FliWidth, doc.FliHeight, palette);
+    pw::FliDocument saved;
+    pw::FliDecodeReport savedReport;
+    if (!Decode(one, saved, savedReport) || saved.FliFrameCount < 1 || savedReport.framesDecoded < 1) std::abort();
+    if (std::memcmp(saved.FliPixels.data(), doc.FliPixels.data(), fb) != 0) std::abort();
+    return 0;
+}
