@@ -5,10 +5,12 @@
 #include "app/app_state.h"
 #include "app/navigator.h"
 #include "app/program_options.h"
+#include "base/file_io.h"
 #include "shell/ui/title_window.h"
 
 int main(int argc, char** argv) {
     if (const int rc = pw::HandleProgramOptions(argc, argv); rc >= 0) return rc;
+    pw::RemoveTempFilesOnSignals();  // a save cut short by a signal leaves no temporary file
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pitwright");
     pw::AppState state;
