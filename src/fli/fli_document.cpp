@@ -305,7 +305,8 @@ FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress)
         }
         if (frameSize < 16) return fail(k, "its frame size is below 16");
         if (fileSize - pos < 16) return fail(k, "the file ends inside its frame header");
-        const std::size_t chunks = getLe16(file + pos + 6);
+        // A frame of just its header is empty whatever its chunk count says.
+        const std::size_t chunks = frameSize == 16 ? 0 : getLe16(file + pos + 6);
         // Another writer may state a last frame a little beyond the end of the file: the chunks
         // themselves must fit.
         const std::size_t frameEnd = pos + frameSize;

@@ -155,7 +155,7 @@ TEST(FliDecode, ChunkKindsAndOtherWritersQuirks) {
                        Frame({Chunk(kFliChunkColour256, pal8), Chunk(kFliChunkStamp, Bytes(9, 0xFF)),
                               FlatByteRun(w, h, 7), Chunk(99, {0xFF})},  // an unknown chunk of odd size
                              3),                                          // bytes after the last chunk
-                       Frame({}), Frame({Chunk(kFliChunkByteDelta, byteDelta)}), Frame({Chunk(kFliChunkBlack, {})}),
+                       Frame({}, 0, -1, 1), Frame({Chunk(kFliChunkByteDelta, byteDelta)}), Frame({Chunk(kFliChunkBlack, {})}),
                        Frame({Chunk(kFliChunkCopy, literal)}), Frame({Chunk(kFliChunkByteDelta, still)}),
                        Frame({Chunk(kFliChunkColour64, pal6)}),
                        Bytes{3, 0, 0, 0, 0xFA, 0xF1, 0xFF}});  // a broken ring frame is never read
@@ -167,6 +167,7 @@ TEST(FliDecode, ChunkKindsAndOtherWritersQuirks) {
     EXPECT_EQ(report.framesDecoded, 7);
     const Bytes flat(w * h, 7);
     EXPECT_EQ(FramePixels(doc, 1), flat);
+    // Frame 2 is a 16-byte frame whose chunk count says 1: empty, as its size says.
     EXPECT_EQ(FramePixels(doc, 2), flat);
     Bytes f3 = flat;
     f3[w + 1] = 0xAA;

@@ -32,14 +32,16 @@ inline Bytes Chunk(int type, const Bytes& data, std::int64_t size = -1) {
 }
 
 // A frame holding `chunks` (already encoded); `extra` bytes of padding after them count in its size.
-inline Bytes Frame(std::initializer_list<Bytes> chunks, std::size_t extra = 0, std::int64_t size = -1) {
+// `chunkCount` overrides the chunk count when not negative.
+inline Bytes Frame(std::initializer_list<Bytes> chunks, std::size_t extra = 0, std::int64_t size = -1,
+                   int chunkCount = -1) {
     Bytes body;
     for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
     body.insert(body.end(), extra, 0xEE);
     Bytes f;
     Put32(f, static_cast<std::uint32_t>(size >= 0 ? size : static_cast<std::int64_t>(16 + body.size())));
     Put16(f, kFliFrameMagic);
-    Put16(f, static_cast<std::uint32_t>(chunks.size()));
+    Put16(f, static_cast<std::uint32_t>(chunkCount >= 0 ? chunkCount : static_cast<int>(chunks.size())));
     f.insert(f.end(), 8, 0);
     f.insert(f.end(), body.begin(), body.end());
     return f;
