@@ -210,10 +210,10 @@ void FliEdWindow::buildControls() {
         connect(b, &QPushButton::clicked, this, [this, i] { animButtonClicked(i); });
         AnimateButs[static_cast<std::size_t>(i)] = b;
     }
-    MakeLabel(w, "Animate Speed", QRect(ax, below + 52, 90, 18), "Label5", "QLabel { color: white; font-weight: bold; }");
+    MakeLabel(w, "Animate Speed", QRect(ax, below + 52, 104, 18), "Label5", "QLabel { color: white; font-weight: bold; }");
     AnimSpeedScroll = new QScrollBar(Qt::Horizontal, w);
     AnimSpeedScroll->setObjectName("AnimSpeedScroll");
-    AnimSpeedScroll->setGeometry(ax + 94, below + 53, 228, 16);
+    AnimSpeedScroll->setGeometry(ax + 106, below + 53, 216, 16);
     AnimSpeedScroll->setRange(1, 1500);
     AnimSpeedScroll->setSingleStep(1);
     AnimSpeedScroll->setPageStep(20);
