@@ -16,7 +16,9 @@
 #include "pix/pix_edit.h"
 #include "pix/ui/button_art.h"
 #include "pix/ui/canvas.h"
+#include "pix/ui/export_window.h"
 #include "pix/ui/full_screen_window.h"
+#include "pix/ui/import_window.h"
 #include "pix/ui/load_pix_window.h"
 #include "pix/ui/save_pix_window.h"
 #include "shell/paths.h"
@@ -403,12 +405,24 @@ void PixEdWindow::cmdSave() {
 }
 
 void PixEdWindow::cmdExport() {
-    ShowMessage(this, QMessageBox::Information, "Export", "BMP export is not available in this version.");
+    if (state_.PixEd.PixCurrentFrame == 0) return;
+    ExportWindow dialog(state_, this);
+    dialog.exec();
     RepaintCanvas();
 }
 
 void PixEdWindow::cmdImport() {
-    ShowMessage(this, QMessageBox::Information, "Import", "BMP import is not available in this version.");
+    const int k = state_.PixEd.PixCurrentFrame;
+    if (k == 0) return;
+    ImportWindow dialog(state_, palette_, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        for (int s = 0; s < 9; ++s)
+            if (!ThumbNail[static_cast<std::size_t>(s)]->isHidden() && frameAtPlace(s) == k) setThumbnailPicture(s, k);
+        // The canvas takes the imported frame even when its thumbnail is on another page, so that
+        // a later commit cannot write the old pixels back over the import.
+        BmpHolder = state_.FramePictures[static_cast<std::size_t>(k)];
+        LoadFrameForEditing(state_.Pix, state_.PixEd, k);
+    }
     RepaintCanvas();
     RepaintPreview();
 }

@@ -1,0 +1,73 @@
+#pragma once
+#include <QDialog>
+#include <QImage>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "app/app_state.h"
+#include "imaging/bmp_export.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pw {
+
+class FilePanes;
+class ThumbView;
+
+// Where the export preview stands for a frame of w x h pixels, in the dialog's pixels: a frame
+// that fits is shown at its natural size centred on (276, 180), a larger side is squeezed into the
+// sunken frame from (157, 73), 241 x 211.
+QRect ExportPreviewRect(int w, int h);
+
+// What an export dialog writes: the current frame, every frame, or the chosen frames.
+struct ExportSource {
+    QString name;     // the name box's text at the start
+    QImage current;   // the current frame's picture
+    int width = 0;    // the current frame's size
+    int height = 0;
+    bool greyBackground = true;
+    bool canExportChosen = true;  // "Export All Selected"
+    // The current frame under `fileName`; all frames; the chosen frames.
+    std::function<std::vector<BmpExportFrame>(const std::string& fileName)> currentFrame;
+    std::function<std::vector<BmpExportFrame>()> allFrames;
+    std::function<std::vector<BmpExportFrame>()> chosenFrames;
+};
+
+// The Export Image(s) dialog: writes BMP files into the directory chosen, in the palette the
+// editor shows, then names in one message the files that could not be written.
+class ExportWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Frames of the loaded PIX file.
+    ExportWindow(AppState& state, QWidget* parent);
+
+protected:
+    ExportWindow(AppState& state, ExportSource source, QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void build();
+    void boxClicked(int i);
+    void okClicked();
+
+    AppState& state_;
+    ExportSource source_;
+    FilePanes* panes_ = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label2 = nullptr;
+    ThumbView* Image1 = nullptr;
+    std::array<QCheckBox*, 2> Export_All{};
+    QPushButton* cmd_cancel = nullptr;
+    QPushButton* cmd_OK = nullptr;
+    bool centred_ = false;
+};
+
+// After an export: one message naming the files that could not be written; nothing when none.
+void ReportExportFailures(QWidget* parent, const std::vector<BmpExportFailure>& failed);
+
+}  // namespace pw

@@ -1,0 +1,414 @@
+// The PIX editor's Import Image and Export Image(s) dialogs as the editor opens them: which BMPs
+// OK accepts, what the copy does with good, foreign and cut files, and the files an export writes.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QtTest>
+#include <filesystem>
+
+#include "base/file_io.h"
+#include "imaging/bmp.h"
+#include "pix/ui/canvas.h"
+#include "pix/ui/export_window.h"
+#include "pix/ui/import_window.h"
+#include "pix_ui_support.h"
+#include "support/bmp_fixture.h"
+
+using namespace pw;
+using namespace pw::test;
+
+namespace {
+
+void Press(QWidget* w, QPoint p) { QTest::mousePress(w, Qt::LeftButton, {}, p); }
+void Click(QWidget* w) {
+    QTest::mousePress(w, Qt::LeftButton, {}, w->rect().center());
+    QTest::mouseRelease(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Paints index `colour` at frame pixel (0, 0) of the current frame; commits it when asked.
+void PaintCorner(Editor& ed, int colour, bool commit) {
+    Press(ed.find<QWidget>("ToolSelect0"), {5, 20});
+    Press(ed.find<QWidget>("PixSurface"), SwatchCell(colour).center());
+    ClickAt(ed.find<QWidget>("EditBox"), {0, 0});
+    if (commit) Click(ed.find<QWidget>("UpdateArrow"));
+}
+
+// An editor with `frames` loaded and PixPath pointing at an empty directory of its own.
+struct Loaded {
+    Editor ed;
+    std::string bmps;
+    std::string pix;
+    Bytes pixBytes;
+    explicit Loaded(const std::vector<PixFrameData>& frames, int palette = 1) : ed(palette) {
+        bmps = ed.dir.sub("bmps");
+        ed.state.Settings.PixPath = bmps;
+        pix = ed.write("T.PIX", frames);
+        pixBytes = ReadAll(pix);
+    }
+    bool load() { return LoadThroughDialog(ed, "T.PIX"); }
+    void bmp(const std::string& name, const Bytes& bytes) const { WriteAll(bmps + "/" + name, bytes); }
+    const std::uint8_t* frame(int k) const {
+        return ed.state.Pix.PixBytes.data() + ed.state.Pix.FrameDataOffsets[static_cast<std::size_t>(k)];
+    }
+    std::size_t files() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(bmps),
+                                                      std::filesystem::directory_iterator()));
+    }
+};
+
+// Opens the dialog of type D with the editor's button `button` and runs `act` on it.
+template <class D>
+bool WithDialog(Editor& ed, const char* button, std::function<void(D*)> act) {
+    bool opened = false;
+    whenModal([&opened, act](QWidget* w) {
+        auto* dlg = qobject_cast<D*>(w);
+        if (!dlg) return;
+        opened = true;
+        act(dlg);
+    });
+    ed.find<QPushButton>(button)->click();
+    return opened;
+}
+bool WithImport(Editor& ed, std::function<void(ImportWindow*)> act) { return WithDialog<ImportWindow>(ed, "buttons3", act); }
+bool WithExport(Editor& ed, std::function<void(ExportWindow*)> act) { return WithDialog<ExportWindow>(ed, "buttons2", act); }
+
+template <class T>
+T* Child(QWidget* w, const char* name) {
+    return w->findChild<T*>(name);
+}
+QString Text(QWidget* w, const char* label) { return Child<QLabel>(w, label)->text(); }
+bool OkEnabled(QWidget* w) { return Child<QPushButton>(w, "cmd_OK")->isEnabled(); }
+void ClickOk(QWidget* w) { Child<QPushButton>(w, "cmd_OK")->click(); }
+
+// The pixels of frame k as an exported BMP holds them: rows bottom-up, each padded to 4 bytes.
+std::vector<std::uint8_t> BmpRows(const Bytes& bmp, int w, int h) {
+    std::vector<std::uint8_t> top(static_cast<std::size_t>(w) * h);
+    const std::size_t s = BmpRowStride(w);
+    for (int r = 0; r < h; ++r)
+        std::copy_n(bmp.begin() + 1078 + static_cast<std::ptrdiff_t>((h - 1 - r) * s), w, top.begin() + r * w);
+    return top;
+}
+
+std::vector<std::string> g_failing;
+bool FailFor(const std::string& path) {
+    return std::find(g_failing.begin(), g_failing.end(), path) != g_failing.end();
+}
+
+const QString kLoadErrorText =
+    "There was an error loading this image.\nThis file is either corrupt or it was\nsaved in an unknown format.";
+const QString kImportErrorText =
+    "There was a problem Inporting this Image.\n\nPossible Causes are:\n--Corrupt File--\n--Incorrect Format--";
+
+}  // namespace
+
+class PixImportExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        SetWriteFailureHook(nullptr);
+        g_failing.clear();
+    }
+    void importCopiesRightSizeBmp_data();
+    void importCopiesRightSizeBmp();
+    void okOnlyForLoadablePictureOfFrameSize();
+    void foreignBmpOfRightSizeCopiesNothing();
+    void cutBmpCopiesWhatItHolds();
+    void importedPixelsExportBack();
+    void exportCurrentFrame_data();
+    void exportCurrentFrame();
+    void exportLeavesOutUncommittedEditsAndTakesTypedName();
+    void exportAllAndChosen();
+    void failedExportListsTheFiles();
+};
+
+void PixImportExportTest::importCopiesRightSizeBmp_data() {
+    QTest::addColumn<bool>("topDown");
+    QTest::newRow("bottom-up") << false;
+    QTest::newRow("top-down") << true;
+}
+
+void PixImportExportTest::importCopiesRightSizeBmp() {
+    QFETCH(bool, topDown);
+    Loaded t({SolidFrame("A", 61, 3, 5), SolidFrame("B", 4, 4, 6)});
+    QVERIFY(t.load());
+    const auto pixels = PatternPixels(61, 3);
+    t.bmp("good.bmp", MakeTestBmp({61, 3, 8, topDown}, pixels));
+    PaintCorner(t.ed, 99, false);  // an edit not committed gives way to the import
+
+    QString frameW, frameH, bmpW, bmpH;
+    QSize view1, view2;
+    bool okBefore = true, okAfter = false;
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        frameW = Text(d, "Label5");
+        frameH = Text(d, "Label7");
+        view1 = Child<QWidget>(d, "Image1")->size();
+        okBefore = OkEnabled(d);
+        QVERIFY(ClickFile(d, "good.bmp"));
+        bmpW = Text(d, "Label10");
+        bmpH = Text(d, "Label11");
+        view2 = Child<QWidget>(d, "Image2")->size();
+        okAfter = OkEnabled(d);
+        ClickOk(d);
+    }));
+    QCOMPARE(frameW, QString("61"));
+    QCOMPARE(frameH, QString("3"));
+    QCOMPARE(view1, QSize(65, 7));  // 2 pixels of border on each side
+    QVERIFY(!okBefore);
+    QCOMPARE(bmpW, QString("61"));
+    QCOMPARE(bmpH, QString("3"));
+    QCOMPARE(view2, QSize(65, 7));
+    QVERIFY(okAfter);
+
+    // The pixels are palette indices as they stand, rows the right way up, padding skipped.
+    QVERIFY(std::equal(pixels.begin(), pixels.end(), t.frame(1)));
+    QVERIFY(std::equal(t.frame(2), t.frame(2) + 16, Bytes(16, 6).begin()));
+    // Picture, thumbnail and canvas show the new pixels in the game palette, and the edit buffer
+    // holds them.
+    const QImage& picture = t.ed.state.FramePictures[1];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 61; ++c) QCOMPARE(picture.pixel(c, r), RaceColour(pixels[r * 61 + c]));
+    QCOMPARE(t.ed.find<ThumbView>("ThumbNail0")->picture(), picture);
+    QCOMPARE(t.ed.window->displayCopy(), picture);
+    QVERIFY(std::equal(pixels.begin(), pixels.end(), t.ed.state.PixEd.EditPixels.begin()));
+}
+
+void PixImportExportTest::okOnlyForLoadablePictureOfFrameSize() {
+    Loaded t({SolidFrame("A", 61, 3, 5)});
+    QVERIFY(t.load());
+    t.bmp("good.bmp", MakeTestBmp({61, 3}, PatternPixels(61, 3)));
+    t.bmp("wide.bmp", MakeTestBmp({62, 3}, PatternPixels(62, 3)));
+    t.bmp("big.bmp", MakeTestBmp({300, 220}, PatternPixels(300, 220)));
+    t.bmp("bad.bmp", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
+
+    struct Step {
+        QString w, h;
+        QSize view;
+        bool ok = false, message = false;
+    };
+    std::vector<Step> steps;
+    std::vector<MessageSeen> seen(2);
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        auto click = [&](const QString& name, MessageSeen* box) {
+            if (box) answerMessage(box, QMessageBox::Ok);
+            QVERIFY(ClickFile(d, name));
+            steps.push_back({Text(d, "Label10"), Text(d, "Label11"), Child<QWidget>(d, "Image2")->size(), OkEnabled(d),
+                             QApplication::activeModalWidget() != d});
+        };
+        click("wide.bmp", nullptr);
+        click("big.bmp", nullptr);
+        click("bad.bmp", &seen[0]);
+        click("good.bmp", nullptr);
+        click("bad.bmp", &seen[1]);
+        Child<QPushButton>(d, "cmd_cancel")->click();
+    }));
+    QCOMPARE(steps.size(), std::size_t{5});
+    // A width off by one: its size shown, OK disabled, no message.
+    QCOMPARE(steps[0].w, QString("62"));
+    QVERIFY(!steps[0].ok);
+    QVERIFY(!steps[0].message);
+    // Too large: each side squeezed to the largest preview on its own; the labels keep its size.
+    QCOMPARE(steps[1].view, QSize(240, 210));
+    QCOMPARE(steps[1].w, QString("300"));
+    QCOMPARE(steps[1].h, QString("220"));
+    // Not a picture: the message, "Err", the empty largest view, OK disabled.
+    for (const MessageSeen& m : seen) {
+        QVERIFY(m.seen);
+        QCOMPARE(m.title, QString("ERROR LOADING IMAGE"));
+        QCOMPARE(m.text, kLoadErrorText);
+        QCOMPARE(m.icon, QMessageBox::Warning);
+    }
+    QCOMPARE(steps[2].w, QString("Err"));
+    QCOMPARE(steps[2].h, QString("Err"));
+    QCOMPARE(steps[2].view, QSize(240, 210));
+    QVERIFY(!steps[2].ok);
+    QVERIFY(steps[3].ok);   // a good file after a bad one enables OK
+    QVERIFY(!steps[4].ok);  // and a bad one after it disables it again
+    // Cancel changed nothing.
+    QVERIFY(t.ed.state.Pix.PixBytes == t.pixBytes);
+}
+
+void PixImportExportTest::foreignBmpOfRightSizeCopiesNothing() {
+    // Only width and height decide OK; the copy then finds a 24-bit picture and refuses it.
+    Loaded t({SolidFrame("A", 8, 2, 5)});
+    QVERIFY(t.load());
+    t.bmp("rgb.bmp", MakeTestBmp({8, 2, 24}, PatternPixels(8, 2)));
+    MessageSeen said;
+    bool ok = false;
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        QVERIFY(ClickFile(d, "rgb.bmp"));
+        ok = OkEnabled(d);
+        answerMessage(&said, QMessageBox::Ok);
+        ClickOk(d);
+    }));
+    QVERIFY(ok);
+    QVERIFY(said.seen);
+    QCOMPARE(said.title, QString("ERROR IMPOPORTING"));
+    QVERIFY2(said.text.startsWith(kImportErrorText), qPrintable(said.text));
+    QVERIFY2(said.text.contains("24 bits per pixel"), qPrintable(said.text));
+    QVERIFY(!QApplication::activeModalWidget());  // the dialog closed
+    QVERIFY(t.ed.state.Pix.PixBytes == t.pixBytes);
+    QCOMPARE(t.ed.state.FramePictures[1].pixel(0, 0), RaceColour(5));
+}
+
+void PixImportExportTest::cutBmpCopiesWhatItHolds() {
+    Loaded t({SolidFrame("A", 8, 3, 5)});
+    QVERIFY(t.load());
+    const auto pixels = PatternPixels(8, 3);
+    Bytes cut = MakeTestBmp({8, 3}, pixels);
+    cut.resize(1078 + 8 + 5);  // the bottom row and 5 pixels of the middle one
+    t.bmp("cut.bmp", cut);
+    MessageSeen said;
+    bool ok = false;
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        QVERIFY(ClickFile(d, "cut.bmp"));
+        ok = OkEnabled(d);
+        answerMessage(&said, QMessageBox::Ok);
+        ClickOk(d);
+    }));
+    QVERIFY(ok);
+    QVERIFY(said.seen);
+    QCOMPARE(said.title, QString("ERROR IMPOPORTING"));
+    QVERIFY2(said.text.contains("13 of the 24 pixels"), qPrintable(said.text));
+    Bytes expected(24, 5);
+    std::copy_n(pixels.begin() + 16, 8, expected.begin() + 16);
+    std::copy_n(pixels.begin() + 8, 5, expected.begin() + 8);
+    QVERIFY(std::equal(expected.begin(), expected.end(), t.frame(1)));
+    QCOMPARE(t.ed.state.FramePictures[1].pixel(0, 2), RaceColour(pixels[16]));
+    QVERIFY(std::equal(expected.begin(), expected.end(), t.ed.state.PixEd.EditPixels.begin()));
+}
+
+void PixImportExportTest::importedPixelsExportBack() {
+    Loaded t({SolidFrame("CAR", 61, 4, 5)}, kMenuPalette);
+    QVERIFY(t.load());
+    const auto pixels = PatternPixels(61, 4, 9);
+    t.bmp("in.bmp", MakeTestBmp({61, 4, 8, true, 16}, pixels));
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        QVERIFY(ClickFile(d, "in.bmp"));
+        ClickOk(d);
+    }));
+    QVERIFY(WithExport(t.ed, [&](ExportWindow* d) { ClickOk(d); }));
+    const Bytes out = ReadAll(t.bmps + "/CAR.bmp");
+    QCOMPARE(out.size(), std::size_t{1078 + 64 * 4});
+    QVERIFY(BmpRows(out, 61, 4) == pixels);
+}
+
+void PixImportExportTest::exportCurrentFrame_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("palette");
+    QTest::newRow("61 wide, race") << 61 << 3 << kRacePalette;
+    QTest::newRow("64 wide, menu") << 64 << 2 << kMenuPalette;
+    QTest::newRow("1 x 1, race") << 1 << 1 << kRacePalette;
+    QTest::newRow("1 x 1, menu") << 1 << 1 << kMenuPalette;
+    QTest::newRow("300 x 230, squeezed preview") << 300 << 230 << kRacePalette;
+}
+
+void PixImportExportTest::exportCurrentFrame() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, palette);
+    const auto pixels = PatternPixels(w, h);
+    Loaded t({{"SHIP", w, h, Bytes(pixels.begin(), pixels.end())}}, palette);
+    QVERIFY(t.load());
+    QString name;
+    QRect preview;
+    QVERIFY(WithExport(t.ed, [&](ExportWindow* d) {
+        name = Child<QLineEdit>(d, "Text1")->text();
+        preview = Child<QWidget>(d, "Image1")->geometry();
+        ClickOk(d);
+    }));
+    QCOMPARE(name, QString("SHIP"));
+    QCOMPARE(preview, ExportPreviewRect(w, h));
+    Bytes expected;
+    CopyBmpHeader(expected, t.ed.state.Palettes, palette);
+    BuildBmpImage(expected, w, h, pixels.data());
+    const Bytes out = ReadAll(t.bmps + "/SHIP.bmp");
+    QCOMPARE(out.size(), 1078 + BmpRowStride(w) * h);
+    QVERIFY(out == expected);
+    QCOMPARE(t.files(), std::size_t{1});
+}
+
+void PixImportExportTest::exportLeavesOutUncommittedEditsAndTakesTypedName() {
+    Loaded t({SolidFrame("A", 5, 2, 7)});
+    QVERIFY(t.load());
+    PaintCorner(t.ed, 99, false);
+    auto exportAs = [&](const QString& name) {
+        return WithExport(t.ed, [&](ExportWindow* d) {
+            Child<QLineEdit>(d, "Text1")->setText(name);
+            ClickOk(d);
+        });
+    };
+    QVERIFY(exportAs("draft"));
+    QCOMPARE(BmpRows(ReadAll(t.bmps + "/draft.bmp"), 5, 2)[0], std::uint8_t{7});
+    PaintCorner(t.ed, 99, true);
+    QVERIFY(exportAs("done"));
+    QCOMPARE(BmpRows(ReadAll(t.bmps + "/done.bmp"), 5, 2)[0], std::uint8_t{99});
+    // A typed path cannot leave the directory shown.
+    QVERIFY(exportAs("../up"));
+    QVERIFY(std::filesystem::exists(t.bmps + "/_._up.bmp"));
+    QVERIFY(!std::filesystem::exists(t.ed.dir.file("up.bmp")));
+}
+
+void PixImportExportTest::exportAllAndChosen() {
+    // Two frames named CAR write one file; the later frame remains.
+    Loaded t({SolidFrame("CAR", 2, 1, 1), SolidFrame("SUN", 1, 1, 2), SolidFrame("CAR", 3, 1, 3)});
+    QVERIFY(t.load());
+    bool exclusive = false;
+    QVERIFY(WithExport(t.ed, [&](ExportWindow* d) {
+        auto* all = Child<QCheckBox>(d, "Export_All0");
+        auto* chosen = Child<QCheckBox>(d, "Export_All1");
+        Click(all);
+        Click(chosen);
+        exclusive = chosen->isChecked() && !all->isChecked();
+        ClickOk(d);  // nothing chosen for the preview: nothing written, no message
+    }));
+    QVERIFY(exclusive);
+    QCOMPARE(t.files(), std::size_t{0});
+
+    QVERIFY(WithExport(t.ed, [&](ExportWindow* d) {
+        Click(Child<QCheckBox>(d, "Export_All0"));
+        ClickOk(d);
+    }));
+    QCOMPARE(t.files(), std::size_t{2});
+    const Bytes car = ReadAll(t.bmps + "/CAR.bmp");
+    QCOMPARE(getLe16(car.data() + 18), 3u);
+    QCOMPARE(car[1078], std::uint8_t{3});
+    QVERIFY(!std::filesystem::exists(t.bmps + "/A.bmp"));  // the name box is not used
+
+    // The frames chosen for the preview, and only those.
+    std::filesystem::remove_all(t.bmps);
+    std::filesystem::create_directories(t.bmps);
+    Click(t.ed.find<QCheckBox>("AnimChoose1"));
+    QVERIFY(WithExport(t.ed, [&](ExportWindow* d) {
+        Click(Child<QCheckBox>(d, "Export_All1"));
+        ClickOk(d);
+    }));
+    QCOMPARE(t.files(), std::size_t{1});
+    QVERIFY(std::filesystem::exists(t.bmps + "/SUN.bmp"));
+}
+
+void PixImportExportTest::failedExportListsTheFiles() {
+    Loaded t({SolidFrame("CAR", 2, 1, 1), SolidFrame("SUN", 1, 1, 2), SolidFrame("MOON", 1, 1, 3)});
+    QVERIFY(t.load());
+    g_failing = {t.bmps + "/CAR.bmp", t.bmps + "/MOON.bmp"};
+    SetWriteFailureHook(&FailFor);
+    MessageSeen said;
+    QVERIFY(WithExport(t.ed, [&](ExportWindow* d) {
+        Click(Child<QCheckBox>(d, "Export_All0"));
+        answerMessage(&said, QMessageBox::Ok);
+        ClickOk(d);
+    }));
+    QVERIFY(said.seen);
+    QCOMPARE(said.title, QString("ERROR EXPORTING"));
+    QCOMPARE(said.icon, QMessageBox::Warning);
+    QVERIFY2(said.text.contains(QString::fromStdString(g_failing[0])), qPrintable(said.text));
+    QVERIFY(said.text.contains(QString::fromStdString(g_failing[1])));
+    QVERIFY(!said.text.contains("SUN"));
+    QVERIFY(said.text.contains("simulated failure"));
+    QVERIFY(std::filesystem::exists(t.bmps + "/SUN.bmp"));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(PixImportExportTest)
+#include "import_export_test.moc"
