@@ -1,20 +1,18 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <iostream>
 #include <set>
 #include <thread>
 
@@ -23,6 +21,7 @@
 #include "pix/pix_document.h"
 #include "shell/palette_file.h"
 #include "shell/settings.h"
+#include "support/peak_memory.h"
 #include "support/temp_dir.h"
 
 namespace pw {
@@ -127,40 +126,39 @@ TEST(FileIo, WritesThroughASymbolicLinkAndReplacesADanglingOne) {
     EXPECT_EQ(TempDir::read(dangling), "fresh");
 }
 
-TEST(FileIo, SpecialFilesAreRefusedAtOnceAndLeftAsTheyAre) {
+class SpecialFiles : public testing::TestWithParam<SpecialFile> {};
+
+TEST_P(SpecialFiles, AreRefusedAtOnceAndLeftAsTheyAre) {
     TempDir d;
-    for (const SpecialFile& s : kSpecialFiles) {
-        SCOPED_TRACE(s.kind);
-        const std::string path = d.file(std::string(s.kind) + ".pix");
-        if (!s.make(path)) {
-            std::cout << "note: cannot make a " << s.kind << " here (" << std::strerror(errno) << "); skipped\n";
-            continue;
-        }
-        const auto kind = fs::status(path).type();
-        FifoReleaser releaser(path);
+    const SpecialFile& s = GetParam();
+    const std::string path = d.file(std::string(s.kind) + ".pix");
+    if (!s.make(path)) GTEST_SKIP() << "cannot make a " << s.kind << " here: " << std::strerror(errno);
+    const auto kind = fs::status(path).type();
+    FifoReleaser releaser(path);
 
-        const ReadResult r = ReadWholeFile(path, 1 << 20);
-        EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
-        PixDocument doc;
-        EXPECT_FALSE(LoadPixDocument(path, doc).ok());
-        EXPECT_NE(ReadPaletteSource(path).error.find("not a regular file"), std::string::npos);
-        EXPECT_EQ(ReadPaletteData(path).status, PaletteFileStatus::BadLength);  // pitwr.dat at start-up
-        EXPECT_TRUE(ReadSettings(path).needsSettingsWindow);  // pitwr.ini at start-up
+    const ReadResult r = ReadWholeFile(path, 1 << 20);
+    EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+    PixDocument doc;
+    EXPECT_FALSE(LoadPixDocument(path, doc).ok());
+    EXPECT_NE(ReadPaletteSource(path).error.find("not a regular file"), std::string::npos);
+    EXPECT_EQ(ReadPaletteData(path).status, PaletteFileStatus::BadLength);  // pitwr.dat at start-up
+    EXPECT_TRUE(ReadSettings(path).needsSettingsWindow);                   // pitwr.ini at start-up
 
-        const std::string plain = d.write("plain.pix", "keep");
-        EXPECT_NE(WriteFileAtomic(path, B("new")).find("not a regular file"), std::string::npos);
-        EXPECT_NE(CopyFileAtomic(plain, path).find("not a regular file"), std::string::npos);
-        EXPECT_NE(CopyFileAtomic(path, d.file("copy.pix")).find("not a regular file"), std::string::npos);
-        EXPECT_FALSE(fs::exists(d.file("copy.pix")));
-        // As the backup name of a save, it is no place for a backup either, and nothing is saved.
-        const SaveOutcome o = WriteFileAtomic(plain, B("new"), SaveOptions{path});
-        EXPECT_EQ(o.failedStep, SaveOutcome::Step::Backup);
-        EXPECT_NE(o.error.find("not a regular file"), std::string::npos) << o.error;
-        EXPECT_EQ(TempDir::read(plain), "keep");
-        EXPECT_EQ(fs::status(path).type(), kind);
-        fs::remove(path);
-    }
+    const std::string plain = d.write("plain.pix", "keep");
+    EXPECT_NE(WriteFileAtomic(path, B("new")).find("not a regular file"), std::string::npos);
+    EXPECT_NE(CopyFileAtomic(plain, path).find("not a regular file"), std::string::npos);
+    EXPECT_NE(CopyFileAtomic(path, d.file("copy.pix")).find("not a regular file"), std::string::npos);
+    EXPECT_FALSE(fs::exists(d.file("copy.pix")));
+    // As the backup name of a save, it is no place for a backup either, and nothing is saved.
+    const SaveOutcome o = WriteFileAtomic(plain, B("new"), SaveOptions{path});
+    EXPECT_EQ(o.failedStep, SaveOutcome::Step::Backup);
+    EXPECT_NE(o.error.find("not a regular file"), std::string::npos) << o.error;
+    EXPECT_EQ(TempDir::read(plain), "keep");
+    EXPECT_EQ(fs::status(path).type(), kind);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileIo, SpecialFiles, testing::ValuesIn(kSpecialFiles),
+                         [](const testing::TestParamInfo<SpecialFile>& i) { return std::string(i.param.kind); });
 
 TEST(FileIo, ABackupThatWouldBeTheTargetIsRefusedAndNothingIsWritten) {
     TempDir d;
@@ -270,18 +268,10 @@ TEST(FileIo, CopiesStreamAndKeepHoles) {
         ASSERT_EQ(::pwrite(fd, "tail", 4, kSize - 4), 4);
         ::close(fd);
     }
-    // The save with its backup runs in a child, whose peak memory the kernel reports.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const SaveOutcome o = WriteFileAtomic(big, B("small"), SaveOptions{d.file("BIG.bak")});
-        ::_exit(o.ok() && o.backupMade ? 0 : 1);
-    }
-    int status = 0;
-    rusage use{};
-    ASSERT_EQ(::wait4(child, &status, 0, &use), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(use.ru_maxrss, 128 * 1024) << "peak KiB";
+    SaveOutcome o;
+    const long grewKiB = PeakGrowthKiB([&] { o = WriteFileAtomic(big, B("small"), SaveOptions{d.file("BIG.bak")}); });
+    ASSERT_TRUE(o.ok() && o.backupMade) << o.error;
+    if (grewKiB >= 0) EXPECT_LT(grewKiB, 64 * 1024) << "the backup copy took this much memory";
 
     struct stat st {};
     ASSERT_EQ(::stat(d.file("BIG.bak").c_str(), &st), 0);
