@@ -10,7 +10,7 @@
 namespace {
 
 // Keeps the fuzzer's memory small; the decoder's own budget is tested by the unit tests.
-constexpr std::uint64_t kMaxDecoded = std::uint64_t{8} << 20;
+constexpr std::uint64_t kMaxDecoded = std::uint64_t{2} << 20;
 constexpr std::uint64_t kMaxReencoded = std::uint64_t{1} << 20;
 
 bool Decode(const pw::Bytes& file, pw::FliDocument& doc, pw::FliDecodeReport& report) {

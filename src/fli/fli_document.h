@@ -142,7 +142,8 @@ SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool m
 // `frames` (width x height bytes each, rows top-down): frame 1 is a palette chunk and a byte-run
 // chunk; each later frame is the smaller of a word-delta chunk against the frame before and a
 // byte-run chunk, or a 16-byte empty frame when nothing changed; then the ring frame back to
-// frame 1. speedMs goes into the header. Sizes must be 1..4096 and frameCount 1..65535.
+// frame 1. speedMs goes into the header. Sizes must be 1..4096 and frameCount 1..65535 (else the
+// result is empty).
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
                          const Palette256& palette, std::uint32_t speedMs = 70);
 

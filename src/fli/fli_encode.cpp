@@ -276,6 +276,9 @@ std::optional<LoadError> EncodeFliFrame(FliDocument& doc) {
 
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
                          const Palette256& palette, std::uint32_t speedMs) {
+    if (!frames || width < 1 || width > kMaxFliSide || height < 1 || height > kMaxFliSide || frameCount < 1 ||
+        frameCount > 0xFFFF)
+        return {};
     const std::size_t fb = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     Bytes out = flcHeader(width, height, frameCount, speedMs);
     // Frame 1: the palette, then the whole picture as a byte run.

@@ -171,7 +171,10 @@ Bytes MakeFrames(int w, int h, int n, unsigned seed) {
                 for (int y = h / 3; y < std::min(h, h / 3 + 3); ++y)
                     for (int x = k; x < std::min(w, k + 5); ++x) f[static_cast<std::size_t>(y * w + x)] = 250;
                 f[fb - 1] = static_cast<std::uint8_t>(k);
-                if (w > 600) f[static_cast<std::size_t>(w) - 2] = 77;  // changes far apart on one line
+                if (w > 600) {  // changes far apart on one line: skips longer than a skip byte holds
+                    f[0] = static_cast<std::uint8_t>(k);
+                    f[static_cast<std::size_t>(w) - 2] = static_cast<std::uint8_t>(k);
+                }
                 break;
             case 5: f = Bytes(all.end() - static_cast<std::ptrdiff_t>(fb), all.end()); break;  // held
         }
