@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -266,7 +267,8 @@ fs::path ResolveTarget(const std::string& path) {
 // Writes the new content into an open temporary file; returns 0 or an errno.
 using Filler = std::function<int(int fd)>;
 
-SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions& options) {
+// newMode: the permissions a new file is made with, before the umask takes its part.
+SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions& options, mode_t newMode) {
     SaveOutcome out;
     auto fail = [&out](SaveOutcome::Step step, std::string why) {
         out.failedStep = step;
@@ -306,9 +308,9 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
     }
 
     // A replaced file's content may be private: its temporary file starts private and takes the
-    // file's mode when complete. A new file gets what the umask gives.
+    // file's mode when complete. A new file gets what the umask leaves of newMode.
     TempFile tmp;
-    if (int err = tmp.create(dir, target.filename().string(), exists ? 0600 : 0666))
+    if (int err = tmp.create(dir, target.filename().string(), exists ? 0600 : newMode))
         return fail(kWrite, errnoText(cannot, err));
     int err = fill(tmp.fd);
     if (!err && SimulatedFailure(path)) return fail(kWrite, errnoText(cannot, ENOSPC) + " (simulated failure)");
@@ -332,7 +334,10 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
 
 void SetWriteFailureHook(WriteFailureHook hook) { g_failHook.store(hook); }
 
-ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+namespace {
+
+// Reads a regular file: all of it, or (`headOnly`) its first maxBytes bytes.
+ReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes, bool headOnly) {
     ReadResult r;
     Fd f;
     struct stat st {};
@@ -341,11 +346,12 @@ ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
         return r;
     }
     if (!r.error.empty()) return r;
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > maxBytes && !headOnly) {
         r.error = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
         return r;
     }
-    r.bytes.resize(static_cast<std::size_t>(st.st_size));
+    r.bytes.resize(static_cast<std::size_t>(std::min(size, maxBytes)));
     std::size_t got = 0;
     while (got < r.bytes.size()) {
         const ssize_t n = ::read(f.fd, r.bytes.data() + got, r.bytes.size() - got);
@@ -362,9 +368,19 @@ ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
     return r;
 }
 
+}  // namespace
+
+ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+    return ReadRegularFile(path, maxBytes, false);
+}
+
+ReadResult ReadFileHead(const std::string& path, std::uint64_t maxBytes) {
+    return ReadRegularFile(path, maxBytes, true);
+}
+
 SaveOutcome WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size,
                             const SaveOptions& options) {
-    return Save(path, [&](int fd) { return WriteAll(fd, data, size); }, options);
+    return Save(path, [&](int fd) { return WriteAll(fd, data, size); }, options, 0666);
 }
 
 std::string WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -382,7 +398,8 @@ SaveOutcome CopyFileAtomic(const std::string& from, const std::string& to, const
         out.error = wrongKind;
         return out;
     }
-    return Save(to, [&](int fd) { return CopyBlocks(src.fd, fd); }, options);
+    // A new copy is no more open than its source (as cp makes it): a private file stays private.
+    return Save(to, [&](int fd) { return CopyBlocks(src.fd, fd); }, options, st.st_mode & 0666);
 }
 
 std::string CopyFileAtomic(const std::string& from, const std::string& to) {

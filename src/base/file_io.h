@@ -30,6 +30,9 @@ struct ReadResult {
     bool ok() const { return error.empty(); }
 };
 ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
+// Reads the first maxBytes bytes of a file (all of it when it is shorter); what follows is never
+// read. Fails as ReadWholeFile does, but never for the file's size.
+ReadResult ReadFileHead(const std::string& path, std::uint64_t maxBytes);
 
 struct SaveOptions {
     // When not empty and the target exists, the target's current content is kept under this name
@@ -57,7 +60,8 @@ inline std::string WriteFileAtomic(const std::string& path, const Bytes& data) {
     return WriteFileAtomic(path, data.data(), data.size());
 }
 
-// Copies `from` over `to` in blocks (holes of a sparse file stay holes), saved as above.
+// Copies `from` over `to` in blocks (holes of a sparse file stay holes), saved as above. A new `to`
+// gets the mode of `from` less the umask, as cp gives it.
 SaveOutcome CopyFileAtomic(const std::string& from, const std::string& to, const SaveOptions& options);
 std::string CopyFileAtomic(const std::string& from, const std::string& to);  // empty on success
 

@@ -218,24 +218,27 @@ TEST(FileIo, ABackupReplacesALinkAtItsNameAndNeverWritesThroughIt) {
 
 TEST(FileIo, ModesFollowTheCopiedFileTheReplacedFileOrTheUmask) {
     TempDir d;
-    ScopedUmask mask(077);
     const std::string target = d.write("CARS.PIX", "old");
     const std::string backup = d.file("CARS.bak");
-    for (mode_t mode : {0600, 0640, 0604}) {
-        SCOPED_TRACE(mode);
-        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-        ASSERT_TRUE(WriteFileAtomic(target, B("new"), SaveOptions{backup}).ok());
-        EXPECT_EQ(ModeOf(backup), mode);  // the backup of a private file stays private
-        EXPECT_EQ(ModeOf(target), mode);  // a replaced file keeps its mode
-        ASSERT_EQ(CopyFileAtomic(target, d.file("copy.pix")), "");
-        EXPECT_EQ(ModeOf(d.file("copy.pix")), 0600u);  // a new file honours the umask
-        fs::remove(d.file("copy.pix"));
+    {
+        ScopedUmask strict(077);
+        for (mode_t mode : {0600, 0640, 0604}) {
+            SCOPED_TRACE(mode);
+            ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+            ASSERT_TRUE(WriteFileAtomic(target, B("new"), SaveOptions{backup}).ok());
+            EXPECT_EQ(ModeOf(backup), mode);  // the backup of a private file stays private
+            EXPECT_EQ(ModeOf(target), mode);  // a replaced file keeps its mode
+        }
+        ASSERT_EQ(WriteFileAtomic(d.file("fresh77.pix"), B("x")), "");
+        EXPECT_EQ(ModeOf(d.file("fresh77.pix")), 0600u);  // a new file honours the umask
     }
-    ASSERT_EQ(WriteFileAtomic(d.file("fresh77.pix"), B("x")), "");
-    EXPECT_EQ(ModeOf(d.file("fresh77.pix")), 0600u);
-    ScopedUmask loose(022);
+    ScopedUmask usual(022);
     ASSERT_EQ(WriteFileAtomic(d.file("fresh22.pix"), B("x")), "");
     EXPECT_EQ(ModeOf(d.file("fresh22.pix")), 0644u);
+    // A new copy is no more open than its source.
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(CopyFileAtomic(target, d.file("copy.pix")), "");
+    EXPECT_EQ(ModeOf(d.file("copy.pix")), 0640u);
 }
 
 TEST(FileIo, AFullDiskLeavesTheTargetAndThePreviousBackup) {
