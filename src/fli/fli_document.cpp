@@ -290,14 +290,16 @@ FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress)
         std::uint8_t* out = doc.FliPixels.data() + (k - 1) * fb;
         if (k > 1) std::memcpy(out, out - fb, fb);
 
-        // Chunks between frames that are not frames (the prefix chunk, other tools' extras) are
-        // skipped by their size.
+        // Chunks of the family's own kinds that are not frames (the prefix chunk 0xF100, other
+        // tools' tables in 0xF1xx) are skipped by their size; anything else where a frame should
+        // start is damage, not a frame to guess at.
         std::uint32_t frameSize = 0;
         for (;;) {
             if (pos > fileSize || fileSize - pos < 6) return fail(k, "the file ends before this frame");
             frameSize = getLe32(file + pos);
             const std::uint32_t type = getLe16(file + pos + 4);
             if (type == kFliFrameMagic) break;
+            if ((type & 0xFF00) != 0xF100) return fail(k, "it does not start with a frame header");
             if (frameSize < 6) return fail(k, "a chunk before it has a size below its own header");
             if (fileSize - pos < frameSize) return fail(k, "a chunk before it has a size that points past the end of the file");
             ++doc.FliChunkCounts[static_cast<int>(type)];

@@ -209,6 +209,8 @@ TEST(FliDecode, DamageKeepsTheFramesBeforeIt) {
     putLe32(cutRun.data(), static_cast<std::uint32_t>(cutRun.size()));
     const std::vector<Case> cases = {
         {"frame size below 16", File(3, w, h, {f1, Frame({}, 0, 8), f3}), 2, "below 16"},
+        {"not a frame header", File(3, w, h, {f1, Chunk(kFliChunkWordDelta, {1, 0, 0, 0}), f3}), 2,
+         "does not start with a frame header"},
         {"chunk size past the end of the file", File(3, w, h, {f1, f2, Frame({Chunk(7, {1, 0}, 5000)})}), 3,
          "past the end of the file"},
         {"chunk size past the end of its frame", File(3, w, h, {f1, Frame({Chunk(7, {1, 0}, 40)}), f3}), 2,
