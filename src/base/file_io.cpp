@@ -406,6 +406,14 @@ std::string CopyFileAtomic(const std::string& from, const std::string& to) {
     return CopyFileAtomic(from, to, SaveOptions{}).error;
 }
 
+bool NamesSameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return SameFile(sa, sb);
+    std::error_code ea, eb;
+    const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
+}
+
 void RemovePendingTempFiles() {
     for (PendingTemp& p : g_pending)
         if (p.state.load() == 2) ::unlink(p.path);

@@ -65,6 +65,10 @@ inline std::string WriteFileAtomic(const std::string& path, const Bytes& data) {
 SaveOutcome CopyFileAtomic(const std::string& from, const std::string& to, const SaveOptions& options);
 std::string CopyFileAtomic(const std::string& from, const std::string& to);  // empty on success
 
+// True when a and b name one file: the same path once links and ".." are resolved, or the same
+// existing file reached another way (a hard link). For commands that must not write over an input.
+bool NamesSameFile(const std::string& a, const std::string& b);
+
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of saves in progress before the
 // program ends by the signal's default action. A signal the program ignores stays ignored.
 void RemoveTempFilesOnSignals();

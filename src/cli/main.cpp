@@ -49,6 +49,10 @@ int palettesBuild(const std::vector<std::string>& a) {
             return usage();
     }
     if (race.empty() || menu.empty() || out.empty()) return usage();
+    if (pw::NamesSameFile(out, race) || pw::NamesSameFile(out, menu)) {
+        std::cerr << "pitwright-cli: " << out << " is one of the command's inputs; choose another output.\n";
+        return 1;
+    }
     const pw::PaletteSourceResult r = pw::ReadPaletteSource(race);
     if (!r.ok()) {
         std::cerr << "pitwright-cli: " << r.error << "\n";

@@ -119,15 +119,6 @@ std::string Printable(const std::string& name) {
     return out;
 }
 
-// True when a and b name one file: the same path, or the same file reached another way.
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    const fs::path ca = fs::weakly_canonical(a, ec);
-    if (ec) return false;
-    return ca == fs::weakly_canonical(b, ec) && !ec;
-}
-
 int Info(const std::vector<std::string>& args) {
     const Words w = Split(args, 1, {});
     if (!w.error.empty()) return Usage(w.error);
@@ -164,7 +155,7 @@ int Bmp(const std::vector<std::string>& args) {
     const auto data = w.options.find("--data");
     const std::string dataPath = data != w.options.end() ? data->second : DefaultPaletteFile();
     const std::string& outPath = w.positional[2];
-    if (SameFile(outPath, w.positional[0]) || SameFile(outPath, dataPath))
+    if (NamesSameFile(outPath, w.positional[0]) || NamesSameFile(outPath, dataPath))
         return Fail(outPath + " is one of the command's inputs; choose another output.");
 
     PixDocument doc;

@@ -115,5 +115,21 @@ TEST(CliSave, TheDirectoryIsSyncedAfterTheRename) {
     EXPECT_TRUE(syncedAfter) << "no fsync of " << dir << " after the rename";
 }
 
+TEST(CliSave, PalettesBuildRefusesToWriteOverAnInput) {
+    TempDir d;
+    // A raw 768-byte palette is a valid source.
+    const std::string race = d.write("race.pal", std::string(768, '\x10'));
+    const std::string menu = d.write("menu.pal", std::string(768, '\x20'));
+    fs::create_symlink(menu, d.file("menu-link.pal"));
+    for (const std::string& out : {race, menu, d.file("menu-link.pal")}) {
+        const int status = WaitFor(Spawn({PW_CLI_PATH, "palettes", "build", "--race", race, "--menu", menu, "-o", out}));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+        EXPECT_EQ(fs::file_size(race), 768u);
+        EXPECT_EQ(fs::file_size(menu), 768u);
+    }
+    const int status = WaitFor(Spawn({PW_CLI_PATH, "palettes", "build", "--race", race, "--menu", menu, "-o", d.file("pitwr.dat")}));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace
 }  // namespace pw
