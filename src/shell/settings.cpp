@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
@@ -12,7 +13,7 @@
 namespace pw {
 namespace {
 
-// A settings file is seven short lines; anything much bigger is not ours and is read only this far.
+// A settings file is seven short lines: only its start is read, whatever follows them is ignored.
 constexpr std::uint64_t kIniReadCap = 64 * 1024;
 constexpr std::size_t kMaxLine = 4096;
 
@@ -56,13 +57,14 @@ SettingsReadResult ReadSettings(const std::string& iniPath) {
 
     bool error = false;
     std::string lines[7];
-    ReadResult file = ReadWholeFile(iniPath, kIniReadCap);
+    ReadResult file = ReadFileHead(iniPath, kIniReadCap);
     if (!file.ok()) {
-        // Too large or unreadable: read nothing, as if every line were missing.
+        // Unreadable: read nothing, as if every line were missing.
         error = true;
     } else {
-        std::size_t pos = 0;
         const Bytes& b = file.bytes;
+        // Editors that save UTF-8 may put a byte-order mark in front of the first line.
+        std::size_t pos = b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
         for (int i = 0; i < 7; ++i) {
             if (pos >= b.size()) {
                 error = true;  // a missing line
@@ -78,10 +80,19 @@ SettingsReadResult ReadSettings(const std::string& iniPath) {
             pos = nl + 1;
         }
     }
-    s.GamePath = lines[0];
-    s.PixPath = lines[1];
-    s.WavPath = lines[2];
-    s.FliPath = lines[3];
+    // A relative path is taken from the program's own directory, where pitwr.ini lives, never from
+    // wherever the program happened to be started.
+    const std::filesystem::path iniDir = std::filesystem::path(iniPath).parent_path();
+    auto resolved = [&iniDir](const std::string& p) {
+        if (p.empty() || std::filesystem::path(p).is_absolute()) return p;
+        std::string full = (iniDir / p).lexically_normal().string();
+        if (full.size() > 1 && full.back() == '/') full.pop_back();
+        return full;
+    };
+    s.GamePath = resolved(lines[0]);
+    s.PixPath = resolved(lines[1]);
+    s.WavPath = resolved(lines[2]);
+    s.FliPath = resolved(lines[3]);
 
     bool invalid = !IsExistingDirectory(s.GamePath) || !IsExistingDirectory(s.PixPath) ||
                    !IsExistingDirectory(s.WavPath) || !IsExistingDirectory(s.FliPath);
@@ -109,7 +120,14 @@ std::string FormatSettings(const AppSettings& s) {
     return out;
 }
 
+bool IsStorableSettingsPath(const std::string& path) {
+    return !path.empty() &&
+           std::none_of(path.begin(), path.end(), [](unsigned char c) { return c < 32 || c == 127; });
+}
+
 std::string WriteSettings(const std::string& iniPath, const AppSettings& s) {
+    for (const std::string* p : {&s.GamePath, &s.PixPath, &s.WavPath, &s.FliPath})
+        if (!IsStorableSettingsPath(*p)) return "a directory name holds a line break or another control character";
     const std::string text = FormatSettings(s);
     return WriteFileAtomic(iniPath, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }

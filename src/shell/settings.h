@@ -29,10 +29,15 @@ SettingsReadResult ReadSettings(const std::string& iniPath);
 // even; nullopt when the text is not a number or the value lies outside [lo, hi].
 std::optional<int> ParseSettingNumber(const std::string& text, int lo, int hi);
 
+// True when a path can stand on one line of pitwr.ini: not empty and free of control characters
+// (a line feed would split it, and the reader refuses the others).
+bool IsStorableSettingsPath(const std::string& path);
+
 // The seven CR LF lines of pitwr.ini.
 std::string FormatSettings(const AppSettings& s);
 
-// Writes pitwr.ini; returns an empty string on success or the reason it failed.
+// Writes pitwr.ini; returns an empty string on success or the reason it failed. Settings with a path
+// that cannot be stored are refused and nothing is written.
 std::string WriteSettings(const std::string& iniPath, const AppSettings& s);
 
 }  // namespace pw

@@ -56,6 +56,9 @@ const IniCase kIniCases[] = {
     {"binary", [](const TempDir&) { return std::string("\x00\xff\x03\x01\r\n\x7f\x80\x00garbage", 16); }, true, 1, 1, 1, false},
     {"huge_line", [](const TempDir& d) { return std::string(200000, 'a') + "\r\n" + lines(d, "\r\n", " 2", " 2", " 2"); }, true, 1, 1, 1, false},
     {"path_with_nul", [](const TempDir& d) { return lines(d, "\r\n", " 1", " 1", " 1", std::string("/game\0x", 7)); }, true, 1, 1, 1, false},
+    // Seven good lines, then more than the 64 KiB that are ever read: the rest is ignored.
+    {"long_tail", [](const TempDir& d) { return lines(d, "\r\n", " 2", " 1", " 3") + std::string(100000, '#'); }, false, 2, 1, 3, true},
+    {"utf8_bom", [](const TempDir& d) { return "\xEF\xBB\xBF" + lines(d, "\r\n", " 2", " 1", " 3"); }, false, 2, 1, 3, true},
 };
 
 class ReadSettingsTest : public ::testing::TestWithParam<IniCase> {};
@@ -102,4 +105,31 @@ TEST(WriteSettings, SevenCrLfLinesThatReadBack) {
     EXPECT_FALSE(back.needsSettingsWindow);
     EXPECT_EQ(back.settings, s);
     EXPECT_NE(WriteSettings(d.path() + "/no/such/dir/pitwr.ini", s), "");
+}
+
+TEST(ReadSettings, RelativePathsStartAtTheProgramDirectory) {
+    TempDir d;
+    for (const char* p : {"game", "pix", "wav", "fli"}) d.sub(p);
+    const std::string ini = d.write("pitwr.ini", "game\r\n./pix\r\nfli/../wav\r\nfli/\r\n 1\r\n 1\r\n 1\r\n");
+    // The working directory is elsewhere (the test's own); the ini's directory counts.
+    const SettingsReadResult r = ReadSettings(ini);
+    EXPECT_FALSE(r.needsSettingsWindow);
+    EXPECT_EQ(r.settings.GamePath, d.path() + "/game");
+    EXPECT_EQ(r.settings.PixPath, d.path() + "/pix");
+    EXPECT_EQ(r.settings.WavPath, d.path() + "/wav");
+    EXPECT_EQ(r.settings.FliPath, d.path() + "/fli");
+}
+
+TEST(WriteSettings, RefusesPathsThatCannotStandOnOneLine) {
+    TempDir d;
+    const std::string ini = d.path() + "/pitwr.ini";
+    const std::string bads[] = {"/a\nb", "/a\rb", "/a\tb", "/a\x7f", ""};
+    for (const std::string& bad : bads) {
+        AppSettings s{d.path(), d.path(), d.path(), d.path(), 1, 1, 1};
+        s.WavPath = bad;
+        EXPECT_FALSE(IsStorableSettingsPath(bad));
+        EXPECT_NE(WriteSettings(ini, s), "");
+        EXPECT_FALSE(std::filesystem::exists(ini)) << "written for the path of " << bad.size() << " bytes";
+    }
+    EXPECT_TRUE(IsStorableSettingsPath("/games/Roadwrath 2 (copy)"));
 }
