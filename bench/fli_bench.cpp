@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
@@ -141,9 +142,17 @@ public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            // With --benchmark_repetitions the median stands for the benchmark.
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
+                times_[name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+            } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                times_[name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+                medians_.insert(name);
+            }
+        }
     }
     // Wall time and CPU time: on a machine shared with other work the CPU-time ratio is steadier.
     void Finalize() override {
@@ -164,6 +173,7 @@ public:
 
 private:
     std::map<std::string, std::pair<double, double>> times_;
+    std::set<std::string> medians_;
 };
 
 // A /proc/self/status field in KiB (VmHWM: this process's peak resident memory since its exec;
