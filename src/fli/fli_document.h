@@ -76,7 +76,8 @@ struct FliDocument {
 // What DecodeFliFrames found, for one message.
 struct FliDecodeReport {
     int framesDecoded = 0;   // frames 1..framesDecoded are complete
-    bool damaged = false;    // decoding stopped inside frame damagedFrame; later frames stay black
+    bool damaged = false;    // decoding stopped inside frame damagedFrame, which keeps what was
+                             // decoded of it; the frames after it stay black
     int damagedFrame = 0;
     std::string problem;     // plain words for the user (what was wrong, from which frame); empty if clean
     bool clean() const { return !damaged && problem.empty(); }
