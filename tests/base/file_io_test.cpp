@@ -140,7 +140,9 @@ TEST_P(SpecialFiles, AreRefusedAtOnceAndLeftAsTheyAre) {
     EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
     PixDocument doc;
     EXPECT_FALSE(LoadPixDocument(path, doc).ok());
-    EXPECT_NE(ReadPaletteSource(path).error.find("not a regular file"), std::string::npos);
+    const std::string sourceError = ReadPaletteSource(path).error;
+    EXPECT_NE(sourceError.find("not a regular file"), std::string::npos);
+    EXPECT_EQ(sourceError.find(path), sourceError.rfind(path)) << "names the file twice: " << sourceError;
     EXPECT_EQ(ReadPaletteData(path).status, PaletteFileStatus::BadLength);  // pitwr.dat at start-up
     EXPECT_TRUE(ReadSettings(path).needsSettingsWindow);                   // pitwr.ini at start-up
 
