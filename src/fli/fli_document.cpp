@@ -245,7 +245,9 @@ const char* applyPalette(const std::uint8_t* p, const std::uint8_t* end, bool si
 std::string damageText(int frame, int frameCount, const std::string& what) {
     std::string s = "The animation is damaged in frame " + std::to_string(frame) + " of " +
                     std::to_string(frameCount) + ": " + what + ".";
-    if (frame > 1)
+    if (frame == 2)
+        s += " Frame 1 was read; from frame 2 on the pictures are incomplete.";
+    else if (frame > 2)
         s += " Frames 1 to " + std::to_string(frame - 1) + " were read; from frame " + std::to_string(frame) +
              " on the pictures are incomplete.";
     else
