@@ -105,7 +105,20 @@ FliEdWindow::FliEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
     paletteChosen(option);
 }
 
-FliEdWindow::~FliEdWindow() = default;
+FliEdWindow::~FliEdWindow() {
+    // Leaving the editor frees the animation, which may be large. Shared pictures that still read
+    // its bytes go first; pictures another editor made since are left alone.
+    for (ThumbView* view : ThumbNail) view->clearPicture();
+    Picture1->clearPicture();
+    Picture2->clearPicture();
+    const std::uint8_t* lo = state_.Fli.FliPixels.data();
+    const std::uint8_t* hi = lo + state_.Fli.FliPixels.size();
+    const bool ours = std::any_of(state_.FramePictures.begin(), state_.FramePictures.end(), [&](const QImage& p) {
+        return !p.isNull() && p.constBits() >= lo && p.constBits() < hi;
+    });
+    if (ours) state_.FramePictures.clear();
+    state_.Fli = FliDocument{};
+}
 
 void FliEdWindow::buildControls() {
     auto* w = new FliSurface(this);

@@ -60,7 +60,7 @@ private slots:
     void speedBarSetsInterval();
     void dialogCommandsStopAnimation();
     void fileMenu();
-    void enteringAgainStartsEmpty();
+    void leavingFreesTheAnimation();
 };
 
 void FliWindowTest::opensWithSettingsPalette_data() {
@@ -295,31 +295,27 @@ void FliWindowTest::speedBarSetsInterval() {
 
 void FliWindowTest::dialogCommandsStopAnimation() {
     FliEditor ed;
+    ed.writeAnimation("ONE.FLI", 1, 8, 6);
     ed.writeAnimation("TWO.FLI", 2, 8, 6);
     QVERIFY(LoadFli(ed, "TWO.FLI"));
     auto* timer = ed.find<QTimer>("AnimTimer");
-    for (const char* command : {"buttons2", "buttons3", "mnu_export", "mnu_import"}) {
-        ed.click("AnimateButs3");
-        QVERIFY(timer->isActive());
-        MessageSeen seen;
-        bool runningWhileOpen = true;
+    // Every command that opens a dialog stops the animation first; the dialog is closed unused.
+    for (const char* command : {"buttons0", "buttons2", "buttons3", "mnuLoad", "mnu_export", "mnu_import", "mnu_Save"}) {
+        if (QString(command) == "mnu_Save") QVERIFY(LoadFli(ed, "ONE.FLI"));  // Save needs one frame
+        timer->start();
+        bool opened = false, runningWhileOpen = true;
         whenModal([&](QWidget* w) {
+            opened = true;
             runningWhileOpen = timer->isActive();
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                seen.text = box->text();
-                seen.seen = true;
-                box->button(QMessageBox::Ok)->click();
-            }
+            if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
         });
         if (QString(command).startsWith("mnu"))
             ed.find<QAction>(command)->trigger();
         else
             ed.click(command);
-        QVERIFY2(seen.seen, command);
+        QVERIFY2(opened, command);
         QVERIFY2(!runningWhileOpen && !timer->isActive(), command);
-        QVERIFY(seen.text.contains("not available in this version"));
     }
-    // Picture1 still shows the selected frame after the import command.
     QCOMPARE(FrameOf(Shown(ed, "Picture1")), 1);
 }
 
@@ -339,16 +335,25 @@ void FliWindowTest::fileMenu() {
     QVERIFY(!ed.find<QAction>("mnu_Save")->isEnabled());
 }
 
-void FliWindowTest::enteringAgainStartsEmpty() {
+void FliWindowTest::leavingFreesTheAnimation() {
     FliEditor ed;
     ed.writeAnimation("TWO.FLI", 2, 8, 6);
     QVERIFY(LoadFli(ed, "TWO.FLI"));
-    ed.window.reset();
-    FliEdWindow again(ed.state);
+    ed.window.reset();  // leaving the editor frees the animation and the pictures that read it
     QCOMPARE(ed.state.Fli.FliFrameCount, 0);
     QVERIFY(ed.state.Fli.FliPixels.empty());
     QVERIFY(ed.state.FramePictures.empty());
-    QVERIFY(!again.findChild<QWidget*>("buttons1")->isEnabled());
+
+    // Entered again it starts without a file; pictures another editor made meanwhile outlive it.
+    ed.window = std::make_unique<FliEdWindow>(ed.state);
+    ed.window->show();
+    QVERIFY(!ed.enabled("buttons1"));
+    QCOMPARE(ed.text("TotalFramesCaption"), QString("Total Frames = 0"));
+    QVERIFY(LoadFli(ed, "TWO.FLI"));
+    ed.state.FramePictures = {QImage(), QImage(4, 4, QImage::Format_Indexed8)};
+    ed.window.reset();
+    QCOMPARE(ed.state.FramePictures.size(), std::size_t{2});
+    QVERIFY(ed.state.Fli.FliPixels.empty());
 }
 
 QTEST_MAIN(FliWindowTest)
