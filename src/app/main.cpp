@@ -1,6 +1,7 @@
 // Pitwright: the desktop program. Starts from its splash window, which does the rest.
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include "app/app_state.h"
 #include "app/navigator.h"
@@ -21,7 +22,9 @@ int main(int argc, char** argv) {
         failed = 1;
         QCoreApplication::exit(1);
     });
-    title.show();
+    // Shown from inside the event loop: showing a splash window outside it runs pending events and
+    // timers at once, and the start-up (and the exit it may ask for) would run before the loop does.
+    QTimer::singleShot(0, &title, [&title] { title.show(); });
     const int rc = app.exec();
     return failed ? 1 : rc;
 }

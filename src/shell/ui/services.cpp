@@ -21,7 +21,19 @@ void CentreOnScreen(QWidget* w) {
 QMessageBox::StandardButton ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                         const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, title, text, buttons, parent);
+    // A box made for a window that is itself a parentless modal dialog (the Default Settings window
+    // at start-up) is left without a parent: some window managers hand focus back and forth between
+    // such a pair for ever, and the box never paints nor answers. It is still application-modal and
+    // stands over the middle of that window.
+    QWidget* owner = parent ? parent->window() : nullptr;
+    const bool orphanDialog = owner && !owner->parentWidget() && owner->isModal() &&
+                              (owner->windowType() == Qt::Dialog || owner->windowType() == Qt::Sheet);
+    QMessageBox box(icon, title, text, buttons, orphanDialog ? nullptr : parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (orphanDialog) {
+        box.adjustSize();
+        box.move(owner->frameGeometry().center() - QPoint(box.width() / 2, box.height() / 2));
+    }
     box.setDefaultButton(defaultButton);
     if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
     else if (buttons & QMessageBox::No) box.setEscapeButton(QMessageBox::No);

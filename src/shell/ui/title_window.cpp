@@ -1,5 +1,7 @@
 #include "shell/ui/title_window.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -32,11 +34,30 @@ TitleWindow::TitleWindow(AppState& state, const QString& appDir, QWidget* parent
     Timer1.setInterval(1);
     Timer2.setInterval(2000);
     connect(&Timer1, &QTimer::timeout, this, &TitleWindow::runStartup);
-    connect(&Timer2, &QTimer::timeout, this, [this] {
-        Timer2.stop();
-        close();
-    });
-    Timer1.start();
+    connect(&Timer2, &QTimer::timeout, this, &TitleWindow::closeSplash);
+}
+
+void TitleWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!started_) {
+        started_ = true;
+        Timer1.start();
+    }
+}
+
+void TitleWindow::closeSplash() {
+    Timer2.stop();
+    qApp->removeEventFilter(this);
+    close();
+}
+
+bool TitleWindow::eventFilter(QObject* watched, QEvent* e) {
+    // A dialog or message box opened from the editor during the splash's last two seconds.
+    if (e->type() == QEvent::Show && watched != this && Timer2.isActive()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->isWindow() && (qobject_cast<QDialog*>(w) || w->windowType() == Qt::Dialog)) closeSplash();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TitleWindow::runStartup() {
@@ -71,6 +92,7 @@ void TitleWindow::runStartup() {
     if (state_.Nav) state_.Nav->open(kind);
     raise();
     Timer2.start();
+    qApp->installEventFilter(this);
 }
 
 }  // namespace pw

@@ -8,7 +8,9 @@ struct AppState;
 
 // The splash window. Its first timer tick runs the start-up sequence: the palette file, the
 // settings (with the Default Settings window when they are missing or invalid), the first editor;
-// its second timer closes it two seconds after the editor opens.
+// its second timer closes it two seconds after the editor opens, or at once when a dialog opens
+// before then, so the dialog is not hidden behind it. The first timer starts when the window is
+// first shown; main() shows it from inside the event loop, so that the start-up runs there.
 class TitleWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,8 +21,14 @@ signals:
     // The palette file was missing or damaged: the program must end.
     void startupFailed();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void runStartup();
+    void closeSplash();
+    bool started_ = false;
     AppState& state_;
     QString appDir_;
 };

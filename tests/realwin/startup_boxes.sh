@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Start-up message boxes in real windows (Xvfb with the matchbox window manager), driven by the
+# keyboard as a user would drive them:
+#  - with pitwr.dat missing or one byte short, "File Access Error" shows, and after Return the
+#    program ends by itself with a non-zero status;
+#  - with a pitwr.ini that cannot be written (here a directory of that name), OK in the start-up
+#    Default Settings window shows "Settings Not Saved", which answers Return; the editor then
+#    opens, and File > EXIT ends the program with status 0.
+# Usage: startup_boxes.sh BIN_DIR   (the folder that holds pitwright and pitwr.dat)
+# Exit status 77 (skipped) when Xvfb, the window manager or xdotool is not installed.
+set -u
+
+BIN_DIR=$1
+for tool in Xvfb matchbox-window-manager xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pw-realwin.XXXXXX")
+PIDS=()  # what this script started, ended in reverse order on the way out
+cleanup() {
+    local i
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do wait "${PIDS[i]}" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+FAILED=0
+fail() { echo "FAIL: $*"; FAILED=1; }
+
+# --- a display of our own: Xvfb picks a free number and tells it through a file descriptor ---
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+PIDS+=($!)
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=:$(head -n1 "$WORK/display")
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+PIDS+=($!)
+sleep 1
+
+# Prints the id of the visible window titled exactly $1 once it shows; false after $2 seconds.
+wait_window() {
+    local end=$((SECONDS + $2)) id
+    while ((SECONDS < end)); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+# True once no visible window is titled exactly $1; false if one still is after $2 seconds.
+wait_gone() {
+    local end=$((SECONDS + $2))
+    while ((SECONDS < end)); do
+        [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# Waits up to $2 seconds for process $1 to end; sets EXIT_STATUS, or false if it is still running.
+wait_exit() {
+    local end=$((SECONDS + $2))
+    while ((SECONDS < end)); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1"
+            EXIT_STATUS=$?
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+# A sanitizer build reports its findings on stderr; they fail the check whatever the status.
+check_log() {
+    if grep -q "Sanitizer" "$1"; then
+        fail "$2: sanitizer report"
+        cat "$1"
+    fi
+}
+# Starts a copy of the program from folder $1; sets APP.
+start_app() {
+    "$1/pitwright" >"$1/stderr.log" 2>&1 &
+    APP=$!
+    PIDS+=("$APP")
+}
+make_bin() {  # make_bin NAME: a fresh copy of the program's folder, without pitwr.dat and pitwr.ini
+    mkdir -p "$WORK/$1"
+    cp "$BIN_DIR/pitwright" "$WORK/$1/"
+    echo "$WORK/$1"
+}
+
+# --- 1. a missing or damaged pitwr.dat ends the program after OK ---
+for case in missing short; do
+    dir=$(make_bin "dat-$case")
+    [ "$case" = short ] && head -c 3691 "$BIN_DIR/pitwr.dat" >"$dir/pitwr.dat"
+    start_app "$dir"
+    if ! wait_window "File Access Error" 60 >/dev/null; then
+        fail "pitwr.dat $case: no \"File Access Error\" box"
+        continue
+    fi
+    xdotool key Return
+    if ! wait_exit "$APP" 20; then
+        fail "pitwr.dat $case: the program still runs 20 s after OK"
+        continue
+    fi
+    if [ "$EXIT_STATUS" -eq 0 ]; then fail "pitwr.dat $case: the program ended with status 0"; fi
+    if [ "$EXIT_STATUS" -gt 128 ]; then fail "pitwr.dat $case: the program died of signal $((EXIT_STATUS - 128))"; fi
+    check_log "$dir/stderr.log" "pitwr.dat $case"
+    echo "pitwr.dat $case: ended by itself with status $EXIT_STATUS"
+done
+
+# --- 2. a box over the start-up Default Settings window answers ---
+dir=$(make_bin settings)
+cp "$BIN_DIR/pitwr.dat" "$dir/"
+mkdir "$dir/pitwr.ini"  # missing as a file, and impossible to write
+start_app "$dir"
+if ! wait_window "Default Settings" 60 >/dev/null; then
+    fail "no Default Settings window at start-up"
+else
+    xdotool key Return  # OK, the window's default button
+    if ! wait_window "Settings Not Saved" 20 >/dev/null; then
+        fail "no \"Settings Not Saved\" box after OK"
+    else
+        sleep 0.5
+        xdotool key Return
+        if ! wait_gone "Settings Not Saved" 10; then
+            fail "the \"Settings Not Saved\" box does not answer Return"
+        elif ! wait_window "Pitwright \\(PIX Editor\\).*" 30 >/dev/null; then
+            fail "no PIX editor after the settings"
+        else
+            sleep 3  # the splash closes two seconds after the editor opens
+            xdotool key alt+f
+            sleep 0.5
+            xdotool key Up Return  # the last item of the File menu: EXIT
+            if ! wait_exit "$APP" 20; then
+                fail "the program still runs after File > EXIT"
+            else
+                [ "$EXIT_STATUS" -eq 0 ] || fail "File > EXIT ended the program with status $EXIT_STATUS"
+                echo "settings box answered; EXIT ended the program with status $EXIT_STATUS"
+            fi
+        fi
+    fi
+fi
+check_log "$dir/stderr.log" "settings"
+
+exit "$FAILED"
