@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <dirent.h>
 
 #include "shell/paths.h"
@@ -20,6 +22,8 @@ bool CanListDirectory(const QString& path) {
     return true;
 }
 
+static bool isEnterKey(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
 static QString cleanDir(const QString& p) {
     QString c = QDir::cleanPath(QDir(p).absolutePath());
     if (c.size() > 1 && c.endsWith('/')) c.chop(1);
@@ -31,6 +35,10 @@ static QString cleanDir(const QString& p) {
 DriveList::DriveList(AppState& state, QWidget* parent) : QComboBox(parent) {
     const QVector<Volume> vols = state.ListVolumes ? state.ListVolumes() : SystemVolumes();
     for (const Volume& v : vols) {
+        // A single file mounted on its own (resolv.conf in a container, say) is no drive. A root
+        // that does not exist stays: it is a drive that is not ready, and says so when picked.
+        const QFileInfo root(v.root);
+        if (root.exists() && !root.isDir()) continue;
         const QString text = v.name.isEmpty() || v.name == v.root ? v.root : v.root + "  [" + v.name + "]";
         addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), text, v.root);
     }
@@ -58,9 +66,52 @@ void DriveList::showDriveOf(const QString& path) {
 
 // --- directory list ---
 
+namespace {
+
+constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kIndentStep = 14;
+
+// Draws each entry indented by its depth, so the entry's text is the bare name.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        o.rect.setLeft(o.rect.left() + index.data(kDepthRole).toInt() * kIndentStep);
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.rwidth() += index.data(kDepthRole).toInt() * kIndentStep;
+        return s;
+    }
+};
+
+}  // namespace
+
 DirList::DirList(QWidget* parent) : QListWidget(parent) {
-    connect(this, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* it) { setPath(it->data(Qt::UserRole).toString()); });
+    setItemDelegate(new IndentDelegate(this));
+    connect(this, &QListWidget::itemActivated, this, &DirList::open);
+    // A click on the open directory's own entry reads it again (files may have come or gone).
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+        if (it->data(Qt::UserRole).toString() == path_) open(it);
+    });
+}
+
+void DirList::keyPressEvent(QKeyEvent* e) {
+    QListWidget::keyPressEvent(e);  // Return opens the current entry (itemActivated)
+    if (isEnterKey(e)) e->accept();
+}
+
+void DirList::open(QListWidgetItem* item) {
+    if (!item) return;
+    const QString target = item->data(Qt::UserRole).toString();
+    if (target == path_ && CanListDirectory(path_)) {
+        fill();
+        emit reread(path_);
+        return;
+    }
+    if (!setPath(target)) emit cannotOpen(target);
 }
 
 bool DirList::setPath(const QString& path) {
@@ -78,8 +129,10 @@ void DirList::fill() {
     QStringList parts = path_.split('/', Qt::SkipEmptyParts);
     QString acc = "/";
     auto add = [&](const QString& text, const QString& full, int depth, const QIcon& icon) {
-        auto* it = new QListWidgetItem(icon, QString(depth * 3, ' ') + text, this);
+        auto* it = new QListWidgetItem(icon, text, this);
         it->setData(Qt::UserRole, full);
+        it->setData(kDepthRole, depth);
+        it->setToolTip(full);
         return it;
     };
     QListWidgetItem* current = add("/", "/", 0, open);
@@ -98,7 +151,33 @@ void DirList::fill() {
 // --- file list ---
 
 FileList::FileList(const QStringList& patterns, QWidget* parent) : QListWidget(parent), patterns_(patterns) {
-    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { emit fileClicked(it->text()); });
+    // The selection moves with a click and with the arrow keys, Home, End and typed names alike.
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = selectedItems();
+        if (chosen.isEmpty()) return;
+        if (inPress_) choseOnPress_ = true;
+        emit fileClicked(chosen.first()->text());
+    });
+    // A click on the entry already chosen counts again (a Save dialog takes its name back).
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+        if (choseOnPress_) {
+            choseOnPress_ = false;
+            return;
+        }
+        if (it->isSelected()) emit fileClicked(it->text());
+    });
+}
+
+void FileList::mousePressEvent(QMouseEvent* e) {
+    choseOnPress_ = false;
+    inPress_ = true;
+    QListWidget::mousePressEvent(e);
+    inPress_ = false;
+}
+
+void FileList::keyPressEvent(QKeyEvent* e) {
+    QListWidget::keyPressEvent(e);
+    if (isEnterKey(e)) e->accept();
 }
 
 void FileList::setDirectory(const QString& dir) {
@@ -128,6 +207,14 @@ FilePanes::FilePanes(AppState& state, QWidget* parent, const QStringList& patter
     : QObject(parent), drive(new DriveList(state, parent)), dir(new DirList(parent)), state_(state), owner_(parent) {
     if (!patterns.isEmpty()) file = new FileList(patterns, parent);
     connect(drive, &DriveList::driveChosen, this, &FilePanes::onDriveChosen);
+    connect(dir, &DirList::reread, this, [this] {
+        if (file) file->refresh();
+    });
+    connect(dir, &DirList::cannotOpen, this, [this](const QString& path) {
+        ShowMessage(owner_, QMessageBox::Warning, "ERROR ACCESSING DIRECTORY",
+                    "There was an error opening this directory:\n" + path +
+                        "\nIt may have been moved or deleted, or you may not be allowed to read it.");
+    });
     connect(dir, &DirList::pathChanged, this, [this](const QString& p) {
         drive->showDriveOf(p);
         if (file) file->setDirectory(p);

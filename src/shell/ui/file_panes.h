@@ -8,7 +8,7 @@
 
 namespace pw {
 
-// Drive list: the mounted volumes.
+// Drive list: the mounted volumes (a mount point that is a file, as containers have, is no drive).
 class DriveList : public QComboBox {
     Q_OBJECT
 public:
@@ -20,8 +20,10 @@ signals:
     void driveChosen(const QString& root);  // by the user
 };
 
-// Directory list: the path from the root down to the current directory, then its subdirectories.
-// Double-click or Enter opens an entry.
+// Directory list: the path from the root down to the current directory, then its subdirectories,
+// each indented by its depth (drawn, not typed into the text, so typing a name jumps to it).
+// Double-click or Return opens an entry; the list keeps Return and Enter for itself, so they never
+// press a dialog's default button. Choosing the current directory again re-reads it.
 class DirList : public QListWidget {
     Q_OBJECT
 public:
@@ -31,13 +33,24 @@ public:
     bool setPath(const QString& path);
 signals:
     void pathChanged(const QString& path);
+    // The current directory was chosen again and has been read afresh.
+    void reread(const QString& path);
+    // The user chose a directory that cannot be opened (gone, or not readable).
+    void cannotOpen(const QString& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void open(QListWidgetItem* item);
     void fill();
     QString path_;
 };
 
-// File list: the names in one directory that match its patterns, without regard to case.
+// File list: the names in one directory that match its patterns, without regard to case. The
+// selected entry is the chosen file, however it was reached: `fileClicked` follows a click and
+// every move of the selection by the keyboard. Return and Enter activate the current entry
+// (`itemActivated`) and go no further.
 class FileList : public QListWidget {
     Q_OBJECT
 public:
@@ -49,9 +62,15 @@ public:
 signals:
     void fileClicked(const QString& name);
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
 private:
     QStringList patterns_;
     QString dir_;
+    bool inPress_ = false;
+    bool choseOnPress_ = false;  // the press that led to this click already reported the file
 };
 
 // The trio as every dialog uses it: the drive list moves the directory list, which moves the file
@@ -70,7 +89,7 @@ public:
     QString join(const QString& name) const;
 signals:
     void directoryChanged(const QString& path);
-    void fileClicked(const QString& name);
+    void fileClicked(const QString& name);  // a file became the chosen one (see FileList)
 
 private:
     void onDriveChosen(const QString& root);

@@ -102,6 +102,24 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent) : QDialog(paren
 }
 
 void SettingsWindow::onOk() {
+    // pitwr.ini holds one path per line: a directory whose name holds a line break (or any other
+    // control character) cannot be stored there and would spoil every line after it.
+    FilePanes* panes[4] = {Pane1, Pane2, Pane3, Pane4};  // one on each tab, in tab order
+    for (int i = 0; i < 4; ++i) {
+        const QString path = panes[i]->dir->path();
+        if (IsStorableSettingsPath(path.toStdString())) continue;
+        SSTab1->setCurrentIndex(i);
+        panes[i]->dir->setFocus();
+        QString shown = path;
+        for (QChar& c : shown)
+            if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0x2423);  // a visible mark
+        ShowMessage(this, QMessageBox::Warning, "Settings Not Saved",
+                    "This directory cannot be kept in the settings:\n" + shown +
+                        "\nIts name holds a line break or another control character.\n"
+                        "Please choose another directory.");
+        return;  // nothing is written and nothing changes; the window stays open
+    }
+
     AppSettings& s = state_.Settings;
     s.StartEditor = ChooseProg[0]->isChecked() ? 1 : ChooseProg[1]->isChecked() ? 2 : 3;
     s.PixPalette = whatpal[0]->isChecked() ? 1 : 2;

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,6 +42,12 @@ QList<QMainWindow*> editorWindows() {
         if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) out.push_back(m);
     return out;
 }
+// Closes an editor and waits until it is gone, so it never outlives the test's AppState.
+void closeAndWait(QMainWindow* editor) {
+    QPointer<QMainWindow> w(editor);
+    w->close();
+    QTRY_VERIFY(w.isNull());
+}
 QAction* menuItem(QMainWindow* w, const QString& menu, const QString& item) {
     for (QAction* m : w->menuBar()->actions())
         if (m->text() == menu)
@@ -62,7 +69,11 @@ private slots:
     void settingsOptionsWriteTheirLines_data();
     void settingsOptionsWriteTheirLines();
     void settingsReportsAnUnwritableIni();
+    void settingsRefusesALineBreakInAPath();
+    void settingsDirectoryListKeepsReturn();
+    void splashClosesWhenADialogOpens();
     void panesJoinListAndSize();
+    void directoryListTypingRereadAndErrors();
     void driveThatCannotBeRead();
     void editorSwitchingAndExit();
     void helpMenus();
@@ -154,7 +165,7 @@ void ShellUiTest::startupSettings() {
     QVERIFY(title.Timer2.isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!title.isVisible(), 10000);
     QVERIFY(nav.current()->isVisible());
-    nav.current()->close();
+    closeAndWait(nav.current());
 }
 
 void ShellUiTest::settingsRoundTrip() {
@@ -228,6 +239,99 @@ void ShellUiTest::settingsReportsAnUnwritableIni() {
     QVERIFY(seen.text.contains("pitwr.ini"));
 }
 
+void ShellUiTest::settingsRefusesALineBreakInAPath() {
+    QTemporaryDir app, root;
+    const QString bad = root.filePath("two\nlines");
+    QVERIFY(QDir().mkpath(bad));
+    AppState st;
+    PrepareState(st, app.path(), root.path());
+    st.Settings.PixPath = bad.toStdString();
+    const AppSettings before = st.Settings;
+    MessageSeen seen;
+    bool stayedOpen = false;
+    int tabShown = -1;
+    whenModal([&](QWidget* w) {
+        auto* s = qobject_cast<SettingsWindow*>(w);
+        if (!s) return;
+        QCOMPARE(s->Pane2->dir->path(), bad);
+        answerMessage(&seen, QMessageBox::Ok);
+        s->Command1->click();
+        stayedOpen = s->isVisible();
+        tabShown = s->SSTab1->currentIndex();
+        // Another directory is taken.
+        QVERIFY(s->Pane2->dir->setPath(root.path()));
+        s->Command1->click();
+    });
+    SettingsWindow dlg(st);
+    dlg.exec();
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.title, QString("Settings Not Saved"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QVERIFY2(seen.text.contains("line break"), qPrintable(seen.text));
+    QVERIFY(stayedOpen);
+    QCOMPARE(tabShown, 1);  // the "PIX Edit" tab, where that directory is chosen
+    // The second OK wrote seven good lines.
+    const QList<QByteArray> lines = readAll(app.filePath("pitwr.ini")).split('\n');
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines[1], root.path().toUtf8() + "\r");
+    QCOMPARE(st.Settings.GamePath, before.GamePath);
+}
+
+void ShellUiTest::settingsDirectoryListKeepsReturn() {
+    QTemporaryDir app, root;
+    QDir(root.path()).mkpath("inner");
+    AppState st;
+    PrepareState(st, app.path(), root.path());
+    QString pathAfterReturn, pathAfterEnter;
+    bool openAfterKeys = false;
+    whenModal([&](QWidget* w) {
+        auto* s = qobject_cast<SettingsWindow*>(w);
+        if (!s) return;
+        DirList* dir = s->Pane1->dir;
+        dir->setFocus();
+        dir->setCurrentItem(dir->findItems("inner", Qt::MatchExactly).value(0));
+        QTest::keyClick(dir, Qt::Key_Return);
+        pathAfterReturn = dir->path();
+        // Enter on the parent's entry goes back up.
+        dir->setCurrentItem(dir->item(dir->count() - 2));
+        QTest::keyClick(dir, Qt::Key_Enter);
+        pathAfterEnter = dir->path();
+        openAfterKeys = s->isVisible();
+        s->Command1->click();
+    });
+    SettingsWindow dlg(st);
+    dlg.exec();
+    QCOMPARE(pathAfterReturn, root.filePath("inner"));
+    QCOMPARE(pathAfterEnter, root.path());
+    QVERIFY(openAfterKeys);  // the keys moved through directories and did not press OK
+}
+
+void ShellUiTest::splashClosesWhenADialogOpens() {
+    QTemporaryDir app, game;
+    QVERIFY(QFile::copy(BuiltPaletteFile(), app.filePath("pitwr.dat")));
+    writeFile(app.filePath("pitwr.ini"),
+              QByteArray("%G\r\n%G\r\n%G\r\n%G\r\n 1\r\n 1\r\n 1\r\n").replace("%G", game.path().toUtf8()));
+    AppState st;
+    Navigator nav(st);
+    TitleWindow title(st, app.path());
+    title.show();
+    QTRY_VERIFY(nav.current() != nullptr);
+    QVERIFY(title.isVisible() && title.Timer2.isActive());
+    // A menu is no dialog: the splash stays.
+    QMenu menu;
+    menu.addAction("x");
+    menu.popup(QPoint(0, 0));
+    QVERIFY(title.isVisible());
+    menu.close();
+    {
+        AboutWindow about(nav.current());
+        about.show();
+        QVERIFY(!title.isVisible());
+        QVERIFY(!title.Timer2.isActive());
+    }
+    closeAndWait(nav.current());
+}
+
 void ShellUiTest::panesJoinListAndSize() {
     QTemporaryDir dir;
     for (const char* n : {"b.pix", "A.PIX", "c.Pix", "d.bmp", "empty.pix"})
@@ -258,14 +362,59 @@ void ShellUiTest::panesJoinListAndSize() {
              qPrintable(big));
 }
 
+void ShellUiTest::directoryListTypingRereadAndErrors() {
+    QTemporaryDir dir;
+    for (const char* d : {"alpha", "beta", "Gamma", "gone"}) QDir(dir.path()).mkpath(d);
+    writeFile(dir.filePath("one.pix"), "x");
+    AppState st;
+    QWidget host;
+    FilePanes panes(st, &host, {"*.pix"});
+    QVERIFY(panes.setStart(dir.path()));
+    QSignalSpy dirChanged(&panes, &FilePanes::directoryChanged);
+
+    // Typing a name jumps to it, without regard to case.
+    panes.dir->setFocus();
+    QTest::keyClicks(panes.dir, "ga");
+    QVERIFY(panes.dir->currentItem());
+    QCOMPARE(panes.dir->currentItem()->text(), QString("Gamma"));
+
+    // Choosing the open directory again reads it afresh, and is no change of directory.
+    writeFile(dir.filePath("two.pix"), "x");
+    QListWidgetItem* open = nullptr;
+    for (int i = 0; i < panes.dir->count(); ++i)
+        if (panes.dir->item(i)->data(Qt::UserRole).toString() == dir.path()) open = panes.dir->item(i);
+    QVERIFY(open);
+    QTest::mouseClick(panes.dir->viewport(), Qt::LeftButton, {}, panes.dir->visualItemRect(open).center());
+    QCOMPARE(panes.file->count(), 2);
+    QCOMPARE(dirChanged.count(), 0);
+
+    // A directory that went away since it was listed: the user is told; nothing moves.
+    QVERIFY(QDir(dir.filePath("gone")).removeRecursively());
+    panes.dir->setCurrentItem(panes.dir->findItems("gone", Qt::MatchExactly).value(0));
+    MessageSeen seen;
+    answerMessage(&seen, QMessageBox::Ok);
+    QTest::keyClick(panes.dir, Qt::Key_Return);
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.title, QString("ERROR ACCESSING DIRECTORY"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QVERIFY(seen.text.contains(dir.filePath("gone")));
+    QCOMPARE(panes.dir->path(), dir.path());
+    QCOMPARE(dirChanged.count(), 0);
+}
+
 void ShellUiTest::driveThatCannotBeRead() {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("sub");
     writeFile(dir.filePath("sub/x.pix"), "x");
     AppState st;
-    st.ListVolumes = [&] { return QVector<Volume>{{"/", "/"}, {dir.filePath("gone-drive"), "CD"}}; };
+    // A file mounted on its own (as containers mount resolv.conf) is no drive.
+    writeFile(dir.filePath("resolv.conf"), "nameserver");
+    st.ListVolumes = [&] {
+        return QVector<Volume>{{"/", "/"}, {dir.filePath("gone-drive"), "CD"}, {dir.filePath("resolv.conf"), ""}};
+    };
     QWidget host;
     FilePanes panes(st, &host, {"*.pix"});
+    QCOMPARE(panes.drive->count(), 2);
     QVERIFY(panes.setStart(dir.filePath("sub")));
     MessageSeen seen;
     answerMessage(&seen, QMessageBox::Ok);
