@@ -36,6 +36,11 @@ void SetCanvasScrollRange(QScrollBar& bar, int extent, int canvasSide, int z) {
     bar.setPageStep(4 * z);
 }
 
+int WheelScrollStep(int z) {
+    z = std::max(1, z);
+    return std::max(z, 48 / z * z);
+}
+
 QRect SwatchCell(int k) {
     return QRect(QPoint(729 + 8 * (k % 8), 265 + 8 * (k / 8)), QSize(8, 8));
 }
@@ -51,7 +56,8 @@ int SwatchIndexAt(QPoint p) {
 PixCanvas::PixCanvas(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kCanvasWidth, kCanvasHeight);
-    setCursor(Qt::CrossCursor);
+    // The normal pointer until a tool that works on the canvas is chosen (PixEdWindow sets it).
+    setCursor(Qt::ArrowCursor);
 }
 
 void PixCanvas::showPicture(const QImage* picture, int h, int v, int z) {
@@ -86,6 +92,11 @@ void PixCanvas::mouseMoveEvent(QMouseEvent* e) {
 void PixCanvas::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
     emit mouseUp();
+}
+
+void PixCanvas::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    emit wheelTurned(e->angleDelta(), e->modifiers());
 }
 
 // --- PixEdWindow: canvas, zoom, scrolling, pen and palette ---
@@ -165,6 +176,25 @@ void PixEdWindow::canvasMouseMove(QPoint pos) {
 }
 
 void PixEdWindow::canvasMouseUp() { PenDown = 0; }
+
+void PixEdWindow::updateCanvasCursor() {
+    // Only the pen and the colour pick act on a press; with no tool (or after Erase) nothing would.
+    EditBox->setCursor(ToolMode == 0 || ToolMode == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void PixEdWindow::canvasWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
+    // Up and down scroll the frame up and down; with Shift, or on a sideways wheel, across.
+    const bool across = (modifiers & Qt::ShiftModifier) || (angleDelta.y() == 0 && angleDelta.x() != 0);
+    QScrollBar* bar = across ? EditBoxHScroll : EditBoxVScroll;
+    const int delta = angleDelta.y() != 0 ? angleDelta.y() : angleDelta.x();
+    // Touchpads send small deltas; they add up to whole notches.
+    int& pending = across ? wheelPendingH_ : wheelPendingV_;
+    pending += delta;
+    const int notches = pending / 120;
+    if (notches == 0) return;
+    pending -= notches * 120;
+    bar->setValue(bar->value() - notches * WheelScrollStep(ZoomScroll->value()));
+}
 
 void PixEdWindow::zoomChanged() {
     const int z = ZoomScroll->value();

@@ -25,6 +25,10 @@ FramePixel CanvasPixel(QPoint p, int h, int v, int z);
 // to it (and so repaints).
 void SetCanvasScrollRange(QScrollBar& bar, int extent, int canvasSide, int z);
 
+// How far one wheel notch (120 eighths of a degree) scrolls the canvas: about 48 canvas pixels,
+// in whole frame pixels of zoom z.
+int WheelScrollStep(int z);
+
 // Where the colour sample and the palette swatch are drawn on the window surface.
 inline const QRect kColourSampleRect(QPoint(730, 240), QPoint(760, 255));
 inline const QRect kSwatchRect(QPoint(729, 265), QPoint(792, 520));
@@ -50,12 +54,15 @@ signals:
     void mouseDown(QPoint pos);
     void mouseMove(QPoint pos);
     void mouseUp();
+    // The wheel turned over the canvas: eighths of a degree, as QWheelEvent gives them.
+    void wheelTurned(QPoint angleDelta, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     const QImage* picture_ = nullptr;

@@ -44,7 +44,8 @@ LoadPixWindow::LoadPixWindow(AppState& state, QWidget* parent, std::function<voi
     panes_->drive->setFixedWidth(230);
     panes_->file->setFixedSize(210, 140);
     connect(panes_, &FilePanes::fileClicked, this, &LoadPixWindow::fileClicked);
-    // A double click (or Enter) on a file loads it, as in any file dialog.
+    // A double click (or Return) on a file loads it, as in any file dialog. The list keeps the key,
+    // so the default button does not load it a second time.
     connect(panes_->file, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         fileClicked(item->text());
         okClicked();
@@ -102,6 +103,7 @@ void LoadPixWindow::showEvent(QShowEvent* e) {
     if (!centred_) {
         centred_ = true;
         CentreOnScreen(this);
+        panes_->file->refresh();  // the list shows the directory as it is now, not as it was built
     }
 }
 
@@ -141,13 +143,13 @@ void LoadPixWindow::okClicked() {
         } else {
             QString text = QString::fromStdString(result.report.problem);
             if (state_.Pix.PixFrameCount > 0) text += "\nThe file loaded before stays open.";
-            ShowMessage(this, QMessageBox::Information, "Load PIX File", text);
+            ShowMessage(this, QMessageBox::Warning, "Load PIX File", text);
         }
         return;
     }
 
     if (!result.report.problem.empty())  // a damaged tail: the frames before it are loaded
-        ShowMessage(this, QMessageBox::Information, "Load PIX File", QString::fromStdString(result.report.problem));
+        ShowMessage(this, QMessageBox::Warning, "Load PIX File", QString::fromStdString(result.report.problem));
     state_.BrowseDir = panes_->dir->path();
     accept();
 }

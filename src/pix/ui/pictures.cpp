@@ -72,6 +72,27 @@ void DrawZoomedPicture(QPainter& painter, const QImage& picture, QPoint origin, 
     painter.restore();
 }
 
+void ShowFrameName(QLabel* label, const QString& name) {
+    constexpr int kSmallestPixels = 8;  // still readable on the dark name boxes
+    label->ensurePolished();            // the style sheet may make the font bold
+    QVariant base = label->property("namePixelSize");
+    if (!base.isValid()) {
+        base = QFontInfo(label->font()).pixelSize();
+        label->setProperty("namePixelSize", base);
+    }
+    const int room = std::max(1, label->contentsRect().width() - 4);
+    QFont f = label->font();
+    int px = base.toInt();
+    for (; px > kSmallestPixels; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(name) <= room) break;
+    }
+    f.setPixelSize(px);
+    label->setFont(f);
+    label->setText(QFontMetrics(f).elidedText(name, Qt::ElideRight, room));
+    label->setToolTip(name);
+}
+
 // --- ThumbView ---
 
 ThumbView::ThumbView(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
@@ -150,7 +171,7 @@ void PixEdWindow::showFrameAt(int place, int n) {
     const auto s = static_cast<std::size_t>(place);
     setThumbnailPicture(place, n);
     IdNumBox[s]->setText(QString::number(n));
-    IdNameBox[s]->setText(QString::fromLatin1(state_.Pix.FrameNames[static_cast<std::size_t>(n)].c_str()));
+    ShowFrameName(IdNameBox[s], QString::fromLatin1(state_.Pix.FrameNames[static_cast<std::size_t>(n)].c_str()));
     AnimChoose[s]->setChecked(state_.PixEd.AnimFlags[static_cast<std::size_t>(n)] == 1);
 }
 
@@ -177,7 +198,7 @@ void PixEdWindow::BuildFramePictures() {
             const auto s = static_cast<std::size_t>(k - 1);
             setThumbnailPicture(k - 1, k);
             IdNumBox[s]->setText(QString::number(k));
-            IdNameBox[s]->setText(QString::fromLatin1(doc.FrameNames[static_cast<std::size_t>(k)].c_str()));
+            ShowFrameName(IdNameBox[s], QString::fromLatin1(doc.FrameNames[static_cast<std::size_t>(k)].c_str()));
             ThumbNail[s]->show();
             IdNumBox[s]->show();
             IdNameBox[s]->show();
@@ -210,7 +231,7 @@ void PixEdWindow::BuildFramePictures() {
     else
         RepaintCanvas();
 
-    InfoBox[0]->setText(QString::fromLatin1(doc.FrameNames[1].c_str()));
+    ShowFrameName(InfoBox[0], QString::fromLatin1(doc.FrameNames[1].c_str()));
     InfoBox[1]->setText("1");
     InfoBox[2]->setText(QString::number(doc.FrameWidths[1]));
     InfoBox[3]->setText(QString::number(doc.FrameHeights[1]));

@@ -8,6 +8,7 @@
 #include "imaging/palette.h"
 #include "pix/pix_document.h"
 
+class QLabel;
 class QPainter;
 
 namespace pw {
@@ -33,6 +34,10 @@ QSize ThumbnailBoxSize(int w, int h);
 // visible area.
 void DrawZoomedPicture(QPainter& painter, const QImage& picture, QPoint origin, int zoom,
                        const QRect& clip);
+
+// Shows a frame name whole in a label of fixed width: in a smaller font when it does not fit, and
+// when even the smallest is too wide, cut with an ellipsis. The full name is always its tooltip.
+void ShowFrameName(QLabel* label, const QString& name);
 
 // An image view that stretches its picture to its own size (a thumbnail); a click on it is reported.
 class ThumbView : public QWidget {

@@ -282,6 +282,7 @@ void PixEdWindow::buildControls() {
     connect(EditBox, &PixCanvas::mouseDown, this, &PixEdWindow::canvasMouseDown);
     connect(EditBox, &PixCanvas::mouseMove, this, &PixEdWindow::canvasMouseMove);
     connect(EditBox, &PixCanvas::mouseUp, this, &PixEdWindow::canvasMouseUp);
+    connect(EditBox, &PixCanvas::wheelTurned, this, &PixEdWindow::canvasWheel);
     connect(EditBoxHScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
     connect(EditBoxVScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
     ZoomScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 564, 300, 16), "ZoomScroll");
@@ -455,6 +456,7 @@ void PixEdWindow::toolPressed(int i) {
     ToolSelect[static_cast<std::size_t>(i / 2)]->setPressedLook(true);
     Label4->raise();
     ToolMode = i;
+    updateCanvasCursor();
     if (i != 4) return;
 
     const auto answer = ShowMessage(this, QMessageBox::Question, "Erase This Image",
@@ -509,7 +511,7 @@ void PixEdWindow::thumbnailClicked(int place) {
     const auto k = static_cast<std::size_t>(n);
     BmpHolder = state_.FramePictures[k];
     state_.PixEd.PixCurrentFrame = n;
-    InfoBox[0]->setText(QString::fromLatin1(state_.Pix.FrameNames[k].c_str()));
+    ShowFrameName(InfoBox[0], QString::fromLatin1(state_.Pix.FrameNames[k].c_str()));
     InfoBox[1]->setText(QString::number(n));
     InfoBox[2]->setText(QString::number(state_.Pix.FrameWidths[k]));
     InfoBox[3]->setText(QString::number(state_.Pix.FrameHeights[k]));

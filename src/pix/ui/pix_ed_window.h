@@ -94,6 +94,8 @@ private:
     void canvasMouseDown(QPoint pos);
     void canvasMouseMove(QPoint pos);
     void canvasMouseUp();
+    void canvasWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers);
+    void updateCanvasCursor();
     void paintBlot(int c, int r);
     void zoomChanged();
     void penSizeClicked(int i);
@@ -150,6 +152,8 @@ private:
     int AnimWidth = 0;
     int AnimHeight = 0;
     int AnimDirection = 0;  // 1 forward, 2 backward
+    int wheelPendingH_ = 0;  // wheel turns smaller than a notch, not yet scrolled
+    int wheelPendingV_ = 0;
 };
 
 }  // namespace pw

@@ -93,6 +93,9 @@ private slots:
     void saveAsksWhenUnchecked();
     void saveToNewNameNeedsNoBackup();
     void saveFollowsPanes();
+    void listsKeepReturnAndEnter();
+    void keyboardChoosesTheFile();
+    void loadListIsReadAfresh();
     void failedSaveKeepsFiles_data();
     void failedSaveKeepsFiles();
 };
@@ -189,7 +192,7 @@ void PixDialogsTest::fileWithoutFramesKeepsDocument() {
     said = Answer{};
     LoadThroughDialog(ed, "NOFRAME.PIX", answerOk);
     QVERIFY(said.seen);
-    QCOMPARE(said.icon, QMessageBox::Information);
+    QCOMPARE(said.icon, QMessageBox::Warning);  // a load error, as every load error
     QCOMPARE(said.text, QString("No frame was found in this file.\nThe file loaded before stays open."));
     QCOMPARE(ed.state.Pix.PixFilePath, first);
     QCOMPARE(ed.state.Pix.PixFrameCount, 2);
@@ -207,9 +210,11 @@ void PixDialogsTest::damagedTailLoadsFramesRead() {
         if (!box) return;
         said.seen = true;
         said.text = box->text();
+        said.icon = box->icon();
         box->button(QMessageBox::Ok)->click();
     });
     QVERIFY(said.seen);
+    QCOMPARE(said.icon, QMessageBox::Warning);
     QVERIFY2(said.text.contains("3 frames were read"), qPrintable(said.text));
     QCOMPARE(ed.state.Pix.PixFrameCount, 3);
     QCOMPARE(ed.find<QLabel>("FramesLabel")->text(), QString("Total Frames = 3"));
@@ -368,6 +373,124 @@ void PixDialogsTest::saveFollowsPanes() {
 }
 
 namespace {
+
+// Answers every message box with OK while it lives, counting them.
+class BoxCounter {
+public:
+    BoxCounter() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                ++count;
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer_.start();
+    }
+    int count = 0;
+
+private:
+    QTimer timer_;
+};
+
+DirList* DirOf(QWidget* dialog) { return dialog->findChild<DirList*>("Dir1"); }
+void MakeCurrent(QListWidget* list, const QString& text) {
+    list->setCurrentItem(list->findItems(text, Qt::MatchExactly).value(0));
+}
+
+}  // namespace
+
+void PixDialogsTest::listsKeepReturnAndEnter() {
+    Editor ed;
+    ed.write("CAR.PIX", kOld);
+    const std::string gone = ed.write("GONE.PIX", kOld);
+    std::filesystem::create_directories(ed.pixelmap() + "/sub");
+    const QString pixelmap = QString::fromStdString(ed.pixelmap());
+
+    // Load: with a file chosen, Return on a directory moves into it and loads nothing. Return on
+    // a file that cannot be read tries it once and says so once.
+    QString loadDirAfter;
+    bool loadOpen = false;
+    int boxes = -1;
+    whenModal([&](QWidget* w) {
+        ClickFile(w, "CAR.PIX");
+        MakeCurrent(DirOf(w), "sub");
+        QTest::keyClick(DirOf(w), Qt::Key_Return);
+        loadDirAfter = DirOf(w)->path();
+        loadOpen = w->isVisible();
+        DirOf(w)->setPath(pixelmap);
+        ClickFile(w, "GONE.PIX");
+        std::filesystem::remove(gone);
+        {
+            BoxCounter counter;
+            QTest::keyClick(w->findChild<QListWidget*>("File1"), Qt::Key_Return);
+            QTest::qWait(50);
+            boxes = counter.count;
+        }
+        w->findChild<QPushButton*>("cmd_Cancel")->click();
+    });
+    ed.find<QPushButton>("buttons0")->click();
+    QCOMPARE(loadDirAfter, pixelmap + "/sub");
+    QVERIFY(loadOpen);
+    QCOMPARE(boxes, 1);
+    QCOMPARE(ed.state.Pix.PixFrameCount, 0);
+
+    // Save: Enter on a directory moves into it and writes nothing.
+    QVERIFY(LoadThroughDialog(ed, "CAR.PIX"));
+    QString saveDirAfter;
+    bool saveOpen = false;
+    QVERIFY(WithSaveDialog(ed, [&](SavePixWindow* dlg) {
+        MakeCurrent(DirOf(dlg), "sub");
+        QTest::keyClick(DirOf(dlg), Qt::Key_Enter);
+        saveDirAfter = DirOf(dlg)->path();
+        saveOpen = dlg->isVisible();
+        dlg->findChild<QPushButton*>("cmd_Cancel")->click();
+    }));
+    QCOMPARE(saveDirAfter, pixelmap + "/sub");
+    QVERIFY(saveOpen);
+    QVERIFY(!std::filesystem::exists(ed.pixelmap() + "/sub/CAR.PIX"));
+}
+
+void PixDialogsTest::keyboardChoosesTheFile() {
+    Editor ed;
+    ed.write("A.PIX", kOld);
+    const std::string b = ed.write("B.PIX", NumberedFrames(5));
+    QString size;
+    whenModal([&](QWidget* w) {
+        ClickFile(w, "A.PIX");
+        QTest::keyClick(w->findChild<QListWidget*>("File1"), Qt::Key_Down);
+        size = w->findChild<QLabel*>("Size_Box")->text();
+        w->findChild<QPushButton*>("cmd_Ok")->click();
+    });
+    ed.find<QPushButton>("buttons0")->click();
+    QCOMPARE(size, FileSizeText(static_cast<qint64>(std::filesystem::file_size(b))));
+    QCOMPARE(ed.state.Pix.PixFilePath, b);
+    QCOMPARE(ed.state.Pix.PixFrameCount, 5);
+
+    // The Save dialog's target follows the keys too.
+    QString target;
+    QVERIFY(WithSaveDialog(ed, [&](SavePixWindow* dlg) {
+        auto* list = dlg->findChild<QListWidget*>("File1");
+        ClickFile(dlg, "B.PIX");
+        QTest::keyClick(list, Qt::Key_Up);
+        target = dlg->findChild<QLineEdit*>("Text1")->text();
+        dlg->findChild<QPushButton*>("cmd_Cancel")->click();
+    }));
+    QCOMPARE(target, QString::fromStdString(ed.pixelmap() + "/A.PIX"));
+}
+
+void PixDialogsTest::loadListIsReadAfresh() {
+    Editor ed;
+    ed.write("OLD.PIX", kOld);
+    LoadPixWindow dlg(ed.state, ed.window.get());
+    ed.write("NEW.PIX", kOld);  // after the dialog was made, before it shows
+    dlg.show();
+    auto* list = dlg.findChild<QListWidget*>("File1");
+    QCOMPARE(list->count(), 2);
+    dlg.close();
+}
+
+namespace {
 std::string g_failing;
 bool FailFor(const std::string& path) { return path == g_failing; }
 }  // namespace
@@ -419,8 +542,8 @@ void PixDialogsTest::failedSaveKeepsFiles() {
     QVERIFY(!std::filesystem::exists(missing));
 
     QVERIFY(ReadAll(path) == original);
-    // The backup is the earlier one when its own copy failed, else a good copy of the old file.
-    QVERIFY(ReadAll(backup) == (backupFails ? earlier : original));
+    // A failed save leaves the earlier backup as it was, whichever step failed.
+    QVERIFY(ReadAll(backup) == earlier);
     // The loaded document keeps its committed edit, ready to be saved elsewhere.
     QCOMPARE(ed.state.Pix.PixBytes[static_cast<std::size_t>(ed.state.Pix.FrameDataOffsets[1])], std::uint8_t{70});
     QCOMPARE(ed.state.Pix.PixFrameCount, 2);

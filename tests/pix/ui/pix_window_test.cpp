@@ -69,9 +69,11 @@ private slots:
     void loadFillsThumbnails_data();
     void loadFillsThumbnails();
     void thumbnailBoxes();
+    void namesShowWhole();
     void scrollRanges_data();
     void scrollRanges();
     void canvasPixelMapping();
+    void canvasPointerAndWheel();
     void canvasDrawsOnlyTheFrame();
     void penPaintsClippedBlots();
     void penDragAndSizes();
@@ -177,6 +179,28 @@ void PixWindowTest::thumbnailBoxes() {
     QCOMPARE(thumb.pixel(84, 49), RaceColour(1));
 }
 
+void PixWindowTest::namesShowWhole() {
+    Editor ed;
+    const QString longest(40, 'W');  // too long for any size: cut, the whole name in the tooltip
+    ed.write("NAMES.PIX", {SolidFrame("RAZORBACK", 8, 8, 1), SolidFrame(longest.toStdString(), 8, 8, 2)});
+    QVERIFY(LoadThroughDialog(ed, "NAMES.PIX"));
+    auto check = [&](const QString& label, const QString& name) {
+        auto* l = ed.find<QLabel>(label);
+        const int used = QFontMetrics(l->font()).horizontalAdvance(l->text());
+        QVERIFY2(used <= l->contentsRect().width(), qPrintable(label + ": " + l->text()));
+        QCOMPARE(l->toolTip(), name);
+        if (name.size() < 20) QCOMPARE(l->text(), name);
+        else QVERIFY2(l->text().endsWith(QChar(0x2026)), qPrintable(l->text()));
+    };
+    check("IdNameBox0", "RAZORBACK");
+    check("InfoBox0", "RAZORBACK");
+    check("IdNameBox1", longest);
+    ClickNamed(ed, "ThumbNail1");
+    check("InfoBox0", longest);
+    ClickNamed(ed, "ThumbNail0");
+    check("InfoBox0", "RAZORBACK");  // the short name gets its full size back
+}
+
 void PixWindowTest::scrollRanges_data() {
     QTest::addColumn<int>("w");
     QTest::addColumn<int>("h");
@@ -229,6 +253,46 @@ void PixWindowTest::canvasPixelMapping() {
         QCOMPARE(px.c, k.c);
         QCOMPARE(px.r, k.r);
     }
+}
+
+void PixWindowTest::canvasPointerAndWheel() {
+    Editor ed;
+    ed.write("BIG.PIX", {SolidFrame("BIG", 64, 64, 7)});
+    QVERIFY(LoadThroughDialog(ed, "BIG.PIX"));
+    // The cross only while a press on the canvas does something.
+    QCOMPARE(Canvas(ed)->cursor().shape(), Qt::ArrowCursor);
+    ChoosePen(ed);
+    QCOMPARE(Canvas(ed)->cursor().shape(), Qt::CrossCursor);
+    Press(ed.find<QWidget>("ToolSelect2"));
+    QCOMPARE(Canvas(ed)->cursor().shape(), Qt::CrossCursor);
+    MessageSeen erase;
+    answerMessage(&erase, QMessageBox::No);
+    Press(ed.find<QWidget>("ToolSelect4"));
+    Release(ed.find<QWidget>("ToolSelect4"));
+    QVERIFY(erase.seen);
+    QCOMPARE(Canvas(ed)->cursor().shape(), Qt::ArrowCursor);
+
+    // The wheel scrolls: down and up, across with Shift; small turns add up to a notch.
+    Bar(ed, "ZoomScroll")->setValue(15);
+    const int step = WheelScrollStep(15);
+    QCOMPARE(step, 45);
+    auto turn = [&](int delta, Qt::KeyboardModifiers mods) {
+        const QPointF at(100, 100);
+        QWheelEvent e(at, Canvas(ed)->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Canvas(ed), &e);
+    };
+    turn(-120, Qt::NoModifier);
+    QCOMPARE(Bar(ed, "EditBoxVScroll")->value(), step);
+    turn(-240, Qt::ShiftModifier);
+    QCOMPARE(Bar(ed, "EditBoxHScroll")->value(), 2 * step);
+    QCOMPARE(Bar(ed, "EditBoxVScroll")->value(), step);
+    turn(-60, Qt::NoModifier);
+    QCOMPARE(Bar(ed, "EditBoxVScroll")->value(), step);
+    turn(-60, Qt::NoModifier);
+    QCOMPARE(Bar(ed, "EditBoxVScroll")->value(), 2 * step);
+    turn(1200, Qt::NoModifier);
+    QCOMPARE(Bar(ed, "EditBoxVScroll")->value(), 0);
 }
 
 void PixWindowTest::canvasDrawsOnlyTheFrame() {
