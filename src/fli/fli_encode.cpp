@@ -239,6 +239,7 @@ Bytes BuildFliFrameFile(const Bytes& loaded, const std::uint8_t* pixels, int wid
     } else {
         // Another tool's layout: a well-formed file of the fixed layout, with the file's palette.
         out = flcHeader(width, height, 1, 70);
+        putLe16(&out[14], 1);  // written completely; this layout has no ring frame
         putLe32(&out[80], kHeaderSize);
         putFrameHeader(out, 0, 2);
         putPaletteChunk(out, palette);
