@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/file_io.h"
+#include "fli/fli_bmp.h"
 #include "imaging/bmp.h"
 #include "imaging/bmp_export.h"
 #include "imaging/bmp_read.h"
@@ -22,6 +23,9 @@ namespace {
 const char* kPixBmpUsage =
     "usage: pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE]\n"
     "       pitwright-cli pix import FILE FRAME BMP -o OUT\n";
+const char* kFliBmpUsage =
+    "usage: pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE]\n"
+    "       pitwright-cli fli import FILE BMP -o OUT [--frame N]\n";
 
 int Usage(const char* usage, const std::string& why) {
     std::cerr << "pitwright-cli: " << why << "\n" << usage;
@@ -187,12 +191,73 @@ int PixImport(const std::vector<std::string>& args) {
     return CopyOutcome(w.positional[2], copy);
 }
 
+// Loads and decodes an FLI file; warns about damage. 0 when doc holds the file.
+int LoadFli(const std::string& path, FliDocument& doc) {
+    const FliLoadResult load = LoadFliDocument(path, doc);
+    if (!load.ok()) {
+        const std::string& what = load.error->what;
+        return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
+    }
+    if (!load.report.problem.empty()) std::cerr << "pitwright-cli: warning: " << load.report.problem << "\n";
+    return 0;
+}
+
+int FliExport(const std::vector<std::string>& args) {
+    const Words w = Split(args, {"--palette", "--data"});
+    if (!w.error.empty()) return Usage(kFliBmpUsage, w.error);
+    if (w.positional.size() != 2) return Usage(kFliBmpUsage, "export takes FILE DIR");
+    // The FLI editor opens in the menu palette.
+    const int palette = ParsePalette(w, kMenuPalette);
+    if (palette == 0) return Usage(kFliBmpUsage, "--palette is menu or race, not '" + Option(w, "--palette") + "'");
+    const std::string& dir = w.positional[1];
+    if (!IsExistingDirectory(dir)) return Fail(dir + " is no directory");
+
+    FliDocument doc;
+    if (int rc = LoadFli(w.positional[0], doc)) return rc;
+    Bytes bmp;
+    if (int rc = LoadHeaderBlock(w, palette, bmp)) return rc;
+    return WriteFrames(dir, FliExportFrames(doc), bmp);
+}
+
+int FliImport(const std::vector<std::string>& args) {
+    const Words w = Split(args, {"-o", "--frame"});
+    if (!w.error.empty()) return Usage(kFliBmpUsage, w.error);
+    if (w.positional.size() != 2) return Usage(kFliBmpUsage, "import takes FILE BMP -o OUT");
+    const std::string out = Option(w, "-o");
+    if (out.empty()) return Usage(kFliBmpUsage, "-o OUT is required");
+    int k = 1;
+    const std::string frameWord = Option(w, "--frame");
+    if (!frameWord.empty() && !ParseNumber(frameWord, k))
+        return Usage(kFliBmpUsage, "--frame takes a frame number, not '" + frameWord + "'");
+
+    FliDocument doc;
+    if (int rc = LoadFli(w.positional[0], doc)) return rc;
+    if (int rc = CheckFrame(w.positional[0], k, doc.FliFrameCount)) return rc;
+    Bytes file;
+    if (int rc = ReadBmp(w.positional[1], file)) return rc;
+    const BmpCopyResult copy = ImportBmpIntoFliFrame(doc, k, file);
+    if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[1] + ": " + copy.problem);
+
+    // As the Save FLI File dialog writes: the one-frame file, keeping a backup of a file replaced.
+    if (const auto error = EncodeFliFrame(doc)) return Fail(w.positional[0] + ": " + error->what);
+    std::error_code ec;
+    const SaveResult saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
+    if (!saved.ok()) return Fail(saved.error);
+    return CopyOutcome(w.positional[1], copy);
+}
+
 }  // namespace
 
 int RunPixBmpCommand(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "export") return PixExport(args);
     if (!args.empty() && args[0] == "import") return PixImport(args);
     return Usage(kPixBmpUsage, "unknown command");
+}
+
+int RunFliBmpCommand(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "export") return FliExport(args);
+    if (!args.empty() && args[0] == "import") return FliImport(args);
+    return Usage(kFliBmpUsage, "unknown command");
 }
 
 }  // namespace pw

@@ -1,4 +1,5 @@
 #include "cli/fli_commands.h"
+#include "cli/bmp_commands.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -170,6 +171,7 @@ int RunFliCommand(const std::vector<std::string>& args) {
     if (cmd == "info") return Info(args);
     if (cmd == "frames") return Frames(args);
     if (cmd == "bmp") return Bmp(args);
+    if (cmd == "export" || cmd == "import") return RunFliBmpCommand(args);
     return Usage("unknown command '" + cmd + "'");
 }
 

@@ -25,9 +25,13 @@ const char* kUsage =
     "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE]\n"
     "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
     "       pitwright-cli pix erase FILE FRAME -o OUT\n"
+    "       pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE]\n"
+    "       pitwright-cli pix import FILE FRAME BMP -o OUT\n"
     "       pitwright-cli fli info FILE\n"
     "       pitwright-cli fli frames FILE OUT.raw\n"
     "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
+    "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE]\n"
+    "       pitwright-cli fli import FILE BMP -o OUT [--frame N]\n"
     "       pitwright-cli wav replace GAME_WAV USER_WAV [--backup]\n"
     "       pitwright-cli wav restore BAK\n"
     "       pitwright-cli wav export GAME_WAV DIR\n";

@@ -6,7 +6,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/fli_commands.h"
 #include "cli/pix_commands.h"
+#include "fli/fli_document.h"
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
 #include "pix/pix_document.h"
@@ -42,6 +44,9 @@ CliRun Capture(Run run) {
 
 CliRun Pix(const std::vector<std::string>& args) {
     return Capture([&] { return RunPixCommand(args); });
+}
+CliRun Fli(const std::vector<std::string>& args) {
+    return Capture([&] { return RunFliCommand(args); });
 }
 
 Palette256 Ramp(int step) {
@@ -191,6 +196,81 @@ TEST_F(BmpCli, PixImportRefusesOrReportsACutFile) {
     Bytes expected = bytes;
     std::copy(pixels.begin() + 64, pixels.end(), expected.begin() + doc.FrameDataOffsets[2] + 64);
     EXPECT_EQ(ReadAll(result), expected);
+}
+
+// n frames of 61 x 3, frame k its own pattern, encoded by our own writer.
+std::vector<std::uint8_t> FliFrames(int n) {
+    std::vector<std::uint8_t> all;
+    for (int k = 1; k <= n; ++k) {
+        const auto p = PatternPixels(61, 3, 11 * k);
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+TEST_F(BmpCli, FliExportWritesNumberedFrames) {
+    const auto frames = FliFrames(3);
+    const std::string fli = dir.file("A.FLI");
+    WriteAll(fli, EncodeFliAnimation(frames.data(), 61, 3, 3, Ramp(2)));
+    PaletteData both;
+    const Bytes d = ReadAll(dat);
+    std::copy_n(d.begin(), both.BmpHeaders.size(), both.BmpHeaders.begin());
+    const std::pair<std::vector<std::string>, int> runs[] = {{{}, kMenuPalette}, {{"--palette", "race"}, kRacePalette}};
+    for (const auto& [extra, palette] : runs) {
+        std::vector<std::string> args = {"export", fli, out, "--data", dat};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun r = Fli(args);
+        ASSERT_EQ(r.rc, 0) << r.err;
+        for (int k = 1; k <= 3; ++k) {
+            Bytes expected;
+            CopyBmpHeader(expected, both, palette);
+            BuildBmpImage(expected, 61, 3, frames.data() + (k - 1) * 183);
+            EXPECT_EQ(ReadAll(out + "/Fli" + std::to_string(k) + ".bmp"), expected) << k << " " << palette;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
+    }
+}
+
+TEST_F(BmpCli, FliImportSavesTheOneFrameFile) {
+    const auto old = FliFrames(1);
+    const std::string fli = dir.file("ONE.FLI"), result = dir.file("NEW.FLI");
+    WriteAll(fli, EncodeFliAnimation(old.data(), 61, 3, 1, Ramp(2)));
+    const auto pixels = PatternPixels(61, 3, 77);
+    WriteAll(dir.file("in.bmp"), MakeTestBmp({61, 3, 8, true}, pixels));
+    CliRun r = Fli({"import", fli, dir.file("in.bmp"), "-o", result});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    // Loaded again, the one frame is the imported picture.
+    FliDocument doc;
+    ASSERT_TRUE(LoadFliDocument(result, doc).ok());
+    ASSERT_EQ(doc.FliFrameCount, 1);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), doc.frame(1)));
+
+    // Over an existing file: a backup of it is kept.
+    r = Fli({"import", result, dir.file("in.bmp"), "-o", result, "--frame", "1"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(fs::exists(BackupName(result)));
+
+    // Bad input writes nothing.
+    const std::string three = dir.file("THREE.FLI");
+    const auto frames = FliFrames(3);
+    WriteAll(three, EncodeFliAnimation(frames.data(), 61, 3, 3, Ramp(2)));
+    WriteAll(dir.file("rgb.bmp"), MakeTestBmp({61, 3, 24}, pixels));
+    const struct {
+        std::vector<std::string> args;
+        int rc;
+    } cases[] = {
+        {{"import", three, dir.file("in.bmp"), "-o", dir.file("X.FLI"), "--frame", "2"}, 1},  // not one frame
+        {{"import", fli, dir.file("in.bmp"), "-o", dir.file("X.FLI"), "--frame", "2"}, 1},
+        {{"import", fli, dir.file("rgb.bmp"), "-o", dir.file("X.FLI")}, 1},
+        {{"import", fli, dir.file("in.bmp")}, 2},
+        {{"export", fli}, 2},
+        {{"export", fli, out, "--palette", "file"}, 2},
+    };
+    for (const auto& c : cases) {
+        r = Fli(c.args);
+        EXPECT_EQ(r.rc, c.rc) << testing::PrintToString(c.args) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("X.FLI")));
 }
 
 }  // namespace

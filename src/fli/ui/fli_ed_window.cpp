@@ -13,6 +13,8 @@
 #include <algorithm>
 
 #include "app/navigator.h"
+#include "fli/ui/fli_export_window.h"
+#include "fli/ui/fli_import_window.h"
 #include "fli/ui/load_fli_window.h"
 #include "fli/ui/save_fli_window.h"
 #include "imaging/bmp.h"
@@ -309,16 +311,18 @@ void FliEdWindow::cmdSave() {
     dialog.exec();
 }
 
-// The BMP export and import dialogs open from here once they exist; until then the commands say so.
 void FliEdWindow::cmdExport() {
     stopAnimation();
-    ShowMessage(this, QMessageBox::Information, "Export", "BMP export is not available in this version.");
+    if (state_.Fli.FliFrameCount == 0) return;
+    FliExportWindow dialog(state_, this);
+    dialog.exec();
 }
 
 void FliEdWindow::cmdImport() {
     stopAnimation();
-    ShowMessage(this, QMessageBox::Information, "Import", "BMP import is not available in this version.");
-    refreshAfterImport();
+    if (state_.Fli.FliFrameCount == 0) return;
+    FliImportWindow dialog(state_, palette_, this);
+    if (dialog.exec() == QDialog::Accepted) refreshAfterImport();
 }
 
 void FliEdWindow::refreshAfterImport() {

@@ -1,0 +1,28 @@
+#include "fli/ui/fli_export_window.h"
+
+#include "fli/fli_bmp.h"
+
+namespace pw {
+
+static ExportSource FliSource(AppState& state) {
+    ExportSource s;
+    s.name = "FliTmp";
+    s.greyBackground = false;
+    s.canExportChosen = false;
+    const int n = state.Fli.FliCurrentFrame;
+    if (n >= 1 && static_cast<std::size_t>(n) < state.FramePictures.size())
+        s.current = state.FramePictures[static_cast<std::size_t>(n)];
+    s.width = state.Fli.FliWidth;
+    s.height = state.Fli.FliHeight;
+    s.currentFrame = [&state, n](const std::string& fileName) {
+        return std::vector<BmpExportFrame>{FliExportFrame(state.Fli, n, fileName)};
+    };
+    s.allFrames = [&state] { return FliExportFrames(state.Fli); };
+    return s;
+}
+
+FliExportWindow::FliExportWindow(AppState& state, QWidget* parent) : ExportWindow(state, FliSource(state), parent) {
+    setObjectName("FliExportWindow");
+}
+
+}  // namespace pw
