@@ -18,7 +18,9 @@ namespace {
 const char* kFliUsage =
     "usage: pitwright-cli fli info FILE\n"
     "       pitwright-cli fli frames FILE OUT.raw\n"
-    "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n";
+    "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
+    "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE]\n"
+    "       pitwright-cli fli import FILE BMP -o OUT [--frame N]\n";
 
 int Usage(const std::string& why) {
     std::cerr << "pitwright-cli fli: " << why << "\n" << kFliUsage;
