@@ -10,15 +10,9 @@
 
 namespace pw {
 
-SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent), effect_(new QSoundEffect(this)) {
-    connect(effect_, &QSoundEffect::statusChanged, this, [this] {
-        if (effect_->status() != QSoundEffect::Error || path_.isEmpty()) return;
-        const QString name = QFileInfo(path_).fileName();
-        path_.clear();
-        loop_ = false;
-        emit failed(name + " cannot be played: the sound service refused it.");
-    });
-}
+SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
+
+SoundPlayer::~SoundPlayer() { stop(); }
 
 bool SoundPlayer::available() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
@@ -29,9 +23,17 @@ QString SoundPlayer::play(const QString& path, bool loop) {
     const WavInfo info = ProbeWavFile(path.toStdString());
     if (!info.ok()) return name + " cannot be played: " + QString::fromStdString(info.error) + ".";
     if (!available()) return "Sound is unavailable: no sound output was found.";
-    // Clearing the source first makes the effect read the file again, which may have been
-    // replaced since it last played.
-    effect_->setSource(QUrl());
+    // A new effect for every sound: one effect that goes from one sample format to another
+    // garbles its output stream (and can hang in it), and a new one reads the file afresh, which
+    // may have been replaced since it last played.
+    effect_ = new QSoundEffect(this);
+    connect(effect_, &QSoundEffect::statusChanged, this, [this, effect = effect_] {
+        if (effect != effect_ || effect->status() != QSoundEffect::Error) return;
+        const QString failedName = QFileInfo(path_).fileName();
+        path_.clear();
+        loop_ = false;
+        emit failed(failedName + " cannot be played: the sound service refused it.");
+    });
     effect_->setLoopCount(loop ? QSoundEffect::Infinite : 1);
     effect_->setSource(QUrl::fromLocalFile(path));
     path_ = path;
@@ -41,7 +43,11 @@ QString SoundPlayer::play(const QString& path, bool loop) {
 }
 
 void SoundPlayer::stop() {
-    effect_->stop();
+    if (effect_) {
+        effect_->stop();
+        delete effect_;
+        effect_ = nullptr;
+    }
     path_.clear();
     loop_ = false;
 }

@@ -12,6 +12,7 @@ class SoundPlayer : public QObject {
     Q_OBJECT
 public:
     explicit SoundPlayer(QObject* parent = nullptr);
+    ~SoundPlayer() override;
 
     // True when the system offers a sound output.
     static bool available();
@@ -30,7 +31,7 @@ signals:
     void failed(const QString& message);
 
 private:
-    QSoundEffect* effect_;
+    QSoundEffect* effect_ = nullptr;  // the sound playing, if any
     QString path_;
     bool loop_ = false;
 };

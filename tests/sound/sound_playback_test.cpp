@@ -1,0 +1,145 @@
+// Sound that really comes out: the sound replacer window plays into a PulseAudio null sink, whose
+// monitor a `parec` captures. sound_e2e.sh starts that server and sets PULSE_SERVER for this test.
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+#include <cmath>
+
+#include "sound/ui/sound_player.h"
+#include "sound/wav_window_support.h"
+
+using namespace pw;
+using pw::test::ClickEntry;
+using pw::test::SoundDesk;
+using pw::test::ToneWav;
+
+namespace {
+
+constexpr int kRate = 22050;  // of the capture: mono, 16 bits
+
+// Records the null sink's monitor for the whole test; windows of it are measured by time.
+class Capture {
+public:
+    Capture() {
+        proc_.setProgram("parec");
+        proc_.setArguments({"--device=nullsink.monitor", "--raw", "--format=s16le", "--rate=" + QString::number(kRate),
+                            "--channels=1", "--latency-msec=20"});
+        QObject::connect(&proc_, &QProcess::readyReadStandardOutput, [this] { data_ += proc_.readAllStandardOutput(); });
+        proc_.start();
+    }
+    ~Capture() {
+        proc_.kill();
+        proc_.waitForFinished(3000);
+    }
+    bool started() { return proc_.waitForStarted(5000); }
+    // Waits until the capture has run for a while, so its start-up lag is behind it.
+    bool settle() {
+        QTest::qWait(300);
+        return QTest::qWaitFor([this] { return data_.size() > kRate / 10 * 2; }, 5000);
+    }
+    // The loudness (RMS of 16-bit samples) of the next `ms` milliseconds.
+    double loudness(int ms) {
+        const qsizetype from = data_.size() & ~qsizetype(1);
+        QTest::qWait(ms);
+        const qsizetype to = data_.size() & ~qsizetype(1);
+        const auto* s = reinterpret_cast<const qint16*>(data_.constData() + from);
+        const qsizetype n = (to - from) / 2;
+        double sum = 0;
+        for (qsizetype i = 0; i < n; ++i) sum += double(s[i]) * s[i];
+        return n ? std::sqrt(sum / double(n)) : -1.0;  // -1: nothing arrived at all
+    }
+
+private:
+    QProcess proc_;
+    QByteArray data_;
+};
+
+// The streams that play into the server right now.
+int SinkInputs() {
+    QProcess p;
+    p.start("pactl", {"list", "short", "sink-inputs"});
+    if (!p.waitForFinished(5000)) return -1;
+    return int(p.readAllStandardOutput().count('\n'));
+}
+
+// Our tones have an amplitude of half the range: an RMS near 11500 at full volume.
+constexpr double kLoud = 1000;
+constexpr double kSilent = 30;
+
+}  // namespace
+
+class SoundPlaybackTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) QFAIL("run through sound_e2e.sh, which starts the sound server");
+        QVERIFY(SoundPlayer::available());
+    }
+
+    void playLoopAndStopThroughTheWindow() {
+        SoundDesk d("data/sound");
+        d.dir.write("data/sound/TONE.WAV", ToneWav(440, 400));                // 16-bit mono 22 kHz
+        d.dir.write("data/sound/BEEP8.WAV", ToneWav(660, 400, 11025, 8, 2));  // 8-bit stereo 11 kHz
+        d.dir.write("mine/LOW.WAV", ToneWav(220, 400, 44100, 16, 2));
+        d.open();
+        WavEdWindow& w = *d.window;
+        Capture cap;
+        QVERIFY(cap.started());
+        QVERIFY(cap.settle());
+        QVERIFY2(cap.loudness(200) < kSilent, "the sink is not quiet before anything plays");
+        // The sound starts a moment after Play (the file is read in the background): each check
+        // waits for it, then measures at times counted from there. The sounds last 0.4 seconds.
+        auto startsLoud = [&cap] { return QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, 5000); };
+
+        // Once: a stream that is loud while it plays, and quiet after the sound's length.
+        QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
+        w.PlayFile[0]->click();
+        QCOMPARE(w.StatusLine->text(), "Playing TONE.WAV.");
+        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
+        QVERIFY(startsLoud());
+        const double playing = cap.loudness(100);
+        QVERIFY2(playing > kLoud, qPrintable(QString::number(playing)));
+        QTest::qWait(1000);
+        const double after = cap.loudness(300);
+        QVERIFY2(after < kSilent, qPrintable(QString::number(after)));
+
+        // Loop: still going three lengths later; Stop ends it.
+        w.Loop_Cmd->click();
+        w.PlayFile[0]->click();
+        QCOMPARE(w.StatusLine->text(), "Playing TONE.WAV in a loop.");
+        QVERIFY(startsLoud());
+        QTest::qWait(1000);
+        const double looping = cap.loudness(300);
+        QVERIFY2(looping > kLoud, qPrintable(QString::number(looping)));
+        w.Stop_Cmd->click();
+        QTest::qWait(200);
+        const double stopped = cap.loudness(300);
+        QVERIFY2(stopped < kSilent, qPrintable(QString::number(stopped)));
+
+        // A play replaces the looping sound: once the user's sound has played, all is quiet.
+        w.PlayFile[0]->click();
+        QVERIFY(startsLoud());
+        w.Loop_Cmd->click();
+        QCOMPARE(w.Loop_Cmd->text(), "No Loop");
+        QVERIFY(ClickEntry(w.File2, "LOW.WAV"));
+        w.PlayFile[1]->click();
+        QCOMPARE(w.StatusLine->text(), "Playing LOW.WAV.");
+        QTest::qWait(1200);
+        const double replaced = cap.loudness(300);
+        QVERIFY2(replaced < kSilent, qPrintable(QString::number(replaced)));
+
+        // 8-bit stereo at 11 kHz plays as well, after sounds of other formats.
+        QVERIFY(ClickEntry(w.File1, "BEEP8.WAV"));
+        w.PlayFile[0]->click();
+        QVERIFY(startsLoud());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SoundPlaybackTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "sound_playback_test.moc"
