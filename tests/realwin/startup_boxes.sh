@@ -74,7 +74,7 @@ wait_exit() {
 }
 # A sanitizer build reports its findings on stderr; they fail the check whatever the status.
 check_log() {
-    if grep -q "Sanitizer" "$1"; then
+    if grep -qE "Sanitizer|runtime error:" "$1"; then
         fail "$2: sanitizer report"
         cat "$1"
     fi
@@ -100,6 +100,7 @@ for case in missing short; do
         fail "pitwr.dat $case: no \"File Access Error\" box"
         continue
     fi
+    sleep 0.5  # mapped is not yet focused
     xdotool key Return
     if ! wait_exit "$APP" 20; then
         fail "pitwr.dat $case: the program still runs 20 s after OK"
@@ -119,6 +120,7 @@ start_app "$dir"
 if ! wait_window "Default Settings" 60 >/dev/null; then
     fail "no Default Settings window at start-up"
 else
+    sleep 0.5
     xdotool key Return  # OK, the window's default button
     if ! wait_window "Settings Not Saved" 20 >/dev/null; then
         fail "no \"Settings Not Saved\" box after OK"
