@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,8 +94,11 @@ TEST(CliSave, TheDirectoryIsSyncedAfterTheRename) {
     const std::string in = d.file("IN.PIX");
     ASSERT_EQ(WriteFileAtomic(in, ComposePixFile({{"SUN", 4, 2, Bytes(8, 9)}})), "");
     const std::string log = d.file("trace.log");
+    // A leak checker cannot run under a tracer; in a sanitizer build it is turned off for this run.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
     const pid_t pid = Spawn({"/usr/bin/strace", "-f", "-y", "-e", "trace=rename,renameat,renameat2,fsync", "-o", log,
-                             PW_CLI_PATH, "pix", "flip", in, "1", "v", "-o", d.file("OUT.PIX")});
+                             "-E", asanOptions, PW_CLI_PATH, "pix", "flip", in, "1", "v", "-o", d.file("OUT.PIX")});
     if (pid < 0 || !fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
     const int status = WaitFor(pid);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(log))

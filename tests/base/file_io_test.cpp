@@ -276,7 +276,9 @@ TEST(FileIo, CopiesStreamAndKeepHoles) {
     SaveOutcome o;
     const long grewKiB = PeakGrowthKiB([&] { o = WriteFileAtomic(big, B("small"), SaveOptions{d.file("BIG.bak")}); });
     ASSERT_TRUE(o.ok() && o.backupMade) << o.error;
-    if (grewKiB >= 0) EXPECT_LT(grewKiB, 64 * 1024) << "the backup copy took this much memory";
+    if (grewKiB >= 0) {
+        EXPECT_LT(grewKiB, 64 * 1024) << "the backup copy took this much memory";
+    }
 
     struct stat st {};
     ASSERT_EQ(::stat(d.file("BIG.bak").c_str(), &st), 0);

@@ -266,7 +266,9 @@ TEST_F(PixCli, FlipTakesLittleMoreMemoryThanTheFile) {
     int rc = -1;
     const long grewKiB = PeakGrowthKiB([&] { rc = Pix({"flip", pix, "1", "v", "-o", dir.file("OUT.PIX")}).rc; });
     ASSERT_EQ(rc, 0);
-    if (grewKiB >= 0) EXPECT_LT(grewKiB, fileKiB * 3 / 2) << "peak growth for a file of " << fileKiB << " KiB";
+    if (grewKiB >= 0) {
+        EXPECT_LT(grewKiB, fileKiB * 3 / 2) << "peak growth for a file of " << fileKiB << " KiB";
+    }
 }
 
 }  // namespace
