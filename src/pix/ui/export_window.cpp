@@ -17,7 +17,7 @@ namespace {
 
 // The sunken frame around the preview: the largest preview and one pixel of line on each side.
 const QRect kPreviewFrame(156, 72, 243, 213);
-constexpr int kDialogWidth = 410;
+constexpr int kDialogWidth = 424;
 constexpr int kDialogHeight = 352;
 
 // How many failed files the message names in its text; the rest are in its details.
@@ -96,7 +96,7 @@ void ExportWindow::build() {
 
     auto* title = MakeDialogTitle(this, "Export Image(s)");
     title->setObjectName("Label1");
-    title->setGeometry(150, 4, 256, 34);
+    title->setGeometry(150, 4, 270, 34);
 
     panes_ = new FilePanes(state_, this);
     panes_->drive->setObjectName("Drive1");

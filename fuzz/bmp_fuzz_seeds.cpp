@@ -1,0 +1,51 @@
+// Writes the seed corpus of fuzz_bmp_import into the directory given: 8-bit BMPs of our own making,
+// bottom-up and top-down, padded and not, whole and cut short, and one with another bit depth.
+#include <iostream>
+#include <string>
+
+#include "base/file_io.h"
+#include "imaging/bmp.h"
+#include "imaging/palette.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: bmp_fuzz_seeds DIR\n";
+        return 2;
+    }
+    const std::string dir = argv[1];
+    pw::Palette256 grey{};
+    for (int c = 0; c < 256; ++c) grey[static_cast<std::size_t>(c)] = {std::uint8_t(c), std::uint8_t(c), std::uint8_t(c)};
+    const auto block = pw::MakeBmpHeaderBlock(grey);
+    auto image = [&](int w, int h) {
+        pw::Bytes b(block.begin(), block.end());
+        pw::Bytes pixels(static_cast<std::size_t>(w) * h);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+        pw::BuildBmpImage(b, w, h, pixels.data());
+        return b;
+    };
+    const pw::Bytes odd = image(5, 3), even = image(8, 2), dot = image(1, 1);
+    pw::Bytes topDown = odd;
+    pw::putLe32(topDown.data() + 22, static_cast<std::uint32_t>(-3));
+    pw::Bytes deep = even;
+    pw::putLe16(deep.data() + 28, 24);
+    struct Seed {
+        const char* name;
+        pw::Bytes bytes;
+    };
+    const Seed seeds[] = {
+        {"odd.bmp", odd},
+        {"even.bmp", even},
+        {"dot.bmp", dot},
+        {"top-down.bmp", topDown},
+        {"cut.bmp", pw::Bytes(odd.begin(), odd.end() - 5)},
+        {"header-only.bmp", pw::Bytes(odd.begin(), odd.begin() + 54)},
+        {"24-bit.bmp", deep},
+    };
+    for (const Seed& s : seeds) {
+        if (std::string err = pw::WriteFileAtomic(dir + "/" + s.name, s.bytes); !err.empty()) {
+            std::cerr << err << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
