@@ -36,6 +36,11 @@ std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std:
     const std::string prefix = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
     for (const BmpExportFrame& f : frames) {
         const std::string path = prefix + f.fileName;
+        if (dir.empty()) {
+            // No directory is no licence to write at the root.
+            failed.push_back({f.fileName, "no directory was chosen"});
+            continue;
+        }
         if (!f.pixels || f.width <= 0 || f.height <= 0) {
             failed.push_back({path, "the frame has no pixels"});
             continue;

@@ -120,11 +120,13 @@ TEST(BmpExport, GoesOnPastFailuresAndListsThem) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("E.bmp")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("B.bmp")));
 
-    // A directory that is gone fails every file, each listed.
-    EXPECT_EQ(ExportBmpFrames(dir.file("gone"), {{"A.bmp", 4, 4, pixels.data()}, {"E.bmp", 4, 4, pixels.data()}},
-                              bmpImage)
-                  .size(),
-              2u);
+    // A directory that is gone, or none at all, fails every file, each listed.
+    for (const std::string& where : {dir.file("gone"), std::string()}) {
+        const auto none =
+            ExportBmpFrames(where, {{"A.bmp", 4, 4, pixels.data()}, {"E.bmp", 4, 4, pixels.data()}}, bmpImage);
+        EXPECT_EQ(none.size(), 2u) << where;
+    }
+    EXPECT_FALSE(std::filesystem::exists("/A.bmp"));
 }
 
 TEST(BmpExport, NamesFromFilesStayInTheDirectory) {
