@@ -8,6 +8,7 @@
 
 #include "sound/ui/sound_player.h"
 #include "sound/wav_window_support.h"
+#include "support/modal.h"
 
 using namespace pw;
 using pw::test::ClickEntry;
@@ -82,6 +83,7 @@ private slots:
         d.dir.write("data/sound/TONE.WAV", ToneWav(440, 400));                // 16-bit mono 22 kHz
         d.dir.write("data/sound/BEEP8.WAV", ToneWav(660, 400, 11025, 8, 2));  // 8-bit stereo 11 kHz
         d.dir.write("mine/LOW.WAV", ToneWav(220, 400, 44100, 16, 2));
+        d.dir.write("mine/HUSH.WAV", ToneWav(0, 2000));  // two seconds of silence
         d.open();
         WavEdWindow& w = *d.window;
         Capture cap;
@@ -133,6 +135,20 @@ private slots:
         QVERIFY(ClickEntry(w.File1, "BEEP8.WAV"));
         w.PlayFile[0]->click();
         QVERIFY(startsLoud());
+        w.Stop_Cmd->click();
+
+        // After a replacement, Play gives the new sound, not one remembered from before.
+        QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
+        QVERIFY(ClickEntry(w.File2, "HUSH.WAV"));
+        MessageSeen question;
+        answerMessage(&question, QMessageBox::No);
+        w.Replace_Cmd->click();
+        QVERIFY(question.seen);
+        QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
+        w.PlayFile[0]->click();
+        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
+        const double hushed = cap.loudness(300);
+        QVERIFY2(hushed < kSilent, qPrintable(QString::number(hushed)));
     }
 };
 
