@@ -281,11 +281,13 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
     const fs::path dir = DirectoryOfPath(target);
 
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.fd < 0)
-        return fail(kWrite, errno == ENOENT ? cannot + ": the directory does not exist" : errnoText(cannot, errno));
+    // A directory we may write in but not list saves without its lock and its sync.
+    if (dirFd.fd < 0 && errno != EACCES)
+        return fail(kWrite, errno == ENOENT || errno == ENOTDIR ? cannot + ": the directory does not exist"
+                                                                : errnoText(cannot, errno));
     // The lock sits on the directory: the target's own inode is replaced by the rename, so a lock on
     // it would not hold the next save back. A file system without locks still saves.
-    while (::flock(dirFd.fd, LOCK_EX) != 0 && errno == EINTR) {
+    while (dirFd.fd >= 0 && ::flock(dirFd.fd, LOCK_EX) != 0 && errno == EINTR) {
     }
 
     struct stat st {};
@@ -326,7 +328,7 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
     }
     if (int e = tmp.renameOver(target)) return fail(kWrite, errnoText(cannot, e));
     // Without this a power cut can bring back the old file after a save that reported success.
-    (void)::fsync(dirFd.fd);
+    if (dirFd.fd >= 0) (void)::fsync(dirFd.fd);
     return out;
 }
 
