@@ -408,6 +408,20 @@ void PixImportExportTest::failedExportListsTheFiles() {
     QVERIFY(said.text.contains("simulated failure"));
     QVERIFY(std::filesystem::exists(t.bmps + "/SUN.bmp"));
     QVERIFY(!QApplication::activeModalWidget());
+
+    // A directory that cannot be written at all (gone since the dialog showed it): every file is named.
+    SetWriteFailureHook(nullptr);
+    MessageSeen gone;
+    QVERIFY(WithExport(t.ed, [&](ExportWindow* d) {
+        std::filesystem::remove_all(t.bmps);
+        Click(Child<QCheckBox>(d, "Export_All0"));
+        answerMessage(&gone, QMessageBox::Ok);
+        ClickOk(d);
+    }));
+    QVERIFY(gone.seen);
+    QVERIFY2(gone.text.startsWith("These 3 files could not be written:"), qPrintable(gone.text));
+    for (const char* name : {"CAR", "SUN", "MOON"})
+        QVERIFY(gone.text.contains(QString::fromStdString(t.bmps) + "/" + name + ".bmp"));
 }
 
 QTEST_MAIN(PixImportExportTest)
