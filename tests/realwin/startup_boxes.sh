@@ -3,9 +3,10 @@
 # keyboard as a user would drive them:
 #  - with pitwr.dat missing or one byte short, "File Access Error" shows, and after Return the
 #    program ends by itself with a non-zero status;
-#  - with a pitwr.ini that cannot be written (here a directory of that name), OK in the start-up
-#    Default Settings window shows "Settings Not Saved", which answers Return; the editor then
-#    opens, and File > EXIT ends the program with status 0.
+#  - with a pitwr.ini that cannot be written (here a directory of that name), the start-up Default
+#    Settings window opens; a directory that went away, entered from its list by keyboard, gives
+#    "ERROR ACCESSING DIRECTORY", and OK gives "Settings Not Saved": both answer Return. The
+#    editor then opens, and File > EXIT ends the program with status 0.
 # Usage: startup_boxes.sh BIN_DIR   (the folder that holds pitwright and pitwr.dat)
 # Exit status 77 (skipped) when Xvfb, the window manager or xdotool is not installed.
 set -u
@@ -112,16 +113,41 @@ for case in missing short; do
     echo "pitwr.dat $case: ended by itself with status $EXIT_STATUS"
 done
 
-# --- 2. a box over the start-up Default Settings window answers ---
+# --- 2. boxes over the start-up Default Settings window answer ---
 dir=$(make_bin settings)
 cp "$BIN_DIR/pitwr.dat" "$dir/"
 mkdir "$dir/pitwr.ini"  # missing as a file, and impossible to write
+mkdir "$dir/gone"
 start_app "$dir"
-if ! wait_window "Default Settings" 60 >/dev/null; then
+if ! id=$(wait_window "Default Settings" 60); then
     fail "no Default Settings window at start-up"
 else
     sleep 0.5
-    xdotool key Return  # OK, the window's default button
+    eval "$(xdotool getwindowgeometry --shell "$id")"  # X Y WIDTH HEIGHT of the 560 x 560 window
+    # Into the Game Path list (its first entry, the root it shows), then down to this folder by
+    # typing each name and Return, as the ReadMe tells users to move; a directory that went away
+    # meanwhile gives "ERROR ACCESSING DIRECTORY", which must answer Return.
+    xdotool mousemove $((X + 120)) $((Y + 134)) click 1
+    sleep 0.7
+    IFS=/ read -ra parts <<<"${dir#/}"
+    for part in "${parts[@]}"; do
+        xdotool type --delay 30 "$part"
+        sleep 0.2
+        xdotool key Return
+        sleep 0.7  # the list starts a new search after a pause
+    done
+    rmdir "$dir/gone"
+    xdotool type --delay 30 gone
+    sleep 0.2
+    xdotool key Return
+    if ! wait_window "ERROR ACCESSING DIRECTORY" 10 >/dev/null; then
+        fail "no \"ERROR ACCESSING DIRECTORY\" box for a directory that went away"
+    else
+        sleep 0.5
+        xdotool key Return
+        wait_gone "ERROR ACCESSING DIRECTORY" 10 || fail "the \"ERROR ACCESSING DIRECTORY\" box does not answer Return"
+    fi
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 43)) click 1  # OK under the tabs
     if ! wait_window "Settings Not Saved" 20 >/dev/null; then
         fail "no \"Settings Not Saved\" box after OK"
     else
