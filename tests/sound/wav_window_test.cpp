@@ -49,6 +49,17 @@ void AfterSeen(const MessageSeen* first, std::function<void()> next, int tries =
     });
 }
 
+// Clicks the entry of `path` in a directory list.
+bool ClickDirectory(DirList* list, const QString& path) {
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == path) {
+            list->scrollToItem(list->item(i));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+            return true;
+        }
+    return false;
+}
+
 bool Playable(const WavEdWindow& w) {
     for (QPushButton* b : {w.PlayFile[0], w.PlayFile[1], w.PlayFile[2], w.Loop_Cmd, w.Stop_Cmd})
         if (!b->isEnabled()) return false;
@@ -134,6 +145,14 @@ private slots:
         QCOMPARE(State(w), (Buttons{false, true, true}));
         QVERIFY(w.Dir1->setPath(mine));
         QVERIFY(ClickEntry(w.File2, "louder.WAV"));  // the game sound is still chosen
+        QCOMPARE(State(w), (Buttons{true, true, true}));
+        QVERIFY(ClickDirectory(w.Dir1, mine));  // the user directory read again clears its choice
+        QCOMPARE(State(w), (Buttons{false, true, true}));
+        QVERIFY(ClickEntry(w.File2, "louder.WAV"));
+        QVERIFY(ClickDirectory(w.Dir2, QString::fromStdString(d.dir.file("DATA/Sound"))));  // the game's, too
+        QCOMPARE(State(w), (Buttons{false, false, false}));
+        QVERIFY(ClickEntry(w.File1, "HORN.WAV"));
+        QVERIFY(ClickEntry(w.File3, "crash.BAK"));
         QCOMPARE(State(w), (Buttons{true, true, true}));
 
         QVERIFY(w.Dir2->setPath(QString::fromStdString(d.dir.file("DATA/Sound/extra"))));  // game directory changed

@@ -156,6 +156,9 @@ void WavEdWindow::buildControls() {
 
     connect(userPanes_, &FilePanes::directoryChanged, this, &WavEdWindow::userDirChanged);
     connect(gamePanes_, &FilePanes::directoryChanged, this, &WavEdWindow::gameDirChanged);
+    // A directory chosen again is read again, which clears its file list's choice as a change does.
+    connect(Dir1, &DirList::reread, this, &WavEdWindow::userDirChanged);
+    connect(Dir2, &DirList::reread, this, &WavEdWindow::gameDirChanged);
     connect(gamePanes_, &FilePanes::fileClicked, this, &WavEdWindow::gameSoundClicked);
     connect(userPanes_, &FilePanes::fileClicked, this, &WavEdWindow::userSoundClicked);
     connect(File3, &FileList::fileClicked, this, [this] { Command1->setEnabled(true); });
