@@ -131,13 +131,13 @@ else
     sleep 0.7
     IFS=/ read -ra parts <<<"${dir#/}"
     for part in "${parts[@]}"; do
-        xdotool type --delay 30 "$part"
+        xdotool type --delay 1 "$part"  # one burst: the list joins keys that come close together
         sleep 0.2
         xdotool key Return
         sleep 0.7  # the list starts a new search after a pause
     done
     rmdir "$dir/gone"
-    xdotool type --delay 30 gone
+    xdotool type --delay 1 gone
     sleep 0.2
     xdotool key Return
     if ! wait_window "ERROR ACCESSING DIRECTORY" 10 >/dev/null; then
