@@ -111,6 +111,7 @@ private slots:
     }
     void importCopiesRightSizeBmp_data();
     void importCopiesRightSizeBmp();
+    void importOffThePageStillReachesTheCanvas();
     void okOnlyForLoadablePictureOfFrameSize();
     void foreignBmpOfRightSizeCopiesNothing();
     void cutBmpCopiesWhatItHolds();
@@ -171,6 +172,27 @@ void PixImportExportTest::importCopiesRightSizeBmp() {
     QCOMPARE(t.ed.find<ThumbView>("ThumbNail0")->picture(), picture);
     QCOMPARE(t.ed.window->displayCopy(), picture);
     QVERIFY(std::equal(pixels.begin(), pixels.end(), t.ed.state.PixEd.EditPixels.begin()));
+}
+
+void PixImportExportTest::importOffThePageStillReachesTheCanvas() {
+    // Frame 1 is being edited while the thumbnails show frames 2 to 10.
+    Loaded t(NumberedFrames(10, 6, 2));
+    QVERIFY(t.load());
+    t.ed.find<QPushButton>("cmd_FrameAdvance2")->click();
+    QCOMPARE(t.ed.find<QLabel>("IdNumBox0")->text(), QString("2"));
+    const QImage thumb0 = t.ed.find<ThumbView>("ThumbNail0")->picture();
+    const auto pixels = PatternPixels(6, 2);
+    t.bmp("in.bmp", MakeTestBmp({6, 2}, pixels));
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        QVERIFY(ClickFile(d, "in.bmp"));
+        ClickOk(d);
+    }));
+    QCOMPARE(t.ed.find<ThumbView>("ThumbNail0")->picture(), thumb0);  // no thumbnail shows frame 1
+    // The canvas and the edit buffer hold the import, so a commit keeps it instead of writing the
+    // old pixels back.
+    QCOMPARE(t.ed.window->displayCopy(), t.ed.state.FramePictures[1]);
+    Click(t.ed.find<QWidget>("UpdateArrow"));
+    QVERIFY(std::equal(pixels.begin(), pixels.end(), t.frame(1)));
 }
 
 void PixImportExportTest::okOnlyForLoadablePictureOfFrameSize() {
