@@ -72,7 +72,6 @@ private:
     FilePanes* userPanes_;
     FilePanes* gamePanes_;
     SoundPlayer* player_;
-    QString startNote_;  // kept on the status line under what plays
     bool GameSoundChosen = false;
     bool UserSoundChosen = false;
 };
