@@ -73,13 +73,14 @@ FliStatusBox::FliStatusBox(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void FliStatusBox::setBars(int red, int grey) {
+bool FliStatusBox::setBars(int red, int grey) {
     red = std::clamp(red, 0, width());
     grey = std::clamp(grey, 0, width());
-    if (red == red_ && grey == grey_) return;  // a redraw per frame would cost more than the frame
+    if (red == red_ && grey == grey_) return false;  // a redraw per frame would cost more than the frame
     red_ = red;
     grey_ = grey;
     repaint();
+    return true;
 }
 
 void FliStatusBox::paintEvent(QPaintEvent*) {

@@ -39,8 +39,8 @@ class FliStatusBox : public QWidget {
 public:
     explicit FliStatusBox(QWidget* parent);
     // Widths in pixels of the red and the grey bar (0 to the box's width); redraws at once, since
-    // the work that moves the bar holds the event loop.
-    void setBars(int red, int grey);
+    // the work that moves the bar holds the event loop. True when the bar changed.
+    bool setBars(int red, int grey);
     int redWidth() const { return red_; }
     int greyWidth() const { return grey_; }
 

@@ -1,5 +1,7 @@
 #include "fli/ui/load_fli_window.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +28,15 @@ QLabel* InfoField(QWidget* parent, const QString& name) {
     l->setStyleSheet("QLabel { background: white; color: black; padding: 1px 4px; }");
     l->setMinimumHeight(22);
     return l;
+}
+
+// Puts what was just drawn on the screen although the load holds the event loop. Drawing reaches
+// the display server when the event loop is about to wait (the platform plugin sends its buffered
+// requests then); a load never lets it wait, so the bar would only show once the load is over.
+// Window-system events are taken too, but no input and no timers, so nothing else runs in between.
+void ShowNow() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) emit dispatcher->aboutToBlock();
 }
 
 }  // namespace
@@ -134,7 +145,10 @@ void LoadFliWindow::showBusy(bool busy) {
     Label4->setVisible(busy);
     StatusIndicator->setBars(0, 0);
     StatusIndicator->setVisible(busy);
-    if (busy) repaint();
+    if (busy) {
+        repaint();
+        ShowNow();
+    }
 }
 
 void LoadFliWindow::failed(const QString& why) {
@@ -168,7 +182,7 @@ void LoadFliWindow::okClicked() {
         const int total = fresh.FliFrameCount;
         const bool stepped = FliProgressStep(total) > 0;
         report = DecodeFliFrames(fresh, [this, total, stepped](int frame, int barX) {
-            StatusIndicator->setBars(stepped ? barX : FliProgressWidth(frame, total), 0);
+            if (StatusIndicator->setBars(stepped ? barX : FliProgressWidth(frame, total), 0)) ShowNow();
         });
         StatusIndicator->setBars(FliProgressWidth(total, total), 0);
 
@@ -182,9 +196,10 @@ void LoadFliWindow::okClicked() {
 
         Label4->setText("Creating Images");
         Label4->repaint();
+        ShowNow();
         const int red = StatusIndicator->redWidth();
         editor_.CreateFliPictures([this, red](int done, int count) {
-            StatusIndicator->setBars(red, FliProgressWidth(done, count));
+            if (StatusIndicator->setBars(red, FliProgressWidth(done, count))) ShowNow();
         });
     }
 

@@ -54,6 +54,7 @@ private slots:
     void progressWidths_data();
     void progressWidths();
     void loadDialogListsAnimations();
+    void loadDrawsProgress();
     void damagedFileKeepsFramesRead();
     void unusableFileKeepsAnimation_data();
     void unusableFileKeepsAnimation();
@@ -114,6 +115,50 @@ void FliDialogsTest::loadDialogListsAnimations() {
     QVERIFY(LoadFli(ed, "other.flc"));
     QCOMPARE(ed.state.Fli.FliFrameCount, 2);
     QCOMPARE(ed.state.BrowseDir, before);
+}
+
+// Records what the Load dialog's bar and label show each time the bar is drawn.
+class BarWatch : public QObject {
+public:
+    struct Seen {
+        int red, grey;
+        QString label;
+    };
+    std::vector<Seen> seen;
+    QLabel* label = nullptr;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            if (auto* box = dynamic_cast<FliStatusBox*>(o)) seen.push_back({box->redWidth(), box->greyWidth(), label->text()});
+        return false;
+    }
+};
+
+void FliDialogsTest::loadDrawsProgress() {
+    // Eight frames: the red bar grows by 38 per frame as they decode (the last step clipped to the
+    // box), then light grey covers it by the same steps as their pictures are made.
+    FliEditor ed;
+    ed.writeAnimation("EIGHT.FLI", 8, 16, 10);
+    BarWatch watch;
+    whenModal([&watch](QWidget* w) {
+        if (!ClickFile(w, "EIGHT.FLI") || !QTest::qWaitForWindowExposed(w)) return;
+        watch.label = w->findChild<QLabel*>("Label4");
+        w->findChild<QWidget*>("StatusIndicator")->installEventFilter(&watch);
+        w->findChild<QPushButton*>("cmd_Ok")->click();
+    });
+    ed.click("buttons0");
+    QCOMPARE(ed.state.Fli.FliFrameCount, 8);
+    std::vector<std::pair<int, int>> bars;
+    for (const auto& s : watch.seen) {
+        if (!bars.empty() && bars.back() == std::make_pair(s.red, s.grey)) continue;
+        bars.emplace_back(s.red, s.grey);
+        QCOMPARE(s.label, QString(s.grey == 0 ? "Decompiling Data" : "Creating Images"));
+    }
+    std::vector<std::pair<int, int>> expected{{0, 0}};
+    for (int k = 1; k <= 8; ++k) expected.emplace_back(std::min(300, 38 * k), 0);
+    for (int k = 1; k <= 8; ++k) expected.emplace_back(300, std::min(300, 38 * k));
+    QCOMPARE(bars, expected);
 }
 
 void FliDialogsTest::damagedFileKeepsFramesRead() {
