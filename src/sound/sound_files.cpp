@@ -49,21 +49,25 @@ std::string SwapExtensionNoCase(const std::string& path, const std::string& ext3
 
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
     ReplaceOutcome out;
+    SaveOptions options;
     if (backup) {
         out.backupPath = SoundBackupPath(gameSound);
-        if (Exists(out.backupPath)) {
-            out.backupKept = true;
-        } else if (std::string err = CopyFileAtomic(gameSound, out.backupPath); !err.empty()) {
-            out.error = "The backup could not be made (" + err + "), so the game sound was left as it was.";
-            return out;
-        } else {
-            out.backupMade = true;
-        }
+        // An existing backup holds the game's own sound (or one the user keeps): never replace it.
+        if (Exists(out.backupPath)) out.backupKept = true;
+        else options.backupPath = out.backupPath;
     }
-    if (std::string err = CopyFileAtomic(userSound, gameSound); !err.empty()) {
-        out.error = "The sound could not be replaced (" + err + ").";
+    // The file layer keeps the backup and writes the new sound in one step: when either fails,
+    // neither the game sound nor the backup name has changed.
+    const SaveOutcome saved = CopyFileAtomic(userSound, gameSound, options);
+    if (saved.failedStep == SaveOutcome::Step::Backup) {
+        out.error = "The backup could not be made (" + saved.error + "), so the game sound was left as it was.";
         return out;
     }
+    if (!saved.ok()) {
+        out.error = "The sound could not be replaced (" + saved.error + ").";
+        return out;
+    }
+    out.backupMade = saved.backupMade;
     out.replaced = true;
     return out;
 }

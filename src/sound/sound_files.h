@@ -25,16 +25,16 @@ inline std::string SoundRestoreTarget(const std::string& backup) { return SwapEx
 struct ReplaceOutcome {
     std::string error;       // empty on success; one plain sentence otherwise
     std::string backupPath;  // the backup asked for (empty without one)
-    bool backupMade = false;  // the game sound was copied to backupPath
+    bool backupMade = false;  // the game sound was kept as backupPath
     bool backupKept = false;  // backupPath already held a backup, which was left alone
     bool replaced = false;    // the game sound now holds the user's sound
     bool ok() const { return error.empty(); }
 };
 
-// Puts `userSound` in the place of `gameSound`. With `backup`, the game sound is first copied to
-// its backup unless one exists already: an existing backup holds the game's own sound, and a
-// second replacement must not overwrite it with the first user sound. When the backup cannot be
-// made, the game sound is left as it is.
+// Puts `userSound` in the place of `gameSound`. With `backup`, the game sound is kept as its backup
+// unless one exists already: an existing backup holds the game's own sound, and a second
+// replacement must not overwrite it with the first user sound. When the backup cannot be made, the
+// game sound is left as it is.
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup);
 
 // Copies a backup back over its sound (see SoundRestoreTarget). The backup stays. Empty on
