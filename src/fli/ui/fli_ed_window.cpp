@@ -280,8 +280,6 @@ void FliEdWindow::paletteChosen(int option) {
 
 // --- file commands ---
 
-bool FliEdWindow::animating() const { return AnimTimer->isActive(); }
-
 void FliEdWindow::stopAnimation() { AnimTimer->stop(); }
 
 void FliEdWindow::cmdLoad() {

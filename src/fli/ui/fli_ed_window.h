@@ -46,7 +46,6 @@ public:
     void showLoadedFile();
 
     int currentPalette() const { return palette_; }
-    bool animating() const;
 
 private:
     void buildControls();
