@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,30 @@ const char* kUsage =
 int usage() {
     std::cerr << kUsage;
     return 2;
+}
+
+// --help, for the whole program or for the command words before it ("pix", "pix export"): the
+// usage lines that start with those words.
+int help(const std::vector<std::string>& words) {
+    std::string prefix = "pitwright-cli";
+    for (const std::string& w : words) prefix += " " + w;
+    std::string lines;
+    std::istringstream all(kUsage);
+    for (std::string line; std::getline(all, line);) {
+        const std::size_t at = line.find("pitwright-cli");
+        if (at == std::string::npos) continue;
+        const std::string cmdLine = line.substr(at);
+        if (cmdLine.compare(0, prefix.size(), prefix) == 0 &&
+            (cmdLine.size() == prefix.size() || cmdLine[prefix.size()] == ' '))
+            lines += (lines.empty() ? "usage: " : "       ") + cmdLine + "\n";
+    }
+    if (lines.empty()) return usage();
+    std::cout << lines;
+    if (words.empty())
+        std::cout << "\nBatch work on Roadwrath's PIX pixelmaps, FLI animations and WAV sounds.\n"
+                     "COMMAND --help shows one command's usage; --version shows the version.\n"
+                     "Exit status: 0 done, 1 bad input (one line on stderr), 2 bad usage.\n";
+    return 0;
 }
 
 int palettesBuild(const std::vector<std::string>& a) {
@@ -121,10 +146,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
     const std::string cmd = args[0];
-    if (cmd == "--help" || cmd == "-h") {
-        std::cout << kUsage;
+    if (cmd == "--version") {
+        std::cout << "pitwright-cli " << PITWRIGHT_VERSION << "\n";
         return 0;
     }
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--help" || args[i] == "-h") return help({args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i)});
     for (const Command& c : kCommands)
         if (cmd == c.name) return c.run({args.begin() + 1, args.end()});
     return usage();

@@ -28,8 +28,15 @@ done
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/pitwright" --version) || fail "--version status"
 [[ $out =~ ^pitwright\ [0-9]+\.[0-9]+ ]] || fail "--version said: $out"
 env -u DISPLAY "$prefix/bin/pitwright" --help | grep -q '^Usage: pitwright' || fail "--help"
-: out=$("$prefix/bin/pitwright-cli" --version) || fail "cli --version status"
-: [[ $out =~ ^pitwright-cli\ [0-9]+\.[0-9]+ ]] || fail "cli --version said: $out"
+out=$("$prefix/bin/pitwright-cli" --version) || fail "cli --version status"
+[[ $out =~ ^pitwright-cli\ [0-9]+\.[0-9]+ ]] || fail "cli --version said: $out"
+# --help for the whole tool and for one command: that command's usage lines only, on stdout.
+"$prefix/bin/pitwright-cli" --help | grep -q '^Exit status' || fail "cli --help"
+out=$("$prefix/bin/pitwright-cli" wav --help) || fail "cli wav --help status"
+[ "$(grep -c 'pitwright-cli wav ' <<<"$out")" = "$(grep -c . <<<"$out")" ] || fail "wav --help said: $out"
+out=$("$prefix/bin/pitwright-cli" pix export -h) || fail "cli pix export -h status"
+[[ $out == "usage: pitwright-cli pix export "* ]] && [ "$(grep -c . <<<"$out")" = 1 ] || fail "pix export -h said: $out"
+"$prefix/bin/pitwright-cli" nosuch --help 2>/dev/null && fail "help for an unknown command succeeded"
 
 # Somebody other than the owner of the install: as root, the unprivileged 'nobody'.
 cfg=$work/cfg
