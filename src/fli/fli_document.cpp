@@ -378,24 +378,23 @@ FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const F
 }
 
 SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup) {
-    SaveResult result;
-    std::error_code ec;
-    if (makeBackup && std::filesystem::exists(target, ec)) {
-        const std::string backup = BackupName(target);
-        const std::string err = CopyFileAtomic(target, backup);
-        if (!err.empty()) {
-            result.failedStep = SaveResult::Step::Backup;
-            result.error = "The backup " + backup + " could not be made, so nothing was saved (" + err + ").";
-            return result;
-        }
-        result.backupMade = true;
-    }
+    // The file layer writes the new file first and only then replaces the backup, so a save that
+    // does not fit leaves both the old file and its old backup; it never writes through a link at
+    // the backup name, nor "backs up" a file onto itself.
+    SaveOptions options;
+    if (makeBackup) options.backupPath = BackupName(target);
     const std::size_t size = std::min<std::size_t>(
         static_cast<std::size_t>(std::max<std::int32_t>(doc.FliFileLength, 0)), doc.FliBytes.size());
-    const std::string err = WriteFileAtomic(target, doc.FliBytes.data(), size);
-    if (!err.empty()) {
+    const SaveOutcome saved = WriteFileAtomic(target, doc.FliBytes.data(), size, options);
+
+    SaveResult result;
+    result.backupMade = saved.backupMade;
+    if (saved.failedStep == SaveOutcome::Step::Backup) {
+        result.failedStep = SaveResult::Step::Backup;
+        result.error = "The backup could not be made, so nothing was saved (" + saved.error + ").";
+    } else if (!saved.ok()) {
         result.failedStep = SaveResult::Step::Write;
-        result.error = "The file " + target + " could not be saved (" + err + ").";
+        result.error = "The file could not be saved (" + saved.error + ").";
     }
     return result;
 }

@@ -134,9 +134,10 @@ Bytes BuildFliFrameFile(const Bytes& loaded, const std::uint8_t* pixels, int wid
 // when the document does not hold exactly one decoded frame.
 std::optional<LoadError> EncodeFliFrame(FliDocument& doc);
 
-// Writes doc's FliFileLength bytes of FliBytes to target atomically; with makeBackup and an
-// existing target, the target is first copied to BackupName(target) and nothing is written when
-// that fails. The target is never deleted: a failed write leaves it as it was.
+// Writes doc's FliFileLength bytes of FliBytes to target atomically through the file layer; with
+// makeBackup and an existing target, its old content is kept under BackupName(target) once the new
+// content is written, and nothing is saved when that fails (a backup name that is the target
+// itself is refused). The target is never deleted: a failed save leaves it and its old backup.
 SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup);
 
 // A whole FLC animation (magic 0xAF12) of frameCount frames stored one after the other in

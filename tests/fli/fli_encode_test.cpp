@@ -287,6 +287,13 @@ TEST(FliEncode, SaveMakesTheBackupAndAFailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.find(target), std::string::npos);
     EXPECT_EQ(ReadAll(target), doc.FliBytes);
+
+    // A file whose backup name is its own name is never "backed up" onto itself.
+    const std::string selfBackup = dir.file("loop.bak");
+    WriteAll(selfBackup, {4, 5, 6});
+    r = SaveFliFile(doc, selfBackup, true);
+    EXPECT_EQ(r.failedStep, SaveResult::Step::Backup);
+    EXPECT_EQ(ReadAll(selfBackup), (Bytes{4, 5, 6}));
 }
 
 }  // namespace
