@@ -42,7 +42,8 @@ PaletteSourceResult fromJasc(const std::string& path, const Bytes& b) {
         return true;
     };
     if (!next(line) || line != "JASC-PAL") return fail(path, "not a JASC-PAL file");
-    if (!next(line) || line != "0100") return fail(path, "unknown JASC-PAL version \"" + line + "\"");
+    // The line itself is not quoted: it is the file's bytes, and may hold terminal control codes.
+    if (!next(line) || line != "0100") return fail(path, "unknown JASC-PAL version (only 0100 is read)");
     if (!next(line)) return fail(path, "the colour count is missing");
     int count = 0;
     {

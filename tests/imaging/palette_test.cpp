@@ -89,6 +89,7 @@ TEST(PaletteSource, BadSourcesNameTheFile) {
         {"cut.pal", "JASC-PAL\n0100\n256\n1 2 3\n", "colour 1 is missing"},
         {"big.pal", "JASC-PAL\n0100\n2\n1 2 300\n1 2 3\n", "outside 0 to 255"},
         {"words.pal", "JASC-PAL\n0100\n1\nred green blue\n", "not three numbers"},
+        {"escape.pal", "JASC-PAL\n\x1b]0;forged\x07\n1\n1 2 3\n", "unknown JASC-PAL version"},
     };
     for (const auto& c : cases) {
         const std::string path = d.write(c.name, c.bytes);
@@ -96,6 +97,7 @@ TEST(PaletteSource, BadSourcesNameTheFile) {
         EXPECT_FALSE(r.ok()) << c.name;
         EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\x1b'), std::string::npos) << "the file's bytes reach the terminal";
     }
     EXPECT_NE(ReadPaletteSource(d.file("absent.pal")).error.find("absent.pal"), std::string::npos);
 }
