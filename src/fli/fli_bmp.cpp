@@ -31,7 +31,7 @@ BmpCopyResult ImportBmpIntoFliFrame(FliDocument& doc, int n, const Bytes& bmpFil
         none.problem = "There is no frame " + std::to_string(n) + " to import into.";
         return none;
     }
-    return CopyBmpPixels(bmpFile, doc.FliWidth, doc.FliHeight, target, static_cast<std::size_t>(doc.FliWidth));
+    return CopyIndexedPixels(bmpFile, doc.FliWidth, doc.FliHeight, target, static_cast<std::size_t>(doc.FliWidth));
 }
 
 }  // namespace pw

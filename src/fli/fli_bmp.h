@@ -17,8 +17,8 @@ BmpExportFrame FliExportFrame(const FliDocument& doc, int n, const std::string& 
 // Every frame, 1 to FliFrameCount, as Fli1.bmp, Fli2.bmp and so on.
 std::vector<BmpExportFrame> FliExportFrames(const FliDocument& doc);
 
-// The import's pixel copy into decoded frame n (see CopyBmpPixels). FliBytes are not touched: the
-// file changes only when it is saved.
+// The import's pixel copy into decoded frame n from a BMP or an indexed PNG (see
+// CopyIndexedPixels). FliBytes are not touched: the file changes only when it is saved.
 BmpCopyResult ImportBmpIntoFliFrame(FliDocument& doc, int n, const Bytes& bmpFile);
 
 }  // namespace pw

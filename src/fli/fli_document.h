@@ -134,6 +134,16 @@ Bytes BuildFliFrameFile(const Bytes& loaded, const std::uint8_t* pixels, int wid
 // when the document does not hold exactly one decoded frame.
 std::optional<LoadError> EncodeFliFrame(FliDocument& doc);
 
+// The header's speed in milliseconds: FLI files count in 1/70 s, FLC files in ms; 70 ms when the
+// file gave none.
+std::uint32_t FliSpeedMs(const FliDocument& doc);
+
+// Replaces doc.FliBytes and FliFileLength by the file a save writes: a one-frame animation as
+// EncodeFliFrame makes it, two or more frames as EncodeFliAnimation of the decoded frames with the
+// file's first palette (a grey ramp if it has none) and its speed. An error (and nothing changed)
+// when no frames are decoded.
+std::optional<LoadError> EncodeFliDocument(FliDocument& doc);
+
 // Writes doc's FliFileLength bytes of FliBytes to target atomically through the file layer; with
 // makeBackup and an existing target, its old content is kept under BackupName(target) once the new
 // content is written, and nothing is saved when that fails (a backup name that is the target

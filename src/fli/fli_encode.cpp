@@ -257,10 +257,10 @@ Bytes BuildFliFrameFile(const Bytes& loaded, const std::uint8_t* pixels, int wid
     return out;
 }
 
-std::optional<LoadError> EncodeFliFrame(FliDocument& doc) {
-    const std::uint8_t* px = doc.frame(1);
-    if (doc.FliFrameCount != 1 || !px)
-        return LoadError{"Only an animation of exactly one frame can be saved."};
+namespace {
+
+// The palette a save writes: the file's first one, or a grey ramp when it has none.
+Palette256 savePalette(const FliDocument& doc) {
     Palette256 palette{};
     if (!doc.FliPalettes.empty()) {
         palette = doc.FliPalettes.front().colours;
@@ -270,7 +270,39 @@ std::optional<LoadError> EncodeFliFrame(FliDocument& doc) {
             palette[static_cast<std::size_t>(i)] = Rgb{v, v, v};
         }
     }
+    return palette;
+}
+
+}  // namespace
+
+std::optional<LoadError> EncodeFliFrame(FliDocument& doc) {
+    const std::uint8_t* px = doc.frame(1);
+    if (doc.FliFrameCount != 1 || !px)
+        return LoadError{"Only an animation of exactly one frame can be saved."};
+    const Palette256 palette = savePalette(doc);
     doc.FliBytes = BuildFliFrameFile(doc.FliBytes, px, doc.FliWidth, doc.FliHeight, palette);
+    doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
+    return std::nullopt;
+}
+
+std::uint32_t FliSpeedMs(const FliDocument& doc) {
+    if (doc.FliSpeed == 0) return 70;
+    if (doc.FliMagic == kFliMagic) return static_cast<std::uint32_t>((std::uint64_t{doc.FliSpeed} * 1000 + 35) / 70);
+    return doc.FliSpeed;
+}
+
+std::optional<LoadError> EncodeFliDocument(FliDocument& doc) {
+    if (doc.FliFrameCount == 1) return EncodeFliFrame(doc);
+    const std::uint8_t* first = doc.frame(1);
+    if (doc.FliFrameCount < 1 || !first || doc.FliPixels.size() < doc.frameBytes() * static_cast<std::size_t>(doc.FliFrameCount))
+        return LoadError{"There is no animation to save."};
+    const std::uint32_t speed = FliSpeedMs(doc);
+    Bytes out = EncodeFliAnimation(first, doc.FliWidth, doc.FliHeight, doc.FliFrameCount, savePalette(doc), speed);
+    if (out.empty() || out.size() > 0x7FFFFFFFu) return LoadError{"The animation is too large to be saved as one file."};
+    // The header fields now describe the new file.
+    doc.FliMagic = kFlcMagic;
+    doc.FliSpeed = speed;
+    doc.FliBytes = std::move(out);
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
     return std::nullopt;
 }

@@ -104,4 +104,89 @@ BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* targe
     return r;
 }
 
+namespace {
+
+// Why a PNG was refused, in the words a BMP that is not 8-bit gets.
+std::string PngProblem(const std::string& error) {
+    if (error == "not an 8-bit indexed PNG")
+        return "It is a PNG that is not 8-bit indexed; only uncompressed 8-bit pictures can be imported.";
+    return "It is not a PNG picture this program can read (" + error + ").";
+}
+
+}  // namespace
+
+BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
+    if (!LooksLikePng(file)) return CopyBmpPixels(file, w, h, target, targetStride);
+    BmpCopyResult r;
+    const PngReadResult png = ReadIndexedPng(file);
+    if (!png.ok()) {
+        r.problem = PngProblem(png.error);
+        return r;
+    }
+    const IndexedImage& img = png.image;
+    if (img.width != w || img.height != h || w <= 0 || h <= 0) {
+        r.problem = "It is " + SizeText(img.width, img.height) + " pixels; the frame is " + SizeText(w, h) + ".";
+        return r;
+    }
+    const auto rowBytes = static_cast<std::size_t>(w);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(target + static_cast<std::size_t>(row) * targetStride,
+                    img.pixels.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+    r.pixelsCopied = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    r.status = BmpCopyResult::Status::Copied;
+    return r;
+}
+
+IndexedPictureResult ReadIndexedPicture(const Bytes& file) {
+    IndexedPictureResult r;
+    if (LooksLikePng(file)) {
+        PngReadResult png = ReadIndexedPng(file);
+        if (!png.ok()) {
+            r.error = PngProblem(png.error);
+            return r;
+        }
+        r.image = std::move(png.image);
+        return r;
+    }
+    const BmpHeaderResult header = ReadBmpHeader(file);
+    if (!header.ok()) {
+        r.error = header.error;
+        return r;
+    }
+    const BmpLayout& l = header.layout;
+    if (l.width > kMaxPngSide || l.height > kMaxPngSide ||
+        static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.height) > kMaxPngPixels) {
+        r.error = "It is " + SizeText(l.width, l.height) + " pixels, too large a picture.";
+        return r;
+    }
+    IndexedImage& img = r.image;
+    img.width = l.width;
+    img.height = l.height;
+    img.pixels.assign(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), 0);
+    const BmpCopyResult copy = CopyBmpPixels(file, l.width, l.height, img.pixels.data(), static_cast<std::size_t>(l.width));
+    if (!copy.complete()) {
+        r.image = {};
+        r.error = copy.problem;
+        return r;
+    }
+    // The colour table follows the info header: 4 bytes (blue, green, red, 0) an entry, or 3 in
+    // the old core form; as many entries as the header says are used, 256 when it says 0.
+    const std::uint32_t infoSize = getLe32(file.data() + 14);
+    const bool core = infoSize == 12;
+    const std::size_t entrySize = core ? 3 : 4;
+    std::size_t entries = 256;
+    if (!core) {
+        const std::uint32_t used = getLe32(file.data() + 46);
+        if (used > 0 && used < 256) entries = used;
+    }
+    const std::uint64_t table = 14 + std::uint64_t{infoSize};
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::uint64_t at = table + i * entrySize;
+        if (at + 3 > l.dataOffset || at + 3 > file.size()) break;
+        const std::uint8_t* c = file.data() + at;
+        img.colours[i] = Rgb{c[2], c[1], c[0]};
+    }
+    return r;
+}
+
 }  // namespace pw

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "imaging/png_io.h"
 
 namespace pw {
 
@@ -50,5 +51,21 @@ struct BmpCopyResult {
 // from its data offset, bottom-up or top-down as its height's sign says, padded rows of the
 // header's width. Pixel values are taken as they stand; the file's colour table is not looked at.
 BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride);
+
+// CopyBmpPixels for a BMP, and the same for an 8-bit indexed PNG (told apart by the PNG
+// signature): the PNG's stored indices are copied exactly. A PNG that is not 8-bit indexed, or is
+// damaged, or of another size, is refused and nothing is copied.
+BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride);
+
+struct IndexedPictureResult {
+    IndexedImage image;
+    std::string error;  // plain words; empty when the picture was read whole
+    bool ok() const { return error.empty(); }
+};
+
+// A whole 8-bit picture, indices and colours, from a BMP (8-bit uncompressed; colours from its
+// colour table) or an 8-bit indexed PNG. Pictures beyond kMaxPngSide or kMaxPngPixels and BMPs
+// that end inside their rows are refused.
+IndexedPictureResult ReadIndexedPicture(const Bytes& file);
 
 }  // namespace pw

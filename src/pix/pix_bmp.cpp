@@ -36,7 +36,7 @@ BmpCopyResult ImportBmpIntoPixFrame(PixDocument& doc, int k, const Bytes& bmpFil
     }
     const auto i = static_cast<std::size_t>(k);
     const int w = doc.FrameWidths[i];
-    return CopyBmpPixels(bmpFile, w, doc.FrameHeights[i], doc.PixBytes.data() + doc.FrameDataOffsets[i],
+    return CopyIndexedPixels(bmpFile, w, doc.FrameHeights[i], doc.PixBytes.data() + doc.FrameDataOffsets[i],
                          static_cast<std::size_t>(w));
 }
 

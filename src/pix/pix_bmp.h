@@ -20,8 +20,8 @@ BmpExportFrame PixExportFrame(const PixDocument& doc, int k, const std::string& 
 // under its frame name.
 std::vector<BmpExportFrame> PixExportFrames(const PixDocument& doc, const PixEditorState& state, bool chosenOnly);
 
-// The import's pixel copy: the BMP file's pixels into frame k's bytes in PixBytes (see
-// CopyBmpPixels). Nothing else in the document changes.
+// The import's pixel copy: the BMP or indexed PNG file's pixels into frame k's bytes in PixBytes (see
+// CopyIndexedPixels). Nothing else in the document changes.
 BmpCopyResult ImportBmpIntoPixFrame(PixDocument& doc, int k, const Bytes& bmpFile);
 
 }  // namespace pw

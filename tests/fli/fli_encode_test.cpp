@@ -211,6 +211,44 @@ TEST(FliEncode, AnimationRoundTrips) {
     }
 }
 
+// The editor's save: one frame keeps the one-frame layout byte for byte; more frames become a
+// whole FLC of the edited pixels with the file's first palette, an FLI's 1/70 s speed in ms.
+TEST(FliEncode, EncodeFliDocumentSavesEveryFrame) {
+    FliDocument one = DecodeBytes(BuildFliFrameFile({}, Bytes(12, 4).data(), 4, 3, Colours(3)));
+    FliDocument same = one;
+    ASSERT_FALSE(EncodeFliFrame(one));
+    ASSERT_FALSE(EncodeFliDocument(same));
+    EXPECT_EQ(same.FliBytes, one.FliBytes);
+
+    constexpr int w = 7, h = 5, n = 6;
+    Bytes file = EncodeFliAnimation(MakeFrames(w, h, n, 9).data(), w, h, n, Colours(9));
+    putLe16(&file[4], kFliMagic);
+    putLe32(&file[16], 5);  // 5/70 s
+    FliDocument doc = DecodeBytes(file);
+    doc.frame(2)[3] = 201;                               // a pixel edited
+    std::fill(doc.frame(4), doc.frame(4) + w * h, 17);  // a frame imported whole
+    const Bytes edited = doc.FliPixels;
+    ASSERT_FALSE(EncodeFliDocument(doc));
+    EXPECT_EQ(doc.FliFileLength, static_cast<std::int32_t>(doc.FliBytes.size()));
+    EXPECT_EQ(getLe16(&doc.FliBytes[4]), kFlcMagic);
+    EXPECT_EQ(getLe32(&doc.FliBytes[16]), 71u);
+    EXPECT_EQ(doc.FliMagic, kFlcMagic);
+    FliDecodeReport report;
+    const FliDocument back = DecodeBytes(doc.FliBytes, &report);
+    ASSERT_TRUE(report.clean()) << report.problem;
+    EXPECT_EQ(back.FliPixels, edited);
+    ASSERT_EQ(back.FliPalettes.size(), 1u);
+    EXPECT_EQ(back.FliPalettes[0].colours, Colours(9));
+
+    // Saved again, nothing changes: the speed is now in ms already.
+    const Bytes first = doc.FliBytes;
+    ASSERT_FALSE(EncodeFliDocument(doc));
+    EXPECT_EQ(doc.FliBytes, first);
+
+    FliDocument empty;
+    EXPECT_TRUE(EncodeFliDocument(empty));
+}
+
 TEST(FliEncode, DeltaFramesAreTheSmallerKindAndEmptyWhenNothingChanged) {
     constexpr int w = 64, h = 32;
     Bytes frames(static_cast<std::size_t>(w * h * 4), 3);

@@ -3,6 +3,7 @@
 
 #include "imaging/bmp_read.h"
 #include "support/bmp_fixture.h"
+#include "support/png_fixture.h"
 
 using namespace pw;
 using namespace pw::test;
@@ -153,4 +154,72 @@ TEST(BmpHeader, ReadsBothHeaderForms) {
     Bytes target(6, kOld);
     ASSERT_TRUE(CopyBmpPixels(core, 3, 2, target.data(), 3).complete());
     EXPECT_EQ(target[3], 9);  // the first stored row is the bottom one
+}
+
+// Indexed PNG beside BMP: stored indices copied exactly, and every other PNG refused with the
+// words a BMP that is not 8-bit gets, nothing copied.
+TEST(IndexedPictures, PngIndicesAreCopiedExactly) {
+    for (int w : {1, 7, 320}) {
+        const int h = w == 1 ? 256 : 3;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+        Palette256 colours{};
+        colours[255] = {1, 2, 3};
+        const Bytes png = MakeIndexedPng(w, h, pixels, colours);
+        const std::size_t stride = static_cast<std::size_t>(w) + 2;
+        Bytes target(stride * h, kOld);
+        const BmpCopyResult r = CopyIndexedPixels(png, w, h, target.data(), stride);
+        ASSERT_TRUE(r.complete()) << r.problem;
+        for (int row = 0; row < h; ++row) {
+            EXPECT_TRUE(std::equal(pixels.begin() + row * w, pixels.begin() + (row + 1) * w, target.begin() + row * stride)) << w;
+            EXPECT_EQ(target[row * stride + w], kOld);
+        }
+        const IndexedPictureResult whole = ReadIndexedPicture(png);
+        ASSERT_TRUE(whole.ok()) << whole.error;
+        EXPECT_EQ(whole.image.pixels, Bytes(pixels.begin(), pixels.end()));
+        EXPECT_EQ(whole.image.colours, colours);
+    }
+}
+
+TEST(IndexedPictures, OtherPngsAreRefusedLikeOtherBmps) {
+    const int w = 6, h = 4;
+    const auto pixels = PatternPixels(w, h);
+    const std::string bmpWords =
+        CopyBmpPixels(MakeTestBmp({w, h, 24}, pixels), w, h, Bytes(w * h).data(), w).problem;
+    const std::string tail = bmpWords.substr(bmpWords.find(';'));
+    Bytes damaged = MakeIndexedPng(w, h, pixels);
+    damaged.resize(damaged.size() / 2);
+    const struct {
+        const char* what;
+        Bytes file;
+        const char* says;
+    } cases[] = {
+        {"true colour", MakeTrueColourPng(w, h, pixels), tail.c_str()},
+        {"width off by one", MakeIndexedPng(w + 1, h, PatternPixels(w + 1, h)), "7 x 4 pixels; the frame is 6 x 4"},
+        {"damaged", damaged, "PNG"},
+    };
+    for (const auto& c : cases) {
+        Bytes target(static_cast<std::size_t>(w) * h, kOld);
+        const BmpCopyResult r = CopyIndexedPixels(c.file, w, h, target.data(), w);
+        EXPECT_EQ(r.status, BmpCopyResult::Status::Refused) << c.what;
+        EXPECT_NE(r.problem.find(c.says), std::string::npos) << c.what << ": " << r.problem;
+        EXPECT_EQ(target, Bytes(target.size(), kOld)) << c.what;
+    }
+    EXPECT_FALSE(ReadIndexedPicture(MakeTrueColourPng(w, h, pixels)).ok());
+}
+
+// A whole picture from a BMP: its pixels and its colour table (as many entries as it has).
+TEST(IndexedPictures, WholeBmpWithItsColours) {
+    const auto pixels = PatternPixels(7, 3);
+    const IndexedPictureResult r = ReadIndexedPicture(MakeTestBmp({7, 3, 8, false, 16}, pixels));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.image.width, 7);
+    EXPECT_EQ(r.image.height, 3);
+    EXPECT_EQ(r.image.pixels, Bytes(pixels.begin(), pixels.end()));
+    EXPECT_EQ(r.image.colours[15], (Rgb{240, 7, 0x33}));
+    EXPECT_EQ(r.image.colours[16], (Rgb{0, 0, 0}));
+
+    Bytes cut = MakeTestBmp({7, 3}, pixels);
+    cut.resize(cut.size() - 4);
+    for (const Bytes& bad : {MakeTestBmp({7, 3, 24}, pixels), cut}) EXPECT_FALSE(ReadIndexedPicture(bad).ok());
 }

@@ -1,0 +1,44 @@
+#pragma once
+// PNG files of our own making for the import tests: an 8-bit indexed one as the program writes it,
+// and the true colour kind other paint programs save, written with libpng directly.
+#include <png.h>
+
+#include <vector>
+
+#include "imaging/png_io.h"
+
+namespace pw::test {
+
+inline Bytes MakeIndexedPng(int w, int h, const std::vector<std::uint8_t>& pixels, const Palette256& colours = {}) {
+    Bytes out;
+    EncodeIndexedPng(w, h, pixels.data(), static_cast<std::size_t>(w), colours, out);
+    return out;
+}
+
+// An 8-bit RGB PNG whose pixel v is (v, v, v), rows top-down.
+inline Bytes MakeTrueColourPng(int w, int h, const std::vector<std::uint8_t>& pixels) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep d, png_size_t n) {
+            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+            o->insert(o->end(), d, d + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x * 3 + c)] = pixels[static_cast<std::size_t>(y * w + x)];
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+}  // namespace pw::test
