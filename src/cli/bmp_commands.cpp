@@ -10,6 +10,7 @@
 #include "imaging/bmp.h"
 #include "imaging/bmp_export.h"
 #include "imaging/bmp_read.h"
+#include "imaging/png_io.h"
 #include "pix/pix_bmp.h"
 #include "pix/pix_write.h"
 #include "shell/palette_file.h"
@@ -21,11 +22,11 @@ namespace pw {
 namespace {
 
 const char* kPixBmpUsage =
-    "usage: pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE]\n"
-    "       pitwright-cli pix import FILE FRAME BMP -o OUT\n";
+    "usage: pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE] [--format bmp|png]\n"
+    "       pitwright-cli pix import FILE FRAME BMP|PNG -o OUT\n";
 const char* kFliBmpUsage =
-    "usage: pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE]\n"
-    "       pitwright-cli fli import FILE BMP -o OUT [--frame N]\n";
+    "usage: pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
+    "       pitwright-cli fli import FILE BMP|PNG -o OUT [--frame N]\n";
 
 int Usage(const char* usage, const std::string& why) {
     std::cerr << "pitwright-cli: " << why << "\n" << usage;
@@ -105,9 +106,22 @@ int LoadHeaderBlock(const Words& w, int n, Bytes& bmp) {
     return 0;
 }
 
-// Writes the frames and lists every file that could not be written, one line each.
-int WriteFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames, Bytes& bmp) {
-    const std::vector<BmpExportFailure> failed = ExportBmpFrames(dir, frames, bmp);
+// The --format option: "bmp" (also when not given) or "png"; empty for anything else.
+std::string ParseFormat(const Words& w) {
+    const std::string f = Option(w, "--format", "bmp");
+    return f == "bmp" || f == "png" ? f : std::string();
+}
+
+// Writes the frames in `format` (BMPs on the header block in bmp, or PNGs with its colours) and
+// lists every file that could not be written, one line each.
+int WriteFrames(const std::string& dir, std::vector<BmpExportFrame> frames, Bytes& bmp, const std::string& format) {
+    std::vector<BmpExportFailure> failed;
+    if (format == "png") {
+        for (BmpExportFrame& f : frames) f.fileName = PngFileName(f.fileName);
+        failed = ExportPngFrames(dir, frames, HeaderBlockColours(bmp));
+    } else {
+        failed = ExportBmpFrames(dir, frames, bmp);
+    }
     for (const BmpExportFailure& f : failed) std::cerr << "pitwright-cli: cannot write " << f.path << ": " << f.reason << "\n";
     return failed.empty() ? 0 : 1;
 }
@@ -142,9 +156,11 @@ int CopyOutcome(const std::string& bmpPath, const BmpCopyResult& copy) {
 }
 
 int PixExport(const std::vector<std::string>& args) {
-    const Words w = Split(args, {"--palette", "--frame", "--data"});
+    const Words w = Split(args, {"--palette", "--frame", "--data", "--format"});
     if (!w.error.empty()) return Usage(kPixBmpUsage, w.error);
     if (w.positional.size() != 2) return Usage(kPixBmpUsage, "export takes FILE DIR");
+    const std::string format = ParseFormat(w);
+    if (format.empty()) return Usage(kPixBmpUsage, "--format is bmp or png, not '" + Option(w, "--format") + "'");
     const int palette = ParsePalette(w, kRacePalette);
     if (palette == 0) return Usage(kPixBmpUsage, "--palette is race or menu, not '" + Option(w, "--palette") + "'");
     int frame = 0;
@@ -164,13 +180,13 @@ int PixExport(const std::vector<std::string>& args) {
     std::vector<BmpExportFrame> frames;
     if (frame != 0) frames.push_back(PixExportFrame(doc, frame, PixFrameFileName(doc, frame)));
     else frames = PixExportFrames(doc, PixEditorState{}, false);
-    return WriteFrames(dir, frames, bmp);
+    return WriteFrames(dir, std::move(frames), bmp, format);
 }
 
 int PixImport(const std::vector<std::string>& args) {
     const Words w = Split(args, {"-o"});
     if (!w.error.empty()) return Usage(kPixBmpUsage, w.error);
-    if (w.positional.size() != 3) return Usage(kPixBmpUsage, "import takes FILE FRAME BMP -o OUT");
+    if (w.positional.size() != 3) return Usage(kPixBmpUsage, "import takes FILE FRAME BMP|PNG -o OUT");
     const std::string out = Option(w, "-o");
     if (out.empty()) return Usage(kPixBmpUsage, "-o OUT is required");
     int k = 0;
@@ -203,9 +219,11 @@ int LoadFli(const std::string& path, FliDocument& doc) {
 }
 
 int FliExport(const std::vector<std::string>& args) {
-    const Words w = Split(args, {"--palette", "--data"});
+    const Words w = Split(args, {"--palette", "--data", "--format"});
     if (!w.error.empty()) return Usage(kFliBmpUsage, w.error);
     if (w.positional.size() != 2) return Usage(kFliBmpUsage, "export takes FILE DIR");
+    const std::string format = ParseFormat(w);
+    if (format.empty()) return Usage(kFliBmpUsage, "--format is bmp or png, not '" + Option(w, "--format") + "'");
     // The FLI editor opens in the menu palette.
     const int palette = ParsePalette(w, kMenuPalette);
     if (palette == 0) return Usage(kFliBmpUsage, "--palette is menu or race, not '" + Option(w, "--palette") + "'");
@@ -216,13 +234,13 @@ int FliExport(const std::vector<std::string>& args) {
     if (int rc = LoadFli(w.positional[0], doc)) return rc;
     Bytes bmp;
     if (int rc = LoadHeaderBlock(w, palette, bmp)) return rc;
-    return WriteFrames(dir, FliExportFrames(doc), bmp);
+    return WriteFrames(dir, FliExportFrames(doc), bmp, format);
 }
 
 int FliImport(const std::vector<std::string>& args) {
     const Words w = Split(args, {"-o", "--frame"});
     if (!w.error.empty()) return Usage(kFliBmpUsage, w.error);
-    if (w.positional.size() != 2) return Usage(kFliBmpUsage, "import takes FILE BMP -o OUT");
+    if (w.positional.size() != 2) return Usage(kFliBmpUsage, "import takes FILE BMP|PNG -o OUT");
     const std::string out = Option(w, "-o");
     if (out.empty()) return Usage(kFliBmpUsage, "-o OUT is required");
     int k = 1;
@@ -238,8 +256,9 @@ int FliImport(const std::vector<std::string>& args) {
     const BmpCopyResult copy = ImportBmpIntoFliFrame(doc, k, file);
     if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[1] + ": " + copy.problem);
 
-    // As the Save FLI File dialog writes: the one-frame file, keeping a backup of a file replaced.
-    if (const auto error = EncodeFliFrame(doc)) return Fail(w.positional[0] + ": " + error->what);
+    // As the Save FLI File dialog writes (the one-frame layout for one frame, else the whole
+    // animation), keeping a backup of a file replaced.
+    if (const auto error = EncodeFliDocument(doc)) return Fail(w.positional[0] + ": " + error->what);
     std::error_code ec;
     const SaveResult saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
     if (!saved.ok()) return Fail(saved.error);
@@ -258,6 +277,53 @@ int RunFliBmpCommand(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "export") return FliExport(args);
     if (!args.empty() && args[0] == "import") return FliImport(args);
     return Usage(kFliBmpUsage, "unknown command");
+}
+
+Palette256 HeaderBlockColours(const Bytes& bmpHeaderBlock) {
+    Palette256 colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::size_t at = 54 + 4 * i;
+        if (at + 3 > bmpHeaderBlock.size()) break;
+        colours[i] = Rgb{bmpHeaderBlock[at + 2], bmpHeaderBlock[at + 1], bmpHeaderBlock[at]};
+    }
+    return colours;
+}
+
+std::string PngFileName(const std::string& bmpFileName) {
+    const std::string ext = ".bmp";
+    if (bmpFileName.size() >= ext.size() && bmpFileName.compare(bmpFileName.size() - ext.size(), ext.size(), ext) == 0)
+        return bmpFileName.substr(0, bmpFileName.size() - ext.size()) + ".png";
+    return bmpFileName + ".png";
+}
+
+std::vector<BmpExportFailure> ExportPngFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
+                                              const Palette256& colours) {
+    std::vector<BmpExportFailure> failed;
+    const std::string prefix = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
+    Bytes png;
+    for (const BmpExportFrame& f : frames) {
+        const std::string path = prefix + f.fileName;
+        if (dir.empty()) {
+            failed.push_back({f.fileName, "no directory was chosen"});
+            continue;
+        }
+        if (!f.pixels || f.width <= 0 || f.height <= 0) {
+            failed.push_back({path, "the frame has no pixels"});
+            continue;
+        }
+        if (std::string err = EncodeIndexedPng(f.width, f.height, f.pixels, static_cast<std::size_t>(f.width), colours, png);
+            !err.empty()) {
+            failed.push_back({path, err});
+            continue;
+        }
+        if (std::string err = WriteFileAtomic(path, png); !err.empty()) {
+            // The file layer names the path; the caller lists the paths, so keep only the reason.
+            const std::string named = "cannot write " + path + ": ";
+            if (err.compare(0, named.size(), named) == 0) err.erase(0, named.size());
+            failed.push_back({path, err});
+        }
+    }
+    return failed;
 }
 
 }  // namespace pw

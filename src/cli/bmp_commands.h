@@ -2,6 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "imaging/bmp_export.h"
+#include "imaging/palette.h"
+
 namespace pw {
 
 // `pitwright-cli pix export|import ...`: args are the words after "pix", starting with the
@@ -10,5 +14,17 @@ int RunPixBmpCommand(const std::vector<std::string>& args);
 
 // `pitwright-cli fli export|import ...`, the same way.
 int RunFliBmpCommand(const std::vector<std::string>& args);
+
+// The colours a BMP built on this header block carries (the table from byte 54: blue, green, red),
+// so that a PNG export shows the same palette as the BMP one.
+Palette256 HeaderBlockColours(const Bytes& bmpHeaderBlock);
+
+// The export file name for format "png": a name ending in ".bmp" ends in ".png" instead.
+std::string PngFileName(const std::string& bmpFileName);
+
+// Writes each frame as an 8-bit indexed PNG with `colours` to dir + "/" + fileName through the file
+// layer; as ExportBmpFrames, a file that cannot be written is skipped and listed.
+std::vector<BmpExportFailure> ExportPngFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
+                                              const Palette256& colours);
 
 }  // namespace pw

@@ -8,6 +8,7 @@
 #include "base/file_io.h"
 #include "fli/fli_document.h"
 #include "imaging/bmp.h"
+#include "imaging/bmp_read.h"
 #include "shell/palette_file.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +20,9 @@ const char* kFliUsage =
     "usage: pitwright-cli fli info FILE\n"
     "       pitwright-cli fli frames FILE OUT.raw\n"
     "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
-    "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE]\n"
-    "       pitwright-cli fli import FILE BMP -o OUT [--frame N]\n";
+    "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
+    "       pitwright-cli fli import FILE BMP|PNG -o OUT [--frame N]\n"
+    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS]\n";
 
 int Usage(const std::string& why) {
     std::cerr << "pitwright-cli fli: " << why << "\n" << kFliUsage;
@@ -165,6 +167,69 @@ int Bmp(const std::vector<std::string>& args) {
     return 0;
 }
 
+std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// An animation from 8-bit pictures (BMP or indexed PNG) of one size, one frame each, in the
+// order given; the colours are the first picture's.
+int Build(const std::vector<std::string>& args) {
+    std::vector<std::string> pos;
+    std::vector<std::pair<std::string, std::string>> opts;
+    std::string error;
+    if (!SplitWords(args, pos, opts, {"--speed"}, error)) return Usage(error);
+    if (pos.size() < 2) return Usage("build takes OUT.fli and one or more pictures");
+    std::uint32_t speed = 70;
+    for (const auto& [name, value] : opts) {
+        const bool digits = !value.empty() && value.size() <= 9 &&
+                            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || std::stoul(value) == 0)
+            return Usage("--speed takes the milliseconds between frames, not '" + value + "'");
+        speed = static_cast<std::uint32_t>(std::stoul(value));
+    }
+    const std::string& outPath = pos[0];
+    const int count = static_cast<int>(pos.size()) - 1;
+    if (count > 0xFFFF) return Fail("an animation holds at most 65535 frames; " + std::to_string(count) + " pictures were given");
+    for (int i = 1; i <= count; ++i)
+        if (SameFile(outPath, pos[static_cast<std::size_t>(i)]))
+            return Fail(outPath + " is one of the command's inputs; choose another output.");
+
+    Bytes frames;
+    Palette256 colours{};
+    int w = 0, h = 0;
+    for (int i = 1; i <= count; ++i) {
+        const std::string& path = pos[static_cast<std::size_t>(i)];
+        ReadResult read = ReadWholeFile(path, kMaxBmpFileBytes);
+        if (!read.ok()) return Fail(read.error);
+        IndexedPictureResult picture = ReadIndexedPicture(read.bytes);
+        if (!picture.ok()) return Fail(path + ": " + picture.error);
+        const IndexedImage& img = picture.image;
+        if (i == 1) {
+            w = img.width;
+            h = img.height;
+            colours = img.colours;
+            if (w > kMaxFliSide || h > kMaxFliSide)
+                return Fail(path + " is " + SizeText(w, h) + " pixels; an animation is at most " +
+                            SizeText(kMaxFliSide, kMaxFliSide) + ".");
+            const std::uint64_t all = std::uint64_t{img.pixels.size()} * static_cast<std::uint64_t>(count);
+            if (all > kMaxFliDecodedBytes)
+                return Fail(std::to_string(count) + " frames of " + SizeText(w, h) + " pixels are more than an animation may hold.");
+            frames.reserve(static_cast<std::size_t>(all));
+        } else if (img.width != w || img.height != h) {
+            return Fail(path + " is " + SizeText(img.width, img.height) + " pixels, but the first picture, " + pos[1] +
+                        ", is " + SizeText(w, h) + ": all frames of an animation are of one size.");
+        }
+        frames.insert(frames.end(), img.pixels.begin(), img.pixels.end());
+    }
+
+    FliDocument doc;
+    doc.FliBytes = EncodeFliAnimation(frames.data(), w, h, count, colours, speed);
+    if (doc.FliBytes.empty() || doc.FliBytes.size() > 0x7FFFFFFFu) return Fail("the animation is too large to be written");
+    doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
+    std::error_code ec;
+    const SaveResult saved = SaveFliFile(doc, outPath, fs::exists(outPath, ec) || fs::is_symlink(outPath, ec));
+    if (!saved.ok()) return Fail(saved.error);
+    return 0;
+}
+
 }  // namespace
 
 int RunFliCommand(const std::vector<std::string>& args) {
@@ -173,6 +238,7 @@ int RunFliCommand(const std::vector<std::string>& args) {
     if (cmd == "info") return Info(args);
     if (cmd == "frames") return Frames(args);
     if (cmd == "bmp") return Bmp(args);
+    if (cmd == "build") return Build(args);
     if (cmd == "export" || cmd == "import") return RunFliBmpCommand(args);
     return Usage("unknown command '" + cmd + "'");
 }

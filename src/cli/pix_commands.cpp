@@ -7,6 +7,8 @@
 #include <set>
 
 #include "imaging/bmp.h"
+#include "imaging/png_io.h"
+#include "pix/pix_bmp.h"
 #include "pix/pix_document.h"
 #include "pix/pix_edit.h"
 #include "pix/pix_write.h"
@@ -20,7 +22,7 @@ namespace {
 
 const char* kPixUsage =
     "usage: pitwright-cli pix info FILE\n"
-    "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE]\n"
+    "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE] [--format bmp|png]\n"
     "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
     "       pitwright-cli pix erase FILE FRAME -o OUT\n";
 
@@ -143,9 +145,12 @@ int Info(const std::vector<std::string>& args) {
 }
 
 int Bmp(const std::vector<std::string>& args) {
-    const Words w = Split(args, 1, {"--palette", "--data"});
+    const Words w = Split(args, 1, {"--palette", "--data", "--format"});
     if (!w.error.empty()) return Usage(w.error);
     if (w.positional.size() != 3) return Usage("bmp takes FILE FRAME OUT.bmp");
+    const auto formatOption = w.options.find("--format");
+    const std::string format = formatOption != w.options.end() ? formatOption->second : "bmp";
+    if (format != "bmp" && format != "png") return Usage("--format is bmp or png, not '" + format + "'");
     int palette = kRacePalette;
     if (auto it = w.options.find("--palette"); it != w.options.end()) {
         if (it->second == "race") palette = kRacePalette;
@@ -169,7 +174,18 @@ int Bmp(const std::vector<std::string>& args) {
 
     Bytes bmp;
     CopyBmpHeader(bmp, pal.data, palette);
-    BuildPixFrameBmp(doc, k, bmp);
+    if (format == "png") {
+        // The same colours the BMP would carry.
+        const BmpExportFrame frame = PixExportFrame(doc, k, outPath);
+        Bytes png;
+        if (std::string err = EncodeIndexedPng(frame.width, frame.height, frame.pixels,
+                                               static_cast<std::size_t>(frame.width), HeaderBlockColours(bmp), png);
+            !err.empty())
+            return Fail(outPath + ": " + err);
+        bmp = std::move(png);
+    } else {
+        BuildPixFrameBmp(doc, k, bmp);
+    }
     if (std::string err = WriteFileAtomic(outPath, bmp); !err.empty()) return Fail(err);
     return 0;
 }

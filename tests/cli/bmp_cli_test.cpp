@@ -1,5 +1,5 @@
-// pitwright-cli pix export / import (and fli export / import): the files they write and the
-// exit codes of bad input.
+// pitwright-cli pix export / import (and fli export / import), as BMP and as indexed PNG: the
+// files they write and the exit codes of bad input.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,13 +8,16 @@
 
 #include "cli/fli_commands.h"
 #include "cli/pix_commands.h"
+#include "cli/bmp_commands.h"
 #include "fli/fli_document.h"
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
+#include "pix/pix_bmp.h"
 #include "pix/pix_document.h"
 #include "pix/pix_test_util.h"
 #include "shell/paths.h"
 #include "support/bmp_fixture.h"
+#include "support/png_fixture.h"
 
 namespace pw {
 namespace {
@@ -25,6 +28,8 @@ using test::MakeTestBmp;
 using test::PatternPixels;
 using test::ReadAll;
 using test::WriteAll;
+using test::MakeIndexedPng;
+using test::MakeTrueColourPng;
 
 struct CliRun {
     int rc;
@@ -233,9 +238,9 @@ TEST_F(BmpCli, FliExportWritesNumberedFrames) {
 
 TEST_F(BmpCli, FliImportSavesTheOneFrameFile) {
     const auto old = FliFrames(1);
+    const auto pixels = PatternPixels(61, 3, 77);
     const std::string fli = dir.file("ONE.FLI"), result = dir.file("NEW.FLI");
     WriteAll(fli, EncodeFliAnimation(old.data(), 61, 3, 1, Ramp(2)));
-    const auto pixels = PatternPixels(61, 3, 77);
     WriteAll(dir.file("in.bmp"), MakeTestBmp({61, 3, 8, true}, pixels));
     CliRun r = Fli({"import", fli, dir.file("in.bmp"), "-o", result});
     ASSERT_EQ(r.rc, 0) << r.err;
@@ -259,7 +264,6 @@ TEST_F(BmpCli, FliImportSavesTheOneFrameFile) {
         std::vector<std::string> args;
         int rc;
     } cases[] = {
-        {{"import", three, dir.file("in.bmp"), "-o", dir.file("X.FLI"), "--frame", "2"}, 1},  // not one frame
         {{"import", fli, dir.file("in.bmp"), "-o", dir.file("X.FLI"), "--frame", "2"}, 1},
         {{"import", fli, dir.file("rgb.bmp"), "-o", dir.file("X.FLI")}, 1},
         {{"import", fli, dir.file("in.bmp")}, 2},
@@ -271,6 +275,88 @@ TEST_F(BmpCli, FliImportSavesTheOneFrameFile) {
         EXPECT_EQ(r.rc, c.rc) << testing::PrintToString(c.args) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir.file("X.FLI")));
+}
+
+// Any frame of a longer animation: the whole animation is written with that frame replaced,
+// from a BMP or an indexed PNG; a true colour PNG is refused and nothing is written.
+TEST_F(BmpCli, FliImportIntoAnyFrameOfAnAnimation) {
+    const auto frames = FliFrames(3);
+    const std::string three = dir.file("THREE.FLI"), result = dir.file("NEW.FLI");
+    WriteAll(three, EncodeFliAnimation(frames.data(), 61, 3, 3, Ramp(2), 40));
+    const auto pixels = PatternPixels(61, 3, 77), other = PatternPixels(61, 3, 99);
+    WriteAll(dir.file("in.bmp"), MakeTestBmp({61, 3}, pixels));
+    WriteAll(dir.file("in.png"), MakeIndexedPng(61, 3, other));
+    ASSERT_EQ(Fli({"import", three, dir.file("in.bmp"), "-o", result, "--frame", "2"}).rc, 0);
+    CliRun r = Fli({"import", result, dir.file("in.png"), "-o", result, "--frame", "3"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(fs::exists(BackupName(result)));
+
+    FliDocument doc;
+    const FliLoadResult load = LoadFliDocument(result, doc);
+    ASSERT_TRUE(load.ok() && load.report.clean()) << load.report.problem;
+    ASSERT_EQ(doc.FliFrameCount, 3);
+    EXPECT_EQ(doc.FliSpeed, 40u);
+    EXPECT_TRUE(std::equal(frames.begin(), frames.begin() + 183, doc.frame(1)));
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), doc.frame(2)));
+    EXPECT_TRUE(std::equal(other.begin(), other.end(), doc.frame(3)));
+    ASSERT_FALSE(doc.FliPalettes.empty());
+    EXPECT_EQ(doc.FliPalettes[0].colours, Ramp(2));
+
+    WriteAll(dir.file("rgb.png"), MakeTrueColourPng(61, 3, pixels));
+    r = Fli({"import", three, dir.file("rgb.png"), "-o", dir.file("X.FLI"), "--frame", "2"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("only uncompressed 8-bit pictures"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("X.FLI")));
+}
+
+// --format png: the same frames and names as the BMP export, as 8-bit indexed PNGs carrying the
+// colours the BMP would carry; imported again they give the very same file back.
+TEST_F(BmpCli, PngExportAndImportRoundTrip) {
+    CliRun r = Pix({"export", pix, out, "--data", dat, "--format", "png", "--palette", "menu"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const char* names[] = {"WIDE.png", "EVEN.png", "DOT.png", "_X.png"};
+    const Palette256 menu = HeaderBlockColours(Expected(1, kMenuPalette));
+    EXPECT_EQ(menu, Ramp(3));
+    for (int k = 1; k <= 4; ++k) {
+        const PngReadResult png = ReadIndexedPng(ReadAll(out + "/" + names[k - 1]));
+        ASSERT_TRUE(png.ok()) << png.error;
+        const BmpExportFrame f = PixExportFrame(doc, k, "");
+        EXPECT_EQ(png.image.width, f.width);
+        EXPECT_EQ(png.image.pixels, Bytes(f.pixels, f.pixels + f.width * f.height)) << k;
+        EXPECT_EQ(png.image.colours, menu);
+        // Imported back into its own frame: the file does not change.
+        r = Pix({"import", pix, std::to_string(k), out + "/" + names[k - 1], "-o", dir.file("BACK.PIX")});
+        ASSERT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(ReadAll(dir.file("BACK.PIX")), bytes) << k;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+
+    // pix bmp writes the one PNG it is told to.
+    r = Pix({"bmp", pix, "2", dir.file("even.png"), "--data", dat, "--format", "png"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const PngReadResult even = ReadIndexedPng(ReadAll(dir.file("even.png")));
+    EXPECT_EQ(even.image.pixels, ReadIndexedPng(ReadAll(out + "/EVEN.png")).image.pixels);
+    EXPECT_EQ(even.image.colours, Ramp(1));  // race, as pix bmp writes by default
+
+    // fli export: Fli1.png ..., in the menu palette by default.
+    const auto frames = FliFrames(2);
+    const std::string fli = dir.file("A.FLI");
+    WriteAll(fli, EncodeFliAnimation(frames.data(), 61, 3, 2, Ramp(2)));
+    r = Fli({"export", fli, out, "--data", dat, "--format", "png"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    for (int k = 1; k <= 2; ++k) {
+        const PngReadResult png = ReadIndexedPng(ReadAll(out + "/Fli" + std::to_string(k) + ".png"));
+        ASSERT_TRUE(png.ok()) << png.error;
+        EXPECT_EQ(png.image.pixels, Bytes(frames.begin() + (k - 1) * 183, frames.begin() + k * 183));
+        EXPECT_EQ(png.image.colours, Ramp(3));
+    }
+
+    for (const auto& args : {std::vector<std::string>{"export", pix, out, "--format", "gif"},
+                             std::vector<std::string>{"bmp", pix, "1", dir.file("x.gif"), "--format", "gif"}}) {
+        r = Pix(args);
+        EXPECT_EQ(r.rc, 2) << r.err;
+    }
+    EXPECT_EQ(Fli({"export", fli, out, "--format", "tiff"}).rc, 2);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
 #include "pix/pix_test_util.h"
+#include "shell/paths.h"
+#include "support/bmp_fixture.h"
+#include "support/png_fixture.h"
 
 namespace pw {
 namespace {
@@ -155,6 +158,73 @@ TEST_F(FliCli, BadInputAndBadUsage) {
     const CliRun r = Fli({"bmp", cut, "2", out, "--data", dat});
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_NE(r.err.find("warning"), std::string::npos);
+}
+
+// fli build: one frame a picture, BMPs and indexed PNGs mixed, the colours of the first; a
+// picture held over frames becomes an empty frame and still loads back exactly.
+TEST_F(FliCli, BuildMakesAnAnimationFromPictures) {
+    const int w = 7, h = 5;
+    const auto a = PatternPixels(w, h, 1), b = PatternPixels(w, h, 2), c = PatternPixels(w, h, 3);
+    WriteAll(dir.file("a.bmp"), MakeTestBmp({w, h, 8, false, 16}, a));
+    WriteAll(dir.file("b.png"), MakeIndexedPng(w, h, b, Ramp(5)));
+    WriteAll(dir.file("c.bmp"), MakeTestBmp({w, h, 8, true}, c));
+    const std::string out = dir.file("NEW.FLI");
+    CliRun r = Fli({"build", out, dir.file("a.bmp"), dir.file("b.png"), dir.file("b.png"), dir.file("c.bmp"),
+                    "--speed", "100"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    FliDocument doc;
+    const FliLoadResult load = LoadFliDocument(out, doc);
+    ASSERT_TRUE(load.ok() && load.report.clean()) << load.report.problem;
+    ASSERT_EQ(doc.FliFrameCount, 4);
+    EXPECT_EQ(doc.FliWidth, w);
+    EXPECT_EQ(doc.FliHeight, h);
+    EXPECT_EQ(doc.FliMagic, kFlcMagic);
+    EXPECT_EQ(doc.FliSpeed, 100u);
+    int k = 1;
+    for (const auto* p : {&a, &b, &b, &c}) EXPECT_TRUE(std::equal(p->begin(), p->end(), doc.frame(k++))) << k;
+    ASSERT_FALSE(doc.FliPalettes.empty());
+    EXPECT_EQ(doc.FliPalettes[0].colours[15], (Rgb{240, 7, 0x33}));
+    EXPECT_EQ(doc.FliPalettes[0].colours[16], (Rgb{0, 0, 0}));
+
+    // Built again over it: 70 ms by default, the old file kept as the backup.
+    const Bytes first = ReadAll(out);
+    ASSERT_EQ(Fli({"build", out, dir.file("b.png")}).rc, 0);
+    EXPECT_EQ(ReadAll(BackupName(out)), first);
+    ASSERT_TRUE(LoadFliDocument(out, doc).ok());
+    EXPECT_EQ(doc.FliFrameCount, 1);
+    EXPECT_EQ(doc.FliSpeed, 70u);
+    EXPECT_EQ(doc.FliPalettes[0].colours, Ramp(5));
+}
+
+TEST_F(FliCli, BuildRefusesPicturesItCannotUse) {
+    const auto px = PatternPixels(7, 5);
+    WriteAll(dir.file("a.bmp"), MakeTestBmp({7, 5}, px));
+    WriteAll(dir.file("wide.bmp"), MakeTestBmp({8, 5}, PatternPixels(8, 5)));
+    WriteAll(dir.file("rgb.bmp"), MakeTestBmp({7, 5, 24}, px));
+    WriteAll(dir.file("rgb.png"), MakeTrueColourPng(7, 5, px));
+    const std::string out = dir.file("X.FLI");
+    const struct {
+        std::vector<std::string> args;
+        int rc;
+        const char* says;
+    } cases[] = {
+        {{"build", out, dir.file("a.bmp"), dir.file("wide.bmp")}, 1, "8 x 5 pixels, but the first picture"},
+        {{"build", out, dir.file("a.bmp"), dir.file("rgb.bmp")}, 1, "24 bits per pixel"},
+        {{"build", out, dir.file("rgb.png")}, 1, "not 8-bit indexed"},
+        {{"build", out, dir.file("a.bmp"), dir.file("none.bmp")}, 1, "none.bmp"},
+        {{"build", dir.file("a.bmp"), dir.file("a.bmp")}, 1, "inputs"},
+        {{"build", out}, 2, "one or more pictures"},
+        {{"build", out, dir.file("a.bmp"), "--speed", "fast"}, 2, "--speed"},
+        {{"build", out, dir.file("a.bmp"), "--speed", "0"}, 2, "--speed"},
+        {{"build", out, dir.file("a.bmp"), "--fps", "9"}, 2, "unknown option"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = Fli(c.args);
+        EXPECT_EQ(r.rc, c.rc) << testing::PrintToString(c.args) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(ReadAll(dir.file("a.bmp")), MakeTestBmp({7, 5}, px));
 }
 
 }  // namespace
