@@ -141,7 +141,7 @@ void WavEdWindow::buildControls() {
     Loop_Cmd = MakeButton(w, "No Loop", QRect(300, 308, 96, 26), "Loop_Cmd");
     Stop_Cmd = MakeButton(w, "Stop", QRect(402, 308, 96, 26), "Stop_Cmd");
 
-    StatusLine = MakeLabel(w, QString(), QRect(166, 360, 466, 52), "StatusLine", Qt::AlignHCenter | Qt::AlignTop);
+    StatusLine = MakeLabel(w, QString(), QRect(166, 360, 466, 60), "StatusLine", Qt::AlignHCenter | Qt::AlignTop);
     StatusLine->setWordWrap(true);
     StatusLine->setStyleSheet("QLabel { color: #ffffe0; }");
 
