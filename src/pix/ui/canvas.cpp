@@ -157,6 +157,9 @@ void PixEdWindow::canvasMouseDown(QPoint pos) {
     const FramePixel px =
         CanvasPixel(pos, EditBoxHScroll->value(), EditBoxVScroll->value(), ZoomScroll->value());
     if (ToolMode == 0) {
+        endStroke();  // a press without its release still ends the stroke before it
+        strokeStart_ = state_.PixEd.EditPixels;
+        strokeFrame_ = state_.PixEd.PixCurrentFrame;
         paintBlot(px.c, px.r);
         PenDown = 1;
     } else if (ToolMode == 2) {
@@ -175,7 +178,8 @@ void PixEdWindow::canvasMouseMove(QPoint pos) {
     paintBlot(px.c, px.r);
 }
 
-void PixEdWindow::canvasMouseUp() { PenDown = 0; }
+// The whole stroke from press to release is one step.
+void PixEdWindow::canvasMouseUp() { endStroke(); }
 
 void PixEdWindow::updateCanvasCursor() {
     // Only the pen and the colour pick act on a press; with no tool (or after Erase) nothing would.

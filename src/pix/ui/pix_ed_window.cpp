@@ -352,8 +352,11 @@ void PixEdWindow::buildControls() {
 }
 
 void PixEdWindow::buildMenus() {
-    const EditorMenus m =
-        BuildEditorMenus(this, state_, EditorMenuTexts{EditorKind::Pix, "EXIT", "Pix Edit Help", "ReadMe.txt File"});
+    menus_ = BuildEditorMenus(this, state_,
+                              EditorMenuTexts{EditorKind::Pix, "EXIT", "Pix Edit Help", "ReadMe.txt File", true});
+    const EditorMenus& m = menus_;
+    connect(m.undoAction, &QAction::triggered, this, &PixEdWindow::undo);
+    connect(m.redoAction, &QAction::triggered, this, &PixEdWindow::redo);
     loadAction_ = new QAction("Load", this);
     saveAction_ = new QAction("Save", this);
     importAction_ = new QAction("Import", this);
@@ -379,6 +382,9 @@ void PixEdWindow::cmdLoad() {
     AnimTimer->stop();
     if (ZoomScroll->isEnabled()) ZoomScroll->setValue(1);
     LoadPixWindow dialog(state_, this, [this] {
+        // Steps of the file that was on show mean nothing to the new one.
+        history_.clear();
+        ShowUndoRedo(menus_, history_);
         BuildFramePictures();
         enableAfterLoad();
     });
@@ -415,8 +421,14 @@ void PixEdWindow::cmdExport() {
 void PixEdWindow::cmdImport() {
     const int k = state_.PixEd.PixCurrentFrame;
     if (k == 0) return;
+    const int w = currentWidth(), h = currentHeight();
+    const std::uint8_t* data = FramePixelData(state_.Pix, k);
+    const Bytes before = data ? Bytes(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) : Bytes();
     ImportWindow dialog(state_, palette_, this);
     if (dialog.exec() == QDialog::Accepted) {
+        const std::uint8_t* after = FramePixelData(state_.Pix, k);
+        if (!before.empty() && after)
+            pushStep(DiffFrames(before.data(), after, static_cast<std::size_t>(w), w, h), "Import", kFileFrameImport, k);
         for (int s = 0; s < 9; ++s)
             if (!ThumbNail[static_cast<std::size_t>(s)]->isHidden() && frameAtPlace(s) == k) setThumbnailPicture(s, k);
         // The canvas takes the imported frame even when its thumbnail is on another page, so that
@@ -464,7 +476,13 @@ void PixEdWindow::toolPressed(int i) {
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes && state_.PixEd.PixCurrentFrame != 0) {
         WaitCursor wait;
+        endStroke();
+        const Bytes before = state_.PixEd.EditPixels;
         EraseFrame(state_.PixEd.EditPixels, currentWidth(), currentHeight());
+        const int w = currentWidth(), h = currentHeight();
+        if (before.size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+            pushStep(DiffFrames(before.data(), state_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
+                     "Erase", kEditCopy, state_.PixEd.PixCurrentFrame);
         if (!BmpHolder.isNull())
             EraseFrame(BmpHolder.bits(), static_cast<std::size_t>(BmpHolder.bytesPerLine()), BmpHolder.width(),
                        BmpHolder.height());
@@ -479,6 +497,9 @@ void PixEdWindow::flipPressed(int i) {
     b->repaint();
     if (state_.PixEd.PixCurrentFrame == 0) return;
     const int w = currentWidth(), h = currentHeight();
+    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > state_.PixEd.EditPixels.size()) return;
+    endStroke();
+    const Bytes before = state_.PixEd.EditPixels;
     auto* holder = BmpHolder.isNull() ? nullptr : BmpHolder.bits();
     const auto stride = static_cast<std::size_t>(BmpHolder.bytesPerLine());
     if (i == 0) {
@@ -488,6 +509,8 @@ void PixEdWindow::flipPressed(int i) {
         MirrorUpsideDown(holder, stride, BmpHolder.width(), BmpHolder.height());
         MirrorUpsideDown(state_.PixEd.EditPixels, w, h);
     }
+    pushStep(DiffFrames(before.data(), state_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h), "Mirror",
+             kEditCopy, state_.PixEd.PixCurrentFrame);
     RepaintCanvas();
 }
 
@@ -497,7 +520,14 @@ void PixEdWindow::commitPressed() {
     const int k = state_.PixEd.PixCurrentFrame;
     if (k == 0) return;
     WaitCursor wait;
+    endStroke();
+    const int w = currentWidth(), h = currentHeight();
+    const std::uint8_t* data = FramePixelData(state_.Pix, k);
+    if (!data) return;
+    const Bytes before(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     if (!CommitFrameEdits(state_.Pix, state_.PixEd, k, state_.BmpImage)) return;
+    pushStep(DiffFrames(before.data(), FramePixelData(state_.Pix, k), static_cast<std::size_t>(w), w, h), "Commit",
+             kFileFrame, k);
     const QImage picture = MakeFramePicture(state_.PixEd.EditPixels.data(), currentWidth(), currentHeight(),
                                             colourTables_[palette_ - 1]);
     state_.FramePictures[static_cast<std::size_t>(k)] = picture;
@@ -506,7 +536,11 @@ void PixEdWindow::commitPressed() {
 }
 
 void PixEdWindow::thumbnailClicked(int place) {
-    const int n = frameAtPlace(place);
+    endStroke();
+    selectFrame(frameAtPlace(place));
+}
+
+void PixEdWindow::selectFrame(int n) {
     if (n < 1 || n > state_.Pix.PixFrameCount) return;
     const auto k = static_cast<std::size_t>(n);
     BmpHolder = state_.FramePictures[k];
@@ -609,6 +643,83 @@ void PixEdWindow::RepaintPreview() {
     if (count == 0) return;
     AnimPos = std::clamp(AnimPos, 1, count);
     drawPreviewFrame(ed.AnimList[static_cast<std::size_t>(AnimPos)]);
+}
+
+// --- undo and redo ---
+
+void PixEdWindow::setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes) {
+    history_ = EditHistory(maxSteps, maxBytes);
+    ShowUndoRedo(menus_, history_);
+}
+
+void PixEdWindow::pushStep(EditStep step, const char* label, StepTarget target, int frame) {
+    step.label = label;
+    step.target = target;
+    step.frame = frame;
+    history_.push(std::move(step));  // a step that changed nothing is dropped there
+    ShowUndoRedo(menus_, history_);
+}
+
+void PixEdWindow::endStroke() {
+    if (PenDown != 1) return;
+    PenDown = 0;
+    const int k = state_.PixEd.PixCurrentFrame;
+    const int w = currentWidth(), h = currentHeight();
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (k != strokeFrame_ || n == 0 || strokeStart_.size() < n || state_.PixEd.EditPixels.size() < n) return;
+    pushStep(DiffFrames(strokeStart_.data(), state_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
+             "Pen Stroke", kEditCopy, k);
+    strokeStart_.clear();
+}
+
+void PixEdWindow::undo() {
+    endStroke();  // Ctrl+Z with the button still held ends the stroke and takes it back
+    if (const EditStep* s = history_.undo()) applyStep(*s, true);
+    ShowUndoRedo(menus_, history_);
+}
+
+void PixEdWindow::redo() {
+    endStroke();  // a stroke made now would clear what could be redone
+    if (const EditStep* s = history_.redo()) applyStep(*s, false);
+    ShowUndoRedo(menus_, history_);
+}
+
+void PixEdWindow::refreshFilePicture(int k) {
+    state_.FramePictures[static_cast<std::size_t>(k)] = MakeFramePicture(state_.Pix, k, colourTables_[palette_ - 1]);
+    for (int s = 0; s < 9; ++s)
+        if (!ThumbNail[static_cast<std::size_t>(s)]->isHidden() && frameAtPlace(s) == k) setThumbnailPicture(s, k);
+    RepaintPreview();
+}
+
+void PixEdWindow::applyStep(const EditStep& step, bool undo) {
+    const int k = step.frame;
+    if (k < 1 || k > state_.Pix.PixFrameCount || static_cast<std::size_t>(k) >= state_.FramePictures.size()) return;
+    const int w = state_.Pix.FrameWidths[static_cast<std::size_t>(k)];
+    const int h = state_.Pix.FrameHeights[static_cast<std::size_t>(k)];
+    WaitCursor wait;
+    if (step.target == kEditCopy) {
+        // The edit copy only exists for the frame on the canvas: the step's frame comes back there
+        // first, as a click on its thumbnail brings it.
+        if (state_.PixEd.PixCurrentFrame != k) selectFrame(k);
+        if (state_.PixEd.EditPixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
+        if (!ApplyStep(step, undo, state_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h)) return;
+        if (!BmpHolder.isNull())
+            ApplyStep(step, undo, BmpHolder.bits(), static_cast<std::size_t>(BmpHolder.bytesPerLine()),
+                      BmpHolder.width(), BmpHolder.height());
+        RepaintCanvas();
+        return;
+    }
+    // Commit and Import changed the file's data of frame k, wherever it is shown; the frame on the
+    // canvas does not change. The document is not const here, so the frame's bytes may be written.
+    auto* data = const_cast<std::uint8_t*>(FramePixelData(state_.Pix, k));
+    if (!data || !ApplyStep(step, undo, data, static_cast<std::size_t>(w), w, h)) return;
+    refreshFilePicture(k);
+    if (step.target == kFileFrameImport && state_.PixEd.PixCurrentFrame == k) {
+        // An import put the frame on the canvas; so does taking it back or doing it again.
+        BmpHolder = state_.FramePictures[static_cast<std::size_t>(k)];
+        LoadFrameForEditing(state_.Pix, state_.PixEd, k);
+        RepaintCanvas();
+    }
 }
 
 }  // namespace pw

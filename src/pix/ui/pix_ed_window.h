@@ -6,6 +6,8 @@
 
 #include "pix/ui/pictures.h"
 #include "app/app_state.h"
+#include "imaging/edit_history.h"
+#include "shell/ui/editor_menus.h"
 
 class QAction;
 class QCheckBox;
@@ -58,6 +60,15 @@ public:
     // Palette 1 (race) or 2 (menu) for everything shown from now on; draws the swatch.
     void SelectPixPalette(int n);
 
+    // Undo and redo (Edit menu, Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y). A pen stroke, a mirror and Erase
+    // change the edit copy of their frame; Commit and Import change the file's data.
+    void undo();
+    void redo();
+    const EditHistory& history() const { return history_; }
+    // A fresh, empty history with these bounds (a load clears it too).
+    void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = EditHistory::kDefaultBytes);
+    const EditorMenus& menus() const { return menus_; }
+
 private:
     friend class PixSurface;
 
@@ -80,6 +91,13 @@ private:
     void animButtonClicked(int i);
     void drawPreviewFrame(int f);
     int frameAtPlace(int place) const;
+    void selectFrame(int n);
+    // Undo history: which buffer a step changed.
+    enum StepTarget { kEditCopy = 0, kFileFrame = 1, kFileFrameImport = 2 };
+    void pushStep(EditStep step, const char* label, StepTarget target, int frame);
+    void applyStep(const EditStep& step, bool undo);
+    void endStroke();
+    void refreshFilePicture(int k);
     int currentWidth() const;
     int currentHeight() const;
 
@@ -139,6 +157,11 @@ private:
     QAction* saveAction_ = nullptr;
     QAction* importAction_ = nullptr;
     QAction* exportAction_ = nullptr;
+    EditorMenus menus_;
+
+    EditHistory history_;
+    Bytes strokeStart_;  // the edit copy as the pen went down
+    int strokeFrame_ = 0;
 
     // The display copy: the current frame's picture with the edits not yet committed.
     QImage BmpHolder;

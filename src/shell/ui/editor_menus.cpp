@@ -10,6 +10,7 @@
 #include "shell/ui/help_window.h"
 #include "app/navigator.h"
 #include "shell/ui/settings_window.h"
+#include "imaging/edit_history.h"
 
 namespace pw {
 
@@ -19,6 +20,18 @@ EditorMenus BuildEditorMenus(QMainWindow* w, AppState& state, const EditorMenuTe
     m.file = bar->addMenu("&File");
     m.exitAction = m.file->addAction(t.exitText);
     QObject::connect(m.exitAction, &QAction::triggered, w, &QWidget::close);
+
+    if (t.withEdit) {
+        m.edit = bar->addMenu("&Edit");
+        m.undoAction = m.edit->addAction("Undo");
+        m.undoAction->setObjectName("mnuUndo");
+        m.undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        m.redoAction = m.edit->addAction("Redo");
+        m.redoAction->setObjectName("mnuRedo");
+        m.redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+        m.undoAction->setEnabled(false);
+        m.redoAction->setEnabled(false);
+    }
 
     m.options = bar->addMenu("&Options");
     m.settingsAction = m.options->addAction("Default Settings");
@@ -57,6 +70,19 @@ EditorMenus BuildEditorMenus(QMainWindow* w, AppState& state, const EditorMenuTe
         dlg.exec();
     });
     return m;
+}
+
+void ShowUndoRedo(const EditorMenus& m, const EditHistory& h) {
+    if (m.undoAction) {
+        const EditStep* s = h.nextUndo();
+        m.undoAction->setText(s ? "Undo " + QString::fromStdString(s->label) : QString("Undo"));
+        m.undoAction->setEnabled(s != nullptr);
+    }
+    if (m.redoAction) {
+        const EditStep* s = h.nextRedo();
+        m.redoAction->setText(s ? "Redo " + QString::fromStdString(s->label) : QString("Redo"));
+        m.redoAction->setEnabled(s != nullptr);
+    }
 }
 
 }  // namespace pw

@@ -8,6 +8,7 @@ class QAction;
 namespace pw {
 
 struct AppState;
+class EditHistory;
 enum class EditorKind;
 
 // The captions that differ between the three editors' shared menus.
@@ -16,12 +17,14 @@ struct EditorMenuTexts {
     QString exitText;    // "EXIT" or "Exit"
     QString helpText;    // "Pix Edit Help", ... (always disabled)
     QString readmeText;  // "ReadMe.txt File", "ReadMe.Txt File" or "ReadMe.txt"
+    bool withEdit = false;  // an Edit menu with Undo and Redo after File, for the editors that change pixels
 };
 
-// The four menus of an editor window. The File menu is returned empty but for the exit item, so the
+// The menus of an editor window (File, Edit when asked for, Options, GoTo, Help). The File menu is returned empty but for the exit item, so the
 // editor can put its own items in front of it (insertAction before `exitAction`).
 struct EditorMenus {
     QMenu* file = nullptr;
+    QMenu* edit = nullptr;  // with undoAction and redoAction; null unless withEdit
     QMenu* options = nullptr;
     QMenu* goTo = nullptr;
     QMenu* help = nullptr;
@@ -30,11 +33,16 @@ struct EditorMenus {
     QAction* helpItem = nullptr;
     QAction* readmeAction = nullptr;
     QAction* aboutAction = nullptr;
+    QAction* undoAction = nullptr;  // Ctrl+Z; the editor connects it
+    QAction* redoAction = nullptr;  // Ctrl+Shift+Z and Ctrl+Y
 };
 
 // Builds the menus and wires exit, Default Settings, GoTo, ReadMe and About. An editor that repaints
 // after the ReadMe or About window connects its own slot to those actions; it runs after them.
 EditorMenus BuildEditorMenus(QMainWindow* window, AppState& state, const EditorMenuTexts& texts);
+
+// Undo and Redo name the step they would take ("Undo Pen Stroke") and are disabled when there is none.
+void ShowUndoRedo(const EditorMenus& menus, const EditHistory& history);
 
 // Web address shown at the end of the editors' opening captions.
 inline const char* kProductAddress = "https://pitwright.example.org";
