@@ -170,7 +170,7 @@ void FliEdWindow::buildControls() {
         b->setEnabled(i == 0);
         buttons[static_cast<std::size_t>(i)] = b;
     }
-    buttons[1]->setToolTip("Save a one-frame animation");
+    buttons[1]->setToolTip("Save the animation");
     connect(buttons[0], &QPushButton::clicked, this, &FliEdWindow::cmdLoad);
     connect(buttons[1], &QPushButton::clicked, this, &FliEdWindow::cmdSave);
     connect(buttons[2], &QPushButton::clicked, this, &FliEdWindow::cmdExport);
@@ -293,9 +293,9 @@ void FliEdWindow::showLoadedFile() {
     TotalFramesCaption->setText("Total Frames = " + QString::number(doc.FliFrameCount));
     InfoBox[1]->setText(QString::number(doc.FliWidth));
     InfoBox[2]->setText(QString::number(doc.FliHeight));
-    const bool one = doc.FliFrameCount == 1;
-    buttons[1]->setEnabled(one);
-    mnu_Save->setEnabled(one);
+    const bool loaded = doc.FliFrameCount >= 1;
+    buttons[1]->setEnabled(loaded);
+    mnu_Save->setEnabled(loaded);
     buttons[2]->setEnabled(true);
     buttons[3]->setEnabled(true);
     mnu_export->setEnabled(true);
@@ -304,7 +304,7 @@ void FliEdWindow::showLoadedFile() {
 
 void FliEdWindow::cmdSave() {
     stopAnimation();
-    if (state_.Fli.FliFrameCount != 1) return;  // only one-frame animations are written
+    if (state_.Fli.FliFrameCount == 0) return;
     SaveFliWindow dialog(state_, this);
     dialog.exec();
 }

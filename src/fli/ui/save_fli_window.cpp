@@ -117,7 +117,7 @@ void SaveFliWindow::saveClicked() {
     Label5->repaint();
     {
         WaitCursor wait;
-        if (const auto error = EncodeFliFrame(state_.Fli)) {
+        if (const auto error = EncodeFliDocument(state_.Fli)) {
             Label5->hide();
             ShowMessage(this, QMessageBox::Warning, "ERROR SAVING FLI FILE", QString::fromStdString(error->what));
             return;

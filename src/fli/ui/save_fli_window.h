@@ -12,7 +12,8 @@ namespace pw {
 
 class FilePanes;
 
-// The Save FLI File dialog: encodes the one frame anew and writes the file named in the target
+// The Save FLI File dialog: encodes the animation anew (one frame in the fixed one-frame layout,
+// more as a whole FLC animation) and writes the file named in the target
 // box, keeping a backup of the file replaced when asked. The target is replaced atomically, never
 // deleted first: a save that fails is reported, the old file stays as it was and the dialog stays
 // open so another name or place can be tried.

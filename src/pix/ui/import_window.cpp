@@ -146,7 +146,7 @@ void ImportWindow::build() {
     auto* title = MakeDialogTitle(this, "Import Image");
     title->setObjectName("Label1");
 
-    panes_ = new FilePanes(state_, this, {"*.bmp"});
+    panes_ = new FilePanes(state_, this, {"*.bmp", "*.png"});
     panes_->drive->setObjectName("Drive1");
     panes_->dir->setObjectName("Dir1");
     panes_->file->setObjectName("File1");

@@ -45,14 +45,14 @@ struct ImportTarget {
     int width = 0;
     int height = 0;
     bool greyBackground = true;
-    // The pixel copy from the BMP file's bytes into the document.
+    // The pixel copy from the BMP or PNG file's bytes into the document.
     std::function<BmpCopyResult(const Bytes& file)> copy;
     // After a copy that changed pixels: make the frame's picture again from them.
     std::function<void()> rebuildPicture;
 };
 
-// The Import Image dialog: shows the frame and the BMP file clicked side by side, and OK copies the
-// BMP's pixels into the frame when the two are the same size. Accepted when pixels were copied
+// The Import Image dialog: shows the frame and the BMP or PNG file clicked side by side, and OK copies the
+// picture's pixels into the frame when the two are the same size. Accepted when pixels were copied
 // (the caller then refreshes what shows the frame).
 class ImportWindow : public QDialog {
     Q_OBJECT

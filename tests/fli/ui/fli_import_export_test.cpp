@@ -14,8 +14,10 @@
 #include "fli_ui_support.h"
 #include "imaging/bmp.h"
 #include "pix/ui/export_window.h"
+#include "shell/paths.h"
 #include "shell/ui/file_panes.h"
 #include "support/bmp_fixture.h"
+#include "support/png_fixture.h"
 
 using namespace pw;
 using namespace pw::test;
@@ -68,6 +70,7 @@ class FliImportExportTest : public QObject {
 private slots:
     void importReplacesOnlyTheSelectedFrame();
     void importThenSaveThenLoad();
+    void pngImportIntoAnAnimationThenSaveAndLoad();
     void exportSelectedFrameAndAll();
 };
 
@@ -132,6 +135,52 @@ void FliImportExportTest::importThenSaveThenLoad() {
     QVERIFY(LoadFliDocument(saved, back).ok());
     QCOMPARE(back.FliFrameCount, 1);
     QVERIFY(std::equal(pixels.begin(), pixels.end(), back.frame(1)));
+}
+
+// An indexed PNG is listed and imported into frame 3 of 3 (a true colour one refused like a 24-bit
+// BMP); Save writes the whole animation over the loaded file, and loading it gives every frame.
+void FliImportExportTest::pngImportIntoAnAnimationThenSaveAndLoad() {
+    Setup t;
+    const std::string path = t.ed.writeAnimation("ANIM.FLI", 3, 61, 4);
+    const std::string old = TempDir::read(path);
+    QVERIFY(LoadFli(t.ed, "ANIM.FLI"));
+    QTest::mouseClick(t.ed.find<ThumbView>("ThumbNail2"), Qt::LeftButton);
+    QCOMPARE(t.ed.state.Fli.FliCurrentFrame, 3);
+    const Bytes before = t.ed.state.Fli.FliPixels;
+
+    const auto pixels = PatternPixels(61, 4, 9);
+    WriteAll(t.fliDir + "/rgb.png", MakeTrueColourPng(61, 4, pixels));
+    WriteAll(t.fliDir + "/good.png", MakeIndexedPng(61, 4, pixels));
+    MessageSeen said;
+    QVERIFY(WithDialog<FliImportWindow>(t.ed, "buttons3", [&](FliImportWindow* d) {
+        QVERIFY(ClickFile(d, "rgb.png"));
+        answerMessage(&said, QMessageBox::Ok);
+        Ok(d)->click();
+    }));
+    QCOMPARE(said.title, QString("ERROR IMPOPORTING"));
+    QVERIFY2(said.text.contains("only uncompressed 8-bit pictures can be imported"), qPrintable(said.text));
+    QVERIFY(t.ed.state.Fli.FliPixels == before);
+    QVERIFY(WithDialog<FliImportWindow>(t.ed, "buttons3", [&](FliImportWindow* d) {
+        QVERIFY(ClickFile(d, "good.png"));
+        Ok(d)->click();
+    }));
+    Bytes edited = before;
+    std::copy(pixels.begin(), pixels.end(), edited.begin() + 2 * 244);
+    QVERIFY(t.ed.state.Fli.FliPixels == edited);
+
+    QVERIFY(t.ed.enabled("buttons1"));
+    QVERIFY(WithDialog<SaveFliWindow>(t.ed, "buttons1", [&](SaveFliWindow* d) {
+        d->findChild<QPushButton*>("cmd_Save")->click();
+    }));
+    QCOMPARE(TempDir::read(BackupName(path)), old);
+    const std::string saved = TempDir::read(path);
+    QCOMPARE(TempDir::read(t.ed.state.appFile("test.fli").toStdString()), saved);
+    QCOMPARE(getLe16(reinterpret_cast<const std::uint8_t*>(saved.data()) + 4), std::uint32_t{kFlcMagic});
+
+    QVERIFY(LoadFli(t.ed, "ANIM.FLI"));
+    QCOMPARE(t.ed.text("TotalFramesCaption"), QString("Total Frames = 3"));
+    QVERIFY(t.ed.state.Fli.FliPixels == edited);
+    QCOMPARE(t.ed.find<ThumbView>("ThumbNail2")->picture().pixel(5, 1), MenuColour(pixels[61 + 5]));
 }
 
 void FliImportExportTest::exportSelectedFrameAndAll() {

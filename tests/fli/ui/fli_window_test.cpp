@@ -130,9 +130,9 @@ void FliWindowTest::loadShowsFrames() {
     QCOMPARE(ed.text("InfoBox2"), QString::number(h));
     QCOMPARE(ed.text("CurFrAniLabel"), QString("1"));
 
-    // Save only for one frame; the animation buttons from two; paging past 18.
-    QCOMPARE(ed.enabled("buttons1"), frames == 1);
-    QCOMPARE(ed.find<QAction>("mnu_Save")->isEnabled(), frames == 1);
+    // Save for any animation; the animation buttons from two; paging past 18.
+    QVERIFY(ed.enabled("buttons1"));
+    QVERIFY(ed.find<QAction>("mnu_Save")->isEnabled());
     for (const char* on : {"buttons2", "buttons3"}) QVERIFY(ed.enabled(on));
     QVERIFY(ed.find<QAction>("mnu_export")->isEnabled() && ed.find<QAction>("mnu_import")->isEnabled());
     for (int i = 0; i < 4; ++i) QCOMPARE(ed.enabled(QString("AnimateButs%1").arg(i)), frames > 1);
