@@ -146,6 +146,7 @@ public:
             if (r.error_occurred) continue;
             // With --benchmark_repetitions the median stands for the benchmark.
             const std::string name = r.run_name.function_name;
+            if (name == "Encode" && r.counters.count("file_bytes")) encodedBytes_ = r.counters.at("file_bytes").value;
             if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
                 times_[name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
             } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
@@ -169,11 +170,22 @@ public:
                           kAllBytes, std::string(what) == "Decode" ? "  goal <= 1.5x" : "");
             GetOutputStream() << line;
         }
+        // The whole-animation save: its time, and the file beside the pixels it holds.
+        if (const auto it = times_.find("Encode"); it != times_.end() && encodedBytes_ > 0) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "Encode %d frames of %d x %d: %.0f ms wall, %.0f ms CPU (%.0f frames/s); file %.1f MiB beside "
+                          "%.1f MiB decoded (%.1f%%)\n",
+                          kFrames, kW, kH, it->second.first, it->second.second, kFrames * 1000.0 / it->second.first,
+                          encodedBytes_ / 1048576.0, kAllBytes / 1048576.0, 100.0 * encodedBytes_ / double(kAllBytes));
+            GetOutputStream() << line;
+        }
     }
 
 private:
     std::map<std::string, std::pair<double, double>> times_;
     std::set<std::string> medians_;
+    double encodedBytes_ = 0;
 };
 
 // A /proc/self/status field in KiB (VmHWM: this process's peak resident memory since its exec;
