@@ -242,7 +242,10 @@ void FliEdWindow::buildControls() {
 }
 
 void FliEdWindow::buildMenus() {
-    Menus = BuildEditorMenus(this, state_, EditorMenuTexts{EditorKind::Fli, "Exit", "Fli Edit Help", "ReadMe.Txt File"});
+    Menus = BuildEditorMenus(this, state_,
+                             EditorMenuTexts{EditorKind::Fli, "Exit", "Fli Edit Help", "ReadMe.Txt File", true});
+    connect(Menus.undoAction, &QAction::triggered, this, &FliEdWindow::undo);
+    connect(Menus.redoAction, &QAction::triggered, this, &FliEdWindow::redo);
     Menus.exitAction->setObjectName("fliExit");
     mnuLoad = new QAction("Load", this);
     mnuLoad->setObjectName("mnuLoad");
@@ -290,6 +293,9 @@ void FliEdWindow::cmdLoad() {
 
 void FliEdWindow::showLoadedFile() {
     const FliDocument& doc = state_.Fli;
+    // Steps of the animation that was on show mean nothing to the new one.
+    history_.clear();
+    ShowUndoRedo(Menus, history_);
     TotalFramesCaption->setText("Total Frames = " + QString::number(doc.FliFrameCount));
     InfoBox[1]->setText(QString::number(doc.FliWidth));
     InfoBox[2]->setText(QString::number(doc.FliHeight));
@@ -319,15 +325,29 @@ void FliEdWindow::cmdExport() {
 void FliEdWindow::cmdImport() {
     stopAnimation();
     if (state_.Fli.FliFrameCount == 0) return;
+    const int n = state_.Fli.FliCurrentFrame;
+    const std::uint8_t* data = state_.Fli.frame(n);
+    const int w = state_.Fli.FliWidth, h = state_.Fli.FliHeight;
+    const Bytes before = data ? Bytes(data, data + state_.Fli.frameBytes()) : Bytes();
     FliImportWindow dialog(state_, palette_, this);
-    if (dialog.exec() == QDialog::Accepted) refreshAfterImport();
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (const std::uint8_t* after = state_.Fli.frame(n); after && !before.empty()) {
+        EditStep step = DiffFrames(before.data(), after, static_cast<std::size_t>(w), w, h);
+        step.label = "Import";
+        step.frame = n;
+        history_.push(std::move(step));
+        ShowUndoRedo(Menus, history_);
+    }
+    refreshAfterImport();
 }
 
-void FliEdWindow::refreshAfterImport() {
-    const int n = state_.Fli.FliCurrentFrame;
-    if (n < 1 || n > state_.Fli.FliFrameCount) return;
+void FliEdWindow::refreshAfterImport() { refreshFrame(state_.Fli.FliCurrentFrame); }
+
+// Every view that shows frame n takes its picture again.
+void FliEdWindow::refreshFrame(int n) {
+    if (n < 1 || n > state_.Fli.FliFrameCount || static_cast<std::size_t>(n) >= state_.FramePictures.size()) return;
     const QImage& picture = state_.FramePictures[static_cast<std::size_t>(n)];
-    Picture1->setPicture(picture);
+    if (state_.Fli.FliCurrentFrame == n) Picture1->setPicture(picture);
     if (CurFrAniLabel->text().toInt() == n) Picture2->setPicture(picture);
     for (int s = 0; s < kFliThumbSlots; ++s)
         if (frameInSlot(s) == n) ThumbNail[static_cast<std::size_t>(s)]->setPicture(picture);
@@ -413,6 +433,37 @@ void FliEdWindow::animTick() {
     else
         doc.FliAnimFrame = doc.FliAnimFrame <= 1 ? count : doc.FliAnimFrame - 1;
     showAnimFrame(doc.FliAnimFrame);
+}
+
+// --- undo and redo ---
+
+void FliEdWindow::setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes) {
+    history_ = EditHistory(maxSteps, maxBytes);
+    ShowUndoRedo(Menus, history_);
+}
+
+void FliEdWindow::undo() {
+    if (const EditStep* s = history_.undo()) applyStep(*s, true);
+    ShowUndoRedo(Menus, history_);
+}
+
+void FliEdWindow::redo() {
+    if (const EditStep* s = history_.redo()) applyStep(*s, false);
+    ShowUndoRedo(Menus, history_);
+}
+
+// An import changed the decoded frame itself, so its step goes back into that frame wherever it is
+// shown; the frame chosen stays chosen.
+void FliEdWindow::applyStep(const EditStep& step, bool undo) {
+    FliDocument& doc = state_.Fli;
+    std::uint8_t* data = doc.frame(step.frame);
+    if (!data || static_cast<std::size_t>(step.frame) >= state_.FramePictures.size()) return;
+    stopAnimation();
+    WaitCursor wait;
+    if (!ApplyStep(step, undo, data, static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight)) return;
+    state_.FramePictures[static_cast<std::size_t>(step.frame)] =
+        FliFramePicture(data, doc.FliWidth, doc.FliHeight, colourTables_[palette_ - 1]);
+    refreshFrame(step.frame);
 }
 
 }  // namespace pw

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "fli/ui/fli_pictures.h"
+#include "imaging/edit_history.h"
 #include "shell/ui/editor_menus.h"
 
 class QAction;
@@ -47,6 +48,13 @@ public:
 
     int currentPalette() const { return palette_; }
 
+    // Undo and redo of imports (Edit menu, Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y).
+    void undo();
+    void redo();
+    const EditHistory& history() const { return history_; }
+    // A fresh, empty history with these bounds (a load clears it too).
+    void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = EditHistory::kDefaultBytes);
+
 private:
     void buildControls();
     void buildMenus();
@@ -57,6 +65,8 @@ private:
     void cmdExport();
     void cmdImport();
     void refreshAfterImport();
+    void refreshFrame(int n);
+    void applyStep(const EditStep& step, bool undo);
     void thumbnailClicked(int slot);
     void frameAdvance(int button);
     void animButtonClicked(int button);
@@ -91,6 +101,7 @@ private:
     QAction* mnu_import = nullptr;
 
     bool AnimForward = true;
+    EditHistory history_;
 };
 
 }  // namespace pw
