@@ -140,8 +140,8 @@ std::uint32_t FliSpeedMs(const FliDocument& doc);
 
 // Replaces doc.FliBytes and FliFileLength by the file a save writes: a one-frame animation as
 // EncodeFliFrame makes it, two or more frames as EncodeFliAnimation of the decoded frames with the
-// file's first palette (a grey ramp if it has none) and its speed. An error (and nothing changed)
-// when no frames are decoded.
+// file's first palette (a grey ramp if it has none), the colour changes of its later frames and
+// its speed. An error (and nothing changed) when no frames are decoded.
 std::optional<LoadError> EncodeFliDocument(FliDocument& doc);
 
 // Writes doc's FliFileLength bytes of FliBytes to target atomically through the file layer; with
@@ -155,9 +155,12 @@ SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool m
 // chunk; each later frame is the smaller of a word-delta chunk against the frame before and a
 // byte-run chunk, or a 16-byte empty frame when nothing changed; then the ring frame back to
 // frame 1. speedMs goes into the header. Sizes must be 1..4096 and frameCount 1..65535 (else the
-// result is empty).
+// result is empty). `changes` (in frame order, as a load fills FliPalettes) are colours set from
+// a later frame on: that frame gets a palette chunk when they differ from those in effect, and
+// the ring frame then sets `palette` again.
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
-                         const Palette256& palette, std::uint32_t speedMs = 70);
+                         const Palette256& palette, std::uint32_t speedMs = 70,
+                         const std::vector<FliPalette>& changes = {});
 
 // Byte-run data of one frame (every line: packet count byte, then run and literal packets
 // covering exactly `width` pixels; counts fit their byte). Appended to `out`.

@@ -194,12 +194,15 @@ Bytes flcHeader(int w, int h, int frames, std::uint32_t speedMs) {
     return hd;
 }
 
-// A later frame (or the ring frame): nothing, a word delta or a byte run, whichever is smallest.
+// A later frame (or the ring frame): nothing, a word delta or a byte run, whichever is smallest;
+// first a palette chunk when the frame changes the colours.
 void putDeltaFrame(Bytes& out, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& delta,
-                   Bytes& brun) {
+                   Bytes& brun, const Palette256* palette = nullptr) {
     const std::size_t fb = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const std::size_t paletteSize = palette ? kPaletteChunkSize : 0;
     if (std::memcmp(prev, cur, fb) == 0) {
-        putFrameHeader(out, kFrameHeaderSize, 0);
+        putFrameHeader(out, kFrameHeaderSize + paletteSize, palette ? 1 : 0);
+        if (palette) putPaletteChunk(out, *palette);
         return;
     }
     delta.clear();
@@ -208,7 +211,9 @@ void putDeltaFrame(Bytes& out, const std::uint8_t* prev, const std::uint8_t* cur
     EncodeByteRunFrame(cur, w, h, brun);
     const bool useDelta = delta.size() <= brun.size();
     const Bytes& data = useDelta ? delta : brun;
-    putFrameHeader(out, kFrameHeaderSize + kChunkHeaderSize + data.size() + (data.size() & 1), 1);
+    putFrameHeader(out, kFrameHeaderSize + paletteSize + kChunkHeaderSize + data.size() + (data.size() & 1),
+                   palette ? 2 : 1);
+    if (palette) putPaletteChunk(out, *palette);
     putChunk(out, useDelta ? kFliChunkWordDelta : kFliChunkByteRun, data);
 }
 
@@ -297,7 +302,8 @@ std::optional<LoadError> EncodeFliDocument(FliDocument& doc) {
     if (doc.FliFrameCount < 1 || !first || doc.FliPixels.size() < doc.frameBytes() * static_cast<std::size_t>(doc.FliFrameCount))
         return LoadError{"There is no animation to save."};
     const std::uint32_t speed = FliSpeedMs(doc);
-    Bytes out = EncodeFliAnimation(first, doc.FliWidth, doc.FliHeight, doc.FliFrameCount, savePalette(doc), speed);
+    Bytes out = EncodeFliAnimation(first, doc.FliWidth, doc.FliHeight, doc.FliFrameCount, savePalette(doc), speed,
+                                   doc.FliPalettes);
     if (out.empty() || out.size() > 0x7FFFFFFFu) return LoadError{"The animation is too large to be saved as one file."};
     // The header fields now describe the new file.
     doc.FliMagic = kFlcMagic;
@@ -308,7 +314,7 @@ std::optional<LoadError> EncodeFliDocument(FliDocument& doc) {
 }
 
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
-                         const Palette256& palette, std::uint32_t speedMs) {
+                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes) {
     if (!frames || width < 1 || width > kMaxFliSide || height < 1 || height > kMaxFliSide || frameCount < 1 ||
         frameCount > 0xFFFF)
         return {};
@@ -323,10 +329,20 @@ Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int 
     putPaletteChunk(out, palette);
     putChunk(out, kFliChunkByteRun, data);
     putLe32(&out[84], static_cast<std::uint32_t>(out.size()));
-    for (int k = 1; k < frameCount; ++k)
-        putDeltaFrame(out, frames + (k - 1) * fb, frames + k * fb, width, height, delta, data);
+    // Colours that change later in the animation change in the same frame of the new file.
+    const Palette256* shown = &palette;
+    auto change = changes.begin();
+    for (int k = 1; k < frameCount; ++k) {
+        const Palette256* set = nullptr;
+        for (; change != changes.end() && change->frame <= k + 1; ++change)
+            if (change->frame == k + 1) set = &change->colours;
+        if (set && *set == *shown) set = nullptr;
+        if (set) shown = set;
+        putDeltaFrame(out, frames + (k - 1) * fb, frames + k * fb, width, height, delta, data, set);
+    }
     // The ring frame takes the last frame back to the first, so players can loop smoothly.
-    putDeltaFrame(out, frames + (frameCount - 1) * fb, frames, width, height, delta, data);
+    putDeltaFrame(out, frames + (frameCount - 1) * fb, frames, width, height, delta, data,
+                  *shown == palette ? nullptr : &palette);
     putLe32(&out[0], static_cast<std::uint32_t>(out.size()));
     return out;
 }

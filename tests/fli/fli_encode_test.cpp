@@ -249,6 +249,45 @@ TEST(FliEncode, EncodeFliDocumentSavesEveryFrame) {
     EXPECT_TRUE(EncodeFliDocument(empty));
 }
 
+// Colours a file changes in later frames (a fade) change in the same frames of the saved file, and
+// the ring frame sets the first colours again; a chunk that sets the colours already shown is dropped.
+TEST(FliEncode, EncodeFliDocumentKeepsLaterPaletteChanges) {
+    constexpr int w = 6, h = 3, n = 5;
+    const Bytes frames = MakeFrames(w, h, n, 4);
+    const std::vector<FliPalette> changes = {{1, Colours(1)}, {3, Colours(2)}, {4, Colours(2)}, {5, Colours(1)}};
+    const Bytes file = EncodeFliAnimation(frames.data(), w, h, n, Colours(1), 70, changes);
+    FliDecodeReport report;
+    FliDocument doc = DecodeBytes(file, &report);
+    ASSERT_TRUE(report.clean()) << report.problem;
+    const std::vector<std::pair<int, Palette256>> want = {{1, Colours(1)}, {3, Colours(2)}, {5, Colours(1)}};
+    auto got = [](const FliDocument& d) {
+        std::vector<std::pair<int, Palette256>> v;
+        for (const FliPalette& p : d.FliPalettes) v.emplace_back(p.frame, p.colours);
+        return v;
+    };
+    EXPECT_EQ(got(doc), want);
+    EXPECT_EQ(doc.FliPixels, frames);
+
+    // Saved by the editor: the same changes; the ring frame (read as one more frame) restores frame 1's.
+    ASSERT_FALSE(EncodeFliDocument(doc));
+    const FliDocument back = DecodeBytes(doc.FliBytes, &report);
+    ASSERT_TRUE(report.clean()) << report.problem;
+    EXPECT_EQ(got(back), want);
+    Bytes withRing = doc.FliBytes;
+    putLe16(&withRing[6], n + 1);
+    const FliDocument ring = DecodeBytes(withRing, &report);
+    ASSERT_TRUE(report.clean()) << report.problem;
+    EXPECT_EQ(ring.FliPalettes.back().colours, Colours(1));
+    EXPECT_EQ(FramePixels(ring, n + 1), FramePixels(back, 1));
+
+    // A fade that ends on other colours: the ring frame sets the first ones again.
+    Bytes held = EncodeFliAnimation(frames.data(), w, h, n, Colours(1), 70, {{2, Colours(3)}});
+    putLe16(&held[6], n + 1);
+    const FliDocument fade = DecodeBytes(held, &report);
+    ASSERT_TRUE(report.clean()) << report.problem;
+    EXPECT_EQ(got(fade), (std::vector<std::pair<int, Palette256>>{{1, Colours(1)}, {2, Colours(3)}, {n + 1, Colours(1)}}));
+}
+
 TEST(FliEncode, DeltaFramesAreTheSmallerKindAndEmptyWhenNothingChanged) {
     constexpr int w = 64, h = 32;
     Bytes frames(static_cast<std::size_t>(w * h * 4), 3);
