@@ -106,6 +106,9 @@ BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* targe
 
 namespace {
 
+const std::string kNotBmp = "It is not a BMP picture.";
+const std::string kNeither = "It is neither a BMP nor a PNG picture.";
+
 // Why a PNG was refused, in the words a BMP that is not 8-bit gets.
 std::string PngProblem(const std::string& error) {
     if (error == "not an 8-bit indexed PNG")
@@ -116,7 +119,11 @@ std::string PngProblem(const std::string& error) {
 }  // namespace
 
 BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
-    if (!LooksLikePng(file)) return CopyBmpPixels(file, w, h, target, targetStride);
+    if (!LooksLikePng(file)) {
+        BmpCopyResult r = CopyBmpPixels(file, w, h, target, targetStride);
+        if (r.problem == kNotBmp) r.problem = kNeither;
+        return r;
+    }
     BmpCopyResult r;
     const PngReadResult png = ReadIndexedPng(file);
     if (!png.ok()) {
@@ -150,7 +157,7 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file) {
     }
     const BmpHeaderResult header = ReadBmpHeader(file);
     if (!header.ok()) {
-        r.error = header.error;
+        r.error = header.error == kNotBmp ? kNeither : header.error;
         return r;
     }
     const BmpLayout& l = header.layout;

@@ -157,7 +157,7 @@ TEST(BmpHeader, ReadsBothHeaderForms) {
 }
 
 // Indexed PNG beside BMP: stored indices copied exactly, and every other PNG refused with the
-// words a BMP that is not 8-bit gets, nothing copied.
+// words a BMP that is not 8-bit gets (a file of neither kind in plain words), nothing copied.
 TEST(IndexedPictures, PngIndicesAreCopiedExactly) {
     for (int w : {1, 7, 320}) {
         const int h = w == 1 ? 256 : 3;
@@ -197,6 +197,7 @@ TEST(IndexedPictures, OtherPngsAreRefusedLikeOtherBmps) {
         {"true colour", MakeTrueColourPng(w, h, pixels), tail.c_str()},
         {"width off by one", MakeIndexedPng(w + 1, h, PatternPixels(w + 1, h)), "7 x 4 pixels; the frame is 6 x 4"},
         {"damaged", damaged, "PNG"},
+        {"neither kind", Bytes(40, 'x'), "neither a BMP nor a PNG"},
     };
     for (const auto& c : cases) {
         Bytes target(static_cast<std::size_t>(w) * h, kOld);
@@ -206,6 +207,7 @@ TEST(IndexedPictures, OtherPngsAreRefusedLikeOtherBmps) {
         EXPECT_EQ(target, Bytes(target.size(), kOld)) << c.what;
     }
     EXPECT_FALSE(ReadIndexedPicture(MakeTrueColourPng(w, h, pixels)).ok());
+    EXPECT_EQ(ReadIndexedPicture(Bytes(40, 'x')).error, "It is neither a BMP nor a PNG picture.");
 }
 
 // A whole picture from a BMP: its pixels and its colour table (as many entries as it has).
