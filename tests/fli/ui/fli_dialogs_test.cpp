@@ -328,6 +328,9 @@ void FliDialogsTest::failedSaveKeepsOldFile() {
     QVERIFY(LoadFli(ed, "ONE.FLI"));
     ed.write("ONE.FLI", FliTestFile(1, 10, 10));  // differs from what a save writes
     const std::string old = TempDir::read(path);
+    // An earlier backup that the failed save must leave alone.
+    ed.write("ONE.bak", {9, 8, 7});
+    const std::string earlier = TempDir::read(BackupName(path));
     g_failingPath = path;
     SetWriteFailureHook(&FailTarget);
 
@@ -347,8 +350,8 @@ void FliDialogsTest::failedSaveKeepsOldFile() {
     QVERIFY(stayedOpen);
     QVERIFY(compilingHidden);
     QCOMPARE(TempDir::read(path), old);
-    // The backup made before the failed write is the old file too.
-    QCOMPARE(TempDir::read(BackupName(path)), old);
+    // The new file did not fit, so the backup was never replaced.
+    QCOMPARE(TempDir::read(BackupName(path)), earlier);
 }
 
 QTEST_MAIN(FliDialogsTest)
