@@ -19,6 +19,9 @@ struct EditStep {
     int height = 0;
     int x = 0, y = 0, w = 0, h = 0;  // the changed rectangle
     Bytes before, after;             // w*h bytes each, rows top-down
+    // Taken back and done again together with the step before it: one action that changed two
+    // buffers (an import changes the file's frame and the edit copy) is one step to the user.
+    bool withPrevious = false;
     std::size_t cost() const { return before.size() + after.size() + label.size() + sizeof(EditStep); }
 };
 

@@ -421,14 +421,29 @@ void PixEdWindow::cmdExport() {
 void PixEdWindow::cmdImport() {
     const int k = state_.PixEd.PixCurrentFrame;
     if (k == 0) return;
+    endStroke();
     const int w = currentWidth(), h = currentHeight();
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     const std::uint8_t* data = FramePixelData(state_.Pix, k);
-    const Bytes before = data ? Bytes(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) : Bytes();
+    const Bytes before = data ? Bytes(data, data + n) : Bytes();
+    const Bytes editBefore = state_.PixEd.EditPixels;
     ImportWindow dialog(state_, palette_, this);
     if (dialog.exec() == QDialog::Accepted) {
         const std::uint8_t* after = FramePixelData(state_.Pix, k);
-        if (!before.empty() && after)
-            pushStep(DiffFrames(before.data(), after, static_cast<std::size_t>(w), w, h), "Import", kFileFrameImport, k);
+        // The canvas takes the import (below) in place of the uncommitted edits, so they are part
+        // of the step: the edits over the frame as it was, given back after the file's frame and
+        // the canvas have gone back to the old pixels.
+        bool joined = false;
+        if (!before.empty() && after && editBefore.size() >= n) {
+            EditStep edit = DiffFrames(editBefore.data(), before.data(), static_cast<std::size_t>(w), w, h);
+            joined = edit.w > 0;
+            pushStep(std::move(edit), "Import", kEditCopy, k);
+        }
+        if (!before.empty() && after) {
+            EditStep file = DiffFrames(before.data(), after, static_cast<std::size_t>(w), w, h);
+            file.withPrevious = joined;
+            pushStep(std::move(file), "Import", kFileFrameImport, k);
+        }
         for (int s = 0; s < 9; ++s)
             if (!ThumbNail[static_cast<std::size_t>(s)]->isHidden() && frameAtPlace(s) == k) setThumbnailPicture(s, k);
         // The canvas takes the imported frame even when its thumbnail is on another page, so that
@@ -674,13 +689,21 @@ void PixEdWindow::endStroke() {
 
 void PixEdWindow::undo() {
     endStroke();  // Ctrl+Z with the button still held ends the stroke and takes it back
-    if (const EditStep* s = history_.undo()) applyStep(*s, true);
+    while (const EditStep* s = history_.undo()) {
+        const bool more = s->withPrevious;
+        applyStep(*s, true);
+        if (!more) break;
+    }
     ShowUndoRedo(menus_, history_);
 }
 
 void PixEdWindow::redo() {
     endStroke();  // a stroke made now would clear what could be redone
-    if (const EditStep* s = history_.redo()) applyStep(*s, false);
+    if (const EditStep* s = history_.redo()) {
+        applyStep(*s, false);
+        while (history_.nextRedo() && history_.nextRedo()->withPrevious)
+            if (const EditStep* next = history_.redo()) applyStep(*next, false);
+    }
     ShowUndoRedo(menus_, history_);
 }
 

@@ -100,6 +100,7 @@ private slots:
     void editCopySteps();
     void strokeOnAnotherFrameBringsItBack();
     void commitStepChangesOnlyTheFileData();
+    void importStep_data();
     void importStep();
     void nonStepsAreNotSteps();
     void loadClearsHistory();
@@ -251,10 +252,27 @@ void PixUndoTest::commitStepChangesOnlyTheFileData() {
     QCOMPARE(t.win().history().size(), std::size_t{2});
 }
 
+void PixUndoTest::importStep_data() {
+    QTest::addColumn<bool>("editedFirst");
+    QTest::newRow("frame as loaded") << false;
+    QTest::newRow("uncommitted edits replaced") << true;
+}
+
 void PixUndoTest::importStep() {
+    QFETCH(bool, editedFirst);
     Loaded t;
     QVERIFY(t.load());
     const auto pixels = PatternPixels(kW, kH, 99);
+    const Bytes imported(pixels.begin(), pixels.end());
+    Bytes canvasBefore = Pattern(0);
+    if (editedFirst) {
+        // One pixel painted with the very index the import brings there, one with another.
+        t.pen(imported[2 * kW + 3]);
+        t.stroke({{3, 2}});
+        t.pen(250);
+        t.stroke({{9, 9}});
+        canvasBefore = t.editCopy();
+    }
     WriteAll(t.bmps + "/in.bmp", MakeTestBmp({kW, kH}, pixels));
     bool opened = false;
     whenModal([&opened](QWidget* w) {
@@ -265,23 +283,33 @@ void PixUndoTest::importStep() {
     });
     t.ed.find<QPushButton>("buttons3")->click();
     QVERIFY(opened);
-    const Bytes imported(pixels.begin(), pixels.end());
     QCOMPARE(t.fileFrame(1), imported);
+    QCOMPARE(t.editCopy(), imported);
     QCOMPARE(t.undoText(), QString("Undo Import"));
 
+    // One undo takes the whole import back: file data, pictures, and the canvas as it was.
     t.win().undo();
     QCOMPARE(t.fileFrame(1), Pattern(0));
     QCOMPARE(Indexes(t.ed.state.FramePictures[1]), Pattern(0));
     QCOMPARE(t.ed.find<ThumbView>("ThumbNail0")->picture(), t.ed.state.FramePictures[1]);
-    QCOMPARE(t.editCopy(), Pattern(0));
-    QCOMPARE(Indexes(t.win().displayCopy()), Pattern(0));
+    QCOMPARE(t.editCopy(), canvasBefore);
+    QCOMPARE(Indexes(t.win().displayCopy()), canvasBefore);
     QCOMPARE(t.redoText(), QString("Redo Import"));
+    QCOMPARE(t.undoText(), editedFirst ? QString("Undo Pen Stroke") : QString("Undo"));
 
     t.win().redo();
     QCOMPARE(t.fileFrame(1), imported);
     QCOMPARE(t.editCopy(), imported);
     QCOMPARE(Indexes(t.win().displayCopy()), imported);
     QCOMPARE(t.ed.find<ThumbView>("ThumbNail0")->picture(), t.ed.state.FramePictures[1]);
+    QVERIFY(!t.canRedo());
+
+    // Undone from another frame, the import gives the canvas of frame 1 back as it was.
+    QTest::mouseClick(t.ed.find<QWidget>("ThumbNail1"), Qt::LeftButton);
+    t.win().undo();
+    QCOMPARE(t.current(), editedFirst ? 1 : 2);
+    QCOMPARE(t.fileFrame(1), Pattern(0));
+    if (editedFirst) QCOMPARE(t.editCopy(), canvasBefore);
 }
 
 void PixUndoTest::nonStepsAreNotSteps() {
