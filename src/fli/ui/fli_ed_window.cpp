@@ -208,7 +208,14 @@ void FliEdWindow::buildControls() {
         auto* r = new QRadioButton(palText[i], w);
         r->setObjectName(QString("PalSelect%1").arg(i));
         r->setGeometry(kPicture1Rect.left() + 4 + 90 * i, below, 86, 20);
-        r->setStyleSheet("QRadioButton { color: white; font-weight: bold; }");
+        // White bold caption on the grey window, as the labels around it; only the caption's colour
+        // changes, so the checked mark stays dark and visible, as in the PIX editor.
+        QPalette pal = r->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        r->setPalette(pal);
+        QFont bold = r->font();
+        bold.setBold(true);
+        r->setFont(bold);
         connect(r, &QRadioButton::clicked, this, [this, i] { paletteChosen(i); });
         PalSelect[static_cast<std::size_t>(i)] = r;
     }
