@@ -1,5 +1,7 @@
 #include "cli/bmp_commands.h"
 
+#include "cli/cli_words.h"
+
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -36,49 +38,6 @@ int Usage(const char* usage, const std::string& why) {
 int Fail(const std::string& why) {
     std::cerr << "pitwright-cli: " << why << "\n";
     return 1;
-}
-
-struct Words {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-    std::string error;  // a usage error
-};
-
-// The words after the sub-command: positionals, and the options it takes, each with a value.
-Words Split(const std::vector<std::string>& args, const std::set<std::string>& known) {
-    Words w;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-') {
-            if (!known.count(a)) {
-                w.error = "unknown option " + a;
-                return w;
-            }
-            if (i + 1 >= args.size()) {
-                w.error = a + " needs a value";
-                return w;
-            }
-            w.options[a] = args[++i];
-        } else {
-            w.positional.push_back(a);
-        }
-    }
-    return w;
-}
-
-std::string Option(const Words& w, const std::string& name, const std::string& fallback = {}) {
-    const auto it = w.options.find(name);
-    return it != w.options.end() ? it->second : fallback;
-}
-
-bool ParseNumber(const std::string& s, int& k) {
-    if (s.empty() || s.size() > 9) return false;
-    k = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        k = k * 10 + (c - '0');
-    }
-    return true;
 }
 
 // The palette option: race or menu, `fallback` when not given; 0 for anything else.
@@ -156,7 +115,7 @@ int CopyOutcome(const std::string& bmpPath, const BmpCopyResult& copy) {
 }
 
 int PixExport(const std::vector<std::string>& args) {
-    const Words w = Split(args, {"--palette", "--frame", "--data", "--format"});
+    const Words w = SplitWords(args, 1, {"--palette", "--frame", "--data", "--format"});
     if (!w.error.empty()) return Usage(kPixBmpUsage, w.error);
     if (w.positional.size() != 2) return Usage(kPixBmpUsage, "export takes FILE DIR");
     const std::string format = ParseFormat(w);
@@ -184,7 +143,7 @@ int PixExport(const std::vector<std::string>& args) {
 }
 
 int PixImport(const std::vector<std::string>& args) {
-    const Words w = Split(args, {"-o"});
+    const Words w = SplitWords(args, 1, {"-o"});
     if (!w.error.empty()) return Usage(kPixBmpUsage, w.error);
     if (w.positional.size() != 3) return Usage(kPixBmpUsage, "import takes FILE FRAME BMP|PNG -o OUT");
     const std::string out = Option(w, "-o");
@@ -219,7 +178,7 @@ int LoadFli(const std::string& path, FliDocument& doc) {
 }
 
 int FliExport(const std::vector<std::string>& args) {
-    const Words w = Split(args, {"--palette", "--data", "--format"});
+    const Words w = SplitWords(args, 1, {"--palette", "--data", "--format"});
     if (!w.error.empty()) return Usage(kFliBmpUsage, w.error);
     if (w.positional.size() != 2) return Usage(kFliBmpUsage, "export takes FILE DIR");
     const std::string format = ParseFormat(w);
@@ -238,7 +197,7 @@ int FliExport(const std::vector<std::string>& args) {
 }
 
 int FliImport(const std::vector<std::string>& args) {
-    const Words w = Split(args, {"-o", "--frame"});
+    const Words w = SplitWords(args, 1, {"-o", "--frame"});
     if (!w.error.empty()) return Usage(kFliBmpUsage, w.error);
     if (w.positional.size() != 2) return Usage(kFliBmpUsage, "import takes FILE BMP|PNG -o OUT");
     const std::string out = Option(w, "-o");

@@ -1,4 +1,6 @@
 #include "cli/fli_commands.h"
+
+#include "cli/cli_words.h"
 #include "cli/bmp_commands.h"
 
 #include <algorithm>
@@ -34,30 +36,6 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-// Positionals, and the options given (each of which takes a value); an unknown option or a
-// missing value is a usage error.
-bool SplitWords(const std::vector<std::string>& args, std::vector<std::string>& positional,
-                std::vector<std::pair<std::string, std::string>>& options, const std::vector<std::string>& known,
-                std::string& error) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-') {
-            if (std::find(known.begin(), known.end(), a) == known.end()) {
-                error = "unknown option " + a;
-                return false;
-            }
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            options.emplace_back(a, args[++i]);
-        } else {
-            positional.push_back(a);
-        }
-    }
-    return true;
-}
-
 // Reads and decodes FILE; 0 when doc holds it (damaged or not), else the exit code after reporting.
 int Load(const std::string& path, FliDocument& doc, FliDecodeReport& report) {
     const FliLoadResult load = LoadFliDocument(path, doc);
@@ -83,10 +61,9 @@ std::string DefaultPaletteFile() {
 }
 
 int Info(const std::vector<std::string>& args) {
-    std::vector<std::string> pos;
-    std::vector<std::pair<std::string, std::string>> opts;
-    std::string error;
-    if (!SplitWords(args, pos, opts, {}, error)) return Usage(error);
+    const Words w = SplitWords(args, 1, {});
+    if (!w.error.empty()) return Usage(w.error);
+    const std::vector<std::string>& pos = w.positional;
     if (pos.size() != 1) return Usage("info takes one FILE");
     FliDocument doc;
     FliDecodeReport report;
@@ -102,10 +79,9 @@ int Info(const std::vector<std::string>& args) {
 // Every frame's indices, frame after frame. A damaged file gives the frames read before the
 // damage, and exit code 1.
 int Frames(const std::vector<std::string>& args) {
-    std::vector<std::string> pos;
-    std::vector<std::pair<std::string, std::string>> opts;
-    std::string error;
-    if (!SplitWords(args, pos, opts, {}, error)) return Usage(error);
+    const Words w = SplitWords(args, 1, {});
+    if (!w.error.empty()) return Usage(w.error);
+    const std::vector<std::string>& pos = w.positional;
     if (pos.size() != 2) return Usage("frames takes FILE OUT.raw");
     if (SameFile(pos[1], pos[0])) return Fail(pos[1] + " is the animation itself; choose another output.");
     FliDocument doc;
@@ -122,10 +98,10 @@ int Frames(const std::vector<std::string>& args) {
 }
 
 int Bmp(const std::vector<std::string>& args) {
-    std::vector<std::string> pos;
-    std::vector<std::pair<std::string, std::string>> opts;
-    std::string error;
-    if (!SplitWords(args, pos, opts, {"--palette", "--data"}, error)) return Usage(error);
+    const Words w = SplitWords(args, 1, {"--palette", "--data"});
+    if (!w.error.empty()) return Usage(w.error);
+    const std::vector<std::string>& pos = w.positional;
+    const auto& opts = w.options;
     if (pos.size() != 3) return Usage("bmp takes FILE FRAME OUT.bmp");
     std::string paletteName = "menu", dataPath = DefaultPaletteFile();
     for (const auto& [opt, value] : opts) (opt == "--palette" ? paletteName : dataPath) = value;
@@ -172,10 +148,10 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 // An animation from 8-bit pictures (BMP or indexed PNG) of one size, one frame each, in the
 // order given; the colours are the first picture's.
 int Build(const std::vector<std::string>& args) {
-    std::vector<std::string> pos;
-    std::vector<std::pair<std::string, std::string>> opts;
-    std::string error;
-    if (!SplitWords(args, pos, opts, {"--speed"}, error)) return Usage(error);
+    const Words words = SplitWords(args, 1, {"--speed"});
+    if (!words.error.empty()) return Usage(words.error);
+    const std::vector<std::string>& pos = words.positional;
+    const auto& opts = words.options;
     if (pos.size() < 2) return Usage("build takes OUT.fli and one or more pictures");
     std::uint32_t speed = 70;
     for (const auto& [name, value] : opts) {

@@ -1,4 +1,6 @@
 #include "cli/pix_commands.h"
+
+#include "cli/cli_words.h"
 #include "cli/bmp_commands.h"
 
 #include <filesystem>
@@ -36,45 +38,6 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-struct Words {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-    std::string error;  // a usage error
-};
-
-// Splits the words after the command into positionals and the options this command takes, each
-// of which needs a value.
-Words Split(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
-    Words w;
-    for (std::size_t i = from; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-') {
-            if (!known.count(a)) {
-                w.error = "unknown option " + a;
-                return w;
-            }
-            if (i + 1 >= args.size()) {
-                w.error = a + " needs a value";
-                return w;
-            }
-            w.options[a] = args[++i];
-        } else {
-            w.positional.push_back(a);
-        }
-    }
-    return w;
-}
-
-// A frame number as typed: decimal digits only.
-bool ParseFrameNumber(const std::string& s, int& k) {
-    if (s.empty() || s.size() > 9) return false;
-    k = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        k = k * 10 + (c - '0');
-    }
-    return true;
-}
 
 std::string DefaultPaletteFile() {
     std::error_code ec;
@@ -86,7 +49,7 @@ std::string DefaultPaletteFile() {
 // Loads FILE for a command that works on frame FRAME of it. Returns 0 when doc holds the file and
 // the frame exists, else the exit code after reporting.
 int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocument& doc, int& k) {
-    if (!ParseFrameNumber(frameWord, k)) return Usage("FRAME must be a frame number, not '" + frameWord + "'");
+    if (!ParseNumber(frameWord, k)) return Usage("FRAME must be a frame number, not '" + frameWord + "'");
     const PixLoadResult load = LoadPixDocument(path, doc);
     // A file that could not be read is named by the reason already; a scan's finding is not.
     if (!load.ok()) return Fail(load.report.problem.empty() ? load.error->what : path + ": " + load.error->what);
@@ -122,7 +85,7 @@ std::string Printable(const std::string& name) {
 }
 
 int Info(const std::vector<std::string>& args) {
-    const Words w = Split(args, 1, {});
+    const Words w = SplitWords(args, 1, {});
     if (!w.error.empty()) return Usage(w.error);
     if (w.positional.size() != 1) return Usage("info takes one FILE");
     const std::string& path = w.positional[0];
@@ -145,7 +108,7 @@ int Info(const std::vector<std::string>& args) {
 }
 
 int Bmp(const std::vector<std::string>& args) {
-    const Words w = Split(args, 1, {"--palette", "--data", "--format"});
+    const Words w = SplitWords(args, 1, {"--palette", "--data", "--format"});
     if (!w.error.empty()) return Usage(w.error);
     if (w.positional.size() != 3) return Usage("bmp takes FILE FRAME OUT.bmp");
     const auto formatOption = w.options.find("--format");
@@ -194,7 +157,7 @@ int Bmp(const std::vector<std::string>& args) {
 // and the file is written by the save path, keeping a .bak of a file it replaces. No copy of the
 // frame and no picture are made: peak memory stays near the file's size.
 int EditAndSave(const std::vector<std::string>& args, bool flip) {
-    const Words w = Split(args, 1, {"-o"});
+    const Words w = SplitWords(args, 1, {"-o"});
     if (!w.error.empty()) return Usage(w.error);
     if (w.positional.size() != (flip ? 3u : 2u))
         return Usage(flip ? "flip takes FILE FRAME h|v -o OUT" : "erase takes FILE FRAME -o OUT");
