@@ -378,25 +378,9 @@ FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const F
 }
 
 SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup) {
-    // The file layer writes the new file first and only then replaces the backup, so a save that
-    // does not fit leaves both the old file and its old backup; it never writes through a link at
-    // the backup name, nor "backs up" a file onto itself.
-    SaveOptions options;
-    if (makeBackup) options.backupPath = BackupName(target);
     const std::size_t size = std::min<std::size_t>(
         static_cast<std::size_t>(std::max<std::int32_t>(doc.FliFileLength, 0)), doc.FliBytes.size());
-    const SaveOutcome saved = WriteFileAtomic(target, doc.FliBytes.data(), size, options);
-
-    SaveResult result;
-    result.backupMade = saved.backupMade;
-    if (saved.failedStep == SaveOutcome::Step::Backup) {
-        result.failedStep = SaveResult::Step::Backup;
-        result.error = "The backup could not be made, so nothing was saved (" + saved.error + ").";
-    } else if (!saved.ok()) {
-        result.failedStep = SaveResult::Step::Write;
-        result.error = "The file could not be saved (" + saved.error + ").";
-    }
-    return result;
+    return SaveFileBytes(target, doc.FliBytes.data(), size, makeBackup);
 }
 
 }  // namespace pw

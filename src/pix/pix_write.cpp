@@ -7,12 +7,10 @@
 
 namespace pw {
 
-SaveResult SavePixFile(const PixDocument& doc, const std::string& target, bool makeBackup) {
+SaveResult SaveFileBytes(const std::string& target, const std::uint8_t* data, std::size_t size, bool makeBackup) {
     SaveOptions options;
     if (makeBackup) options.backupPath = BackupName(target);
-    const std::size_t size = std::min<std::size_t>(
-        static_cast<std::size_t>(std::max<std::int32_t>(doc.PixFileLength, 0)), doc.PixBytes.size());
-    const SaveOutcome saved = WriteFileAtomic(target, doc.PixBytes.data(), size, options);
+    const SaveOutcome saved = WriteFileAtomic(target, data, size, options);
 
     SaveResult result;
     result.backupMade = saved.backupMade;
@@ -24,6 +22,12 @@ SaveResult SavePixFile(const PixDocument& doc, const std::string& target, bool m
         result.error = "The file could not be saved (" + saved.error + ").";
     }
     return result;
+}
+
+SaveResult SavePixFile(const PixDocument& doc, const std::string& target, bool makeBackup) {
+    const std::size_t size = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max<std::int32_t>(doc.PixFileLength, 0)), doc.PixBytes.size());
+    return SaveFileBytes(target, doc.PixBytes.data(), size, makeBackup);
 }
 
 }  // namespace pw

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "pix/pix_document.h"
@@ -18,5 +20,9 @@ struct SaveResult {
 // dialog asks); with makeBackup and an existing target, BackupName(target) receives the target's
 // content from before this save, and when it cannot, nothing is saved.
 SaveResult SavePixFile(const PixDocument& doc, const std::string& target, bool makeBackup);
+
+// The save both editors' files go through: `size` bytes of `data` to target, with the backup rule
+// above, and the failure told in plain words.
+SaveResult SaveFileBytes(const std::string& target, const std::uint8_t* data, std::size_t size, bool makeBackup);
 
 }  // namespace pw
