@@ -95,7 +95,9 @@ TEST_F(WavCli, BadInputAndBadUsage) {
         const CliRun r = Wav(c.args);
         EXPECT_EQ(r.rc, c.rc);
         EXPECT_EQ(r.out, "");
-        if (c.rc == 1) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (c.rc == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
     }
     EXPECT_EQ(TempDir::read(s("HORN.WAV")), "game horn");
     EXPECT_FALSE(std::filesystem::exists(dir.file("mine/HORN.WAV")));

@@ -128,9 +128,7 @@ TEST(FliEncode, EncodeFliFrameKeepsTheLayoutOrMakesIt) {
     EXPECT_EQ(FramePixels(DecodeBytes(saved), 1), px);
 
     // Another tool's layout: a literal frame after a palette chunk of 2 colours, then a stamp.
-    Bytes pal;
-    Put16(pal, 1);
-    pal.insert(pal.end(), {0, 2, 1, 2, 3, 4, 5, 6});
+    const Bytes pal = {1, 0, 0, 2, 1, 2, 3, 4, 5, 6};  // one packet: skip 0, 2 colours, their RGB
     const Bytes other = File(1, w, h, {Frame({Chunk(kFliChunkColour256, pal), Chunk(kFliChunkCopy, px),
                                               Chunk(kFliChunkStamp, Bytes(8, 0))})});
     FliDocument odoc = DecodeBytes(other);
