@@ -257,32 +257,10 @@ std::string PngFileName(const std::string& bmpFileName) {
 
 std::vector<BmpExportFailure> ExportPngFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
                                               const Palette256& colours) {
-    std::vector<BmpExportFailure> failed;
-    const std::string prefix = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
     Bytes png;
-    for (const BmpExportFrame& f : frames) {
-        const std::string path = prefix + f.fileName;
-        if (dir.empty()) {
-            failed.push_back({f.fileName, "no directory was chosen"});
-            continue;
-        }
-        if (!f.pixels || f.width <= 0 || f.height <= 0) {
-            failed.push_back({path, "the frame has no pixels"});
-            continue;
-        }
-        if (std::string err = EncodeIndexedPng(f.width, f.height, f.pixels, static_cast<std::size_t>(f.width), colours, png);
-            !err.empty()) {
-            failed.push_back({path, err});
-            continue;
-        }
-        if (std::string err = WriteFileAtomic(path, png); !err.empty()) {
-            // The file layer names the path; the caller lists the paths, so keep only the reason.
-            const std::string named = "cannot write " + path + ": ";
-            if (err.compare(0, named.size(), named) == 0) err.erase(0, named.size());
-            failed.push_back({path, err});
-        }
-    }
-    return failed;
+    return ExportFrames(dir, frames, png, [&colours](const BmpExportFrame& f, Bytes& file) {
+        return EncodeIndexedPng(f.width, f.height, f.pixels, static_cast<std::size_t>(f.width), colours, file);
+    });
 }
 
 }  // namespace pw

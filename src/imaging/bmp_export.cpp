@@ -30,8 +30,8 @@ std::string Latin1ToUtf8(std::string_view latin1) {
     return out;
 }
 
-std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
-                                              Bytes& bmpImage) {
+std::vector<BmpExportFailure> ExportFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
+                                           Bytes& scratch, const ExportEncoder& encode) {
     std::vector<BmpExportFailure> failed;
     const std::string prefix = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
     for (const BmpExportFrame& f : frames) {
@@ -45,13 +45,11 @@ std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std:
             failed.push_back({path, "the frame has no pixels"});
             continue;
         }
-        if (f.width > 0xFFFF || f.height > 0xFFFF) {
-            // The header takes 16-bit sizes; a larger frame would be written with a wrong size.
-            failed.push_back({path, "the frame is larger than 65535 pixels on a side"});
+        if (std::string err = encode(f, scratch); !err.empty()) {
+            failed.push_back({path, err});
             continue;
         }
-        BuildBmpImage(bmpImage, f.width, f.height, f.pixels);
-        if (std::string err = WriteFileAtomic(path, bmpImage); !err.empty()) {
+        if (std::string err = WriteFileAtomic(path, scratch); !err.empty()) {
             // The file layer names the path; the caller lists the paths, so keep only the reason.
             const std::string named = "cannot write " + path + ": ";
             if (err.compare(0, named.size(), named) == 0) err.erase(0, named.size());
@@ -59,6 +57,16 @@ std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std:
         }
     }
     return failed;
+}
+
+std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
+                                              Bytes& bmpImage) {
+    return ExportFrames(dir, frames, bmpImage, [](const BmpExportFrame& f, Bytes& image) -> std::string {
+        // The header takes 16-bit sizes; a larger frame would be written with a wrong size.
+        if (f.width > 0xFFFF || f.height > 0xFFFF) return "the frame is larger than 65535 pixels on a side";
+        BuildBmpImage(image, f.width, f.height, f.pixels);
+        return {};
+    });
 }
 
 }  // namespace pw

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,16 @@ struct BmpExportFailure {
     std::string path;
     std::string reason;
 };
+
+// Encodes one frame into `file`; an empty string, or why the frame cannot be written.
+using ExportEncoder = std::function<std::string(const BmpExportFrame& frame, Bytes& file)>;
+
+// The export loop every picture format shares: each frame is encoded into `scratch` and written
+// to dir + "/" + fileName through the file layer. A frame that cannot be encoded or written is
+// skipped and the export goes on; the failures come back in the order of the frames, none when
+// every file was written. No directory at all writes nothing (never at the root).
+std::vector<BmpExportFailure> ExportFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
+                                           Bytes& scratch, const ExportEncoder& encode);
 
 // Builds every frame in turn in bmpImage (keeping the palette's header block at its start) and
 // writes it to dir + "/" + fileName through the file layer. A file that cannot be written is
