@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,16 +19,6 @@ namespace pw {
 
 namespace {
 
-QLabel* InfoField(QWidget* parent, const QString& name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setStyleSheet("QLabel { background: white; color: black; padding: 1px 4px; }");
-    l->setMinimumHeight(22);
-    return l;
-}
-
 // Puts what was just drawn on the screen although the load holds the event loop. Drawing reaches
 // the display server when the event loop is about to wait (the platform plugin sends its buffered
 // requests then); a load never lets it wait, so the bar would only show once the load is over.
@@ -42,41 +31,8 @@ void ShowNow() {
 }  // namespace
 
 LoadFliWindow::LoadFliWindow(AppState& state, FliEdWindow& editor)
-    : QDialog(&editor), state_(state), editor_(editor) {
-    setObjectName("LoadFliWindow");
-    setWindowTitle("Load FLI File");
-    MakeFixedDialog(this);
-    FillBackground(this, QColor(0xc0, 0xc0, 0xc0));
-
-    auto* title = MakeDialogTitle(this, "Load FLI File");
-    title->setObjectName("Label1");
-
     // Animations from other tools often carry the FLC extension; they load as well.
-    panes_ = new FilePanes(state_, this, {"*.fli", "*.flc"});
-    panes_->drive->setObjectName("Drive1");
-    panes_->dir->setObjectName("Dir1");
-    panes_->file->setObjectName("File1");
-    panes_->dir->setFixedSize(230, 190);
-    panes_->drive->setFixedWidth(230);
-    panes_->file->setFixedSize(210, 140);
-    connect(panes_, &FilePanes::fileClicked, this, &LoadFliWindow::fileClicked);
-    // A double click (or Enter) on a file loads it, as in any file dialog.
-    connect(panes_->file, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        fileClicked(item->text());
-        okClicked();
-    });
-
-    Date_Box = InfoField(this, "Date_Box");
-    Size_Box = InfoField(this, "Size_Box");
-    cmd_Cancel = new QPushButton("Cancel", this);
-    cmd_Cancel->setObjectName("cmd_Cancel");
-    cmd_Ok = new QPushButton("OK", this);
-    cmd_Ok->setObjectName("cmd_Ok");
-    cmd_Ok->setEnabled(false);
-    cmd_Ok->setDefault(true);
-    connect(cmd_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmd_Ok, &QPushButton::clicked, this, &LoadFliWindow::okClicked);
-
+    : LoadFileDialog(state, &editor, "LoadFliWindow", "Load FLI File", {"*.fli", "*.flc"}), editor_(editor) {
     StatusIndicator = new FliStatusBox(this);
     StatusIndicator->setObjectName("StatusIndicator");
     StatusIndicator->hide();
@@ -86,23 +42,6 @@ LoadFliWindow::LoadFliWindow(AppState& state, FliEdWindow& editor)
     Label4->setStyleSheet("QLabel { color: #800000; font-weight: bold; }");
     Label4->hide();
 
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(12, 8, 12, 12);
-    grid->setHorizontalSpacing(12);
-    grid->addWidget(title, 0, 0, 1, 2);
-    auto* left = new QVBoxLayout;
-    left->addWidget(panes_->drive);
-    left->addWidget(panes_->dir);
-    grid->addLayout(left, 1, 0);
-    auto* right = new QVBoxLayout;
-    right->addWidget(panes_->file);
-    right->addWidget(new QLabel("Last Modified", this));
-    right->addWidget(Date_Box);
-    right->addWidget(new QLabel("FileSize", this));
-    right->addWidget(Size_Box);
-    right->addStretch();
-    grid->addLayout(right, 1, 1);
-
     // The buttons, and in their place while a file loads the label and the bar.
     auto* buttonRow = new QWidget(this);
     buttonRow->setObjectName("buttonRow");
@@ -111,31 +50,15 @@ LoadFliWindow::LoadFliWindow(AppState& state, FliEdWindow& editor)
     row->addStretch();
     row->addWidget(cmd_Cancel);
     row->addWidget(cmd_Ok);
-    grid->addWidget(buttonRow, 2, 0, 1, 2);
+    grid_->addWidget(buttonRow, 2, 0, 1, 2);
     auto* status = new QVBoxLayout;
     status->setSpacing(2);
     status->addWidget(Label4);
     status->addWidget(StatusIndicator, 0, Qt::AlignHCenter);
-    grid->addLayout(status, 3, 0, 1, 2);
+    grid_->addLayout(status, 3, 0, 1, 2);
     setFixedSize(sizeHint().width(), sizeHint().height() + 40);
 
     panes_->setStart(state_.BrowseDir);  // a start directory that is gone is no error here
-}
-
-void LoadFliWindow::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!centred_) {
-        centred_ = true;
-        CentreOnScreen(this);
-    }
-}
-
-void LoadFliWindow::fileClicked(const QString& name) {
-    ChosenFliPath = panes_->join(name);
-    chosenName_ = name;
-    Date_Box->setText(FileDateText(ChosenFliPath));
-    Size_Box->setText(FileSizeText(QFileInfo(ChosenFliPath).size()));
-    cmd_Ok->setEnabled(true);
 }
 
 void LoadFliWindow::showBusy(bool busy) {
@@ -159,13 +82,13 @@ void LoadFliWindow::failed(const QString& why) {
 }
 
 void LoadFliWindow::okClicked() {
-    if (ChosenFliPath.isEmpty()) return;
+    if (chosenPath_.isEmpty()) return;
     showBusy(true);
     FliDocument fresh;
     FliDecodeReport report;
     {
         WaitCursor wait;
-        ReadResult file = ReadWholeFile(ChosenFliPath.toStdString(), kMaxFliFileBytes);
+        ReadResult file = ReadWholeFile(chosenPath_.toStdString(), kMaxFliFileBytes);
         if (!file.ok()) {
             failed(QString::fromStdString(file.error));
             return;
@@ -186,7 +109,7 @@ void LoadFliWindow::okClicked() {
         });
         StatusIndicator->setBars(FliProgressWidth(total, total), 0);
 
-        fresh.FliFilePath = ChosenFliPath.toStdString();
+        fresh.FliFilePath = chosenPath_.toStdString();
         fresh.FliFileDir = panes_->dir->path().toStdString();
         fresh.FliFileName = chosenName_.toStdString();
         fresh.FliCurrentFrame = 1;
