@@ -61,24 +61,6 @@ protected:
     }
 };
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& geometry, const QString& name,
-                  const QString& style = {}, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    l->setAlignment(align);
-    l->setObjectName(name);
-    if (!style.isEmpty()) l->setStyleSheet(style);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QString& name) {
-    auto* b = new QPushButton(text, parent);
-    b->setGeometry(geometry);
-    b->setObjectName(name);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
 const QString kInfoStyle =
     "QLabel { background: #004848; color: #ff9020; font-weight: bold; border: 1px solid #101010; }";
 

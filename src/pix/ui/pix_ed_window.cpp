@@ -90,23 +90,6 @@ private:
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& geometry, const QString& style = {},
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    l->setAlignment(align);
-    if (!style.isEmpty()) l->setStyleSheet(style);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QString& name) {
-    auto* b = new QPushButton(text, parent);
-    b->setGeometry(geometry);
-    b->setObjectName(name);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
 QScrollBar* MakeScrollBar(QWidget* parent, Qt::Orientation o, const QRect& geometry, const QString& name) {
     auto* s = new QScrollBar(o, parent);
     s->setGeometry(geometry);
@@ -168,11 +151,11 @@ void PixEdWindow::buildControls() {
         ThumbNail[i]->setGeometry(x0, 6, 85, 85);
         connect(ThumbNail[i], &ThumbView::clicked, this, [this, s] { thumbnailClicked(s); });
 
-        IdNameBox[i] = MakeLabel(w, {}, QRect(x0, 94, 85, 14), "QLabel { background: black; color: #c0c0c0; }",
+        IdNameBox[i] = MakeLabel(w, {}, QRect(x0, 94, 85, 14), {}, "QLabel { background: black; color: #c0c0c0; }",
                                  Qt::AlignCenter);
         IdNameBox[i]->setObjectName(QString("IdNameBox%1").arg(s));
         IdNameBox[i]->setFont(small);
-        IdNumBox[i] = MakeLabel(w, {}, QRect(x0 + 14, 110, 36, 14), "QLabel { background: black; color: yellow; }",
+        IdNumBox[i] = MakeLabel(w, {}, QRect(x0 + 14, 110, 36, 14), {}, "QLabel { background: black; color: yellow; }",
                                 Qt::AlignCenter);
         IdNumBox[i]->setObjectName(QString("IdNumBox%1").arg(s));
         IdNumBox[i]->setFont(small);
@@ -189,7 +172,7 @@ void PixEdWindow::buildControls() {
     }
 
     // Left column: frame count, paging and commit.
-    FramesLabel = MakeLabel(w, "Total Frames = 0", QRect(6, 132, 128, 20),
+    FramesLabel = MakeLabel(w, "Total Frames = 0", QRect(6, 132, 128, 20), {},
                             "QLabel { background: #000080; color: cyan; font-weight: bold; padding-left: 3px; }");
     FramesLabel->setObjectName("FramesLabel");
     const char* pageText[4] = {"<<", "<", ">", ">>"};
@@ -220,10 +203,10 @@ void PixEdWindow::buildControls() {
         auto* b = MakeButton(w, fileText[i], QRect(6, y, 56, 22), QString("buttons%1").arg(i));
         b->setEnabled(i == 0);
         buttons[static_cast<std::size_t>(i)] = b;
-        MakeLabel(w, detailText[i], QRect(62, y, 50, 22), {}, Qt::AlignRight | Qt::AlignVCenter)
+        MakeLabel(w, detailText[i], QRect(62, y, 50, 22), {}, {}, Qt::AlignRight | Qt::AlignVCenter)
             ->setObjectName(QString("Label%1").arg(5 + i));
         InfoBox[static_cast<std::size_t>(i)] =
-            MakeLabel(w, {}, QRect(115, y, 69, 22),
+            MakeLabel(w, {}, QRect(115, y, 69, 22), {},
                       "QLabel { background: #004848; color: #ff9020; font-weight: bold; border: 1px solid #101010; }",
                       Qt::AlignCenter);
         InfoBox[static_cast<std::size_t>(i)]->setObjectName(QString("InfoBox%1").arg(i));
@@ -238,11 +221,11 @@ void PixEdWindow::buildControls() {
     connect(cmd_FullScreen, &QPushButton::clicked, this, &PixEdWindow::cmdFullScreen);
 
     // The animation preview.
-    MakeLabel(w, "# of frames", QRect(6, 312, 104, 18))->setObjectName("Label1");
-    TotAniFrLabel = MakeLabel(w, {}, QRect(112, 312, 72, 18), kBoxStyle, Qt::AlignCenter);
+    MakeLabel(w, "# of frames", QRect(6, 312, 104, 18), "Label1");
+    TotAniFrLabel = MakeLabel(w, {}, QRect(112, 312, 72, 18), {}, kBoxStyle, Qt::AlignCenter);
     TotAniFrLabel->setObjectName("TotAniFrLabel");
-    MakeLabel(w, "Current Frame #", QRect(6, 332, 104, 18))->setObjectName("Label3");
-    CurFrAniLabel = MakeLabel(w, {}, QRect(112, 332, 72, 18), kBoxStyle, Qt::AlignCenter);
+    MakeLabel(w, "Current Frame #", QRect(6, 332, 104, 18), "Label3");
+    CurFrAniLabel = MakeLabel(w, {}, QRect(112, 332, 72, 18), {}, kBoxStyle, Qt::AlignCenter);
     CurFrAniLabel->setObjectName("CurFrAniLabel");
     AnimBox = new PreviewBox(w);
     AnimBox->setObjectName("AnimBox");
@@ -258,7 +241,7 @@ void PixEdWindow::buildControls() {
     AnimateButs[1]->setToolTip("One frame back");
     AnimateButs[2]->setToolTip("One frame on");
     AnimateButs[3]->setToolTip("Play forward / stop");
-    MakeLabel(w, "Animate Speed", QRect(6, 566, 84, 16))->setObjectName("Label2");
+    MakeLabel(w, "Animate Speed", QRect(6, 566, 84, 16), "Label2");
     AnimSpeedScroll = MakeScrollBar(w, Qt::Horizontal, QRect(92, 566, 92, 16), "AnimSpeedScroll");
     AnimSpeedScroll->setRange(1, 2000);
     AnimSpeedScroll->setPageStep(10);
@@ -291,7 +274,7 @@ void PixEdWindow::buildControls() {
     ZoomScroll->setValue(1);
     ZoomScroll->setEnabled(false);
     connect(ZoomScroll, &QScrollBar::valueChanged, this, &PixEdWindow::zoomChanged);
-    ZoomLabel = MakeLabel(w, "Zoom  x 1", QRect(498, 564, 100, 16), "QLabel { font-weight: bold; }");
+    ZoomLabel = MakeLabel(w, "Zoom  x 1", QRect(498, 564, 100, 16), {}, "QLabel { font-weight: bold; }");
     ZoomLabel->setObjectName("ZoomLabel");
 
     // Right column: pen and its size, colour pick, erase, mirrors.
@@ -318,7 +301,7 @@ void PixEdWindow::buildControls() {
         connect(b, &ImageButton::mouseDown, this, [this, t] { toolPressed(2 * t); });
         ToolSelect[static_cast<std::size_t>(t)] = b;
     }
-    Label4 = MakeLabel(w, " 1", QRect(748, 133, 28, 12), "QLabel { color: #000080; background: transparent; }",
+    Label4 = MakeLabel(w, " 1", QRect(748, 133, 28, 12), {}, "QLabel { color: #000080; background: transparent; }",
                        Qt::AlignCenter);
     Label4->setObjectName("Label4");
     QFont courier("Courier New");
@@ -339,7 +322,7 @@ void PixEdWindow::buildControls() {
         connect(b, &ImageButton::mouseUp, this, [b] { b->setPressedLook(false); });
         FlipImageBut[static_cast<std::size_t>(f)] = b;
     }
-    ColLabel = MakeLabel(w, "0", QRect(764, 240, 32, 16), "QLabel { color: white; font-weight: bold; }");
+    ColLabel = MakeLabel(w, "0", QRect(764, 240, 32, 16), {}, "QLabel { color: white; font-weight: bold; }");
     ColLabel->setObjectName("ColLabel");
     const char* palText[2] = {"Race Pal", "Menu Pal"};
     for (int i = 0; i < 2; ++i) {

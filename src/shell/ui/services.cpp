@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -65,6 +66,25 @@ void FillBackground(QWidget* w, const QColor& colour) {
     pal.setColor(QPalette::Window, colour);
     w->setPalette(pal);
     w->setAutoFillBackground(true);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QString& name,
+                        Qt::FocusPolicy focus) {
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(geometry);
+    b->setObjectName(name);
+    b->setFocusPolicy(focus);
+    return b;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& geometry, const QString& name,
+                  const QString& style, Qt::Alignment align) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    l->setAlignment(align);
+    if (!name.isEmpty()) l->setObjectName(name);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
 }
 
 QLabel* MakeDialogTitle(QWidget* parent, const QString& text) {

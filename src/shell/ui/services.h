@@ -1,10 +1,14 @@
 #pragma once
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 
 class QColor;
 class QLabel;
 class QWidget;
+
+class QLabel;
+class QPushButton;
 
 namespace pw {
 
@@ -32,6 +36,13 @@ QString FileSizeText(qint64 bytes);  // "1,234 bytes"; 0 shows " bytes"
 
 // Fills a window's background with one colour.
 void FillBackground(QWidget* w, const QColor& colour);
+
+// A button or label at a fixed place in a window's client area, as the editors lay them out. The
+// editors' buttons take focus from Tab only, so a click leaves the keyboard where it was.
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QString& name,
+                        Qt::FocusPolicy focus = Qt::TabFocus);
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& geometry, const QString& name,
+                  const QString& style = {}, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 
 // The large dark red title line at the top of the dialogs.
 QLabel* MakeDialogTitle(QWidget* parent, const QString& text);

@@ -17,22 +17,6 @@ namespace pw {
 
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QString& name) {
-    auto* b = new QPushButton(text, parent);
-    b->setGeometry(geometry);
-    b->setObjectName(name);
-    return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& geometry, const QString& name,
-                  Qt::Alignment align = Qt::AlignCenter) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    l->setObjectName(name);
-    l->setAlignment(align);
-    return l;
-}
-
 // The list's selected entry; a current row that was never selected (keyboard focus alone) is no
 // choice.
 QString Chosen(const FileList* list) {
@@ -102,16 +86,16 @@ void WavEdWindow::buildControls() {
     File1->setGeometry(8, 8, 150, 384);
     Drive2->setGeometry(166, 8, 150, 24);
     Dir2->setGeometry(166, 36, 150, 172);
-    MakeLabel(w, "Roadwrath Files", QRect(8, 396, 150, 18), "Label4");
+    MakeLabel(w, "Roadwrath Files", QRect(8, 396, 150, 18), "Label4", {}, Qt::AlignCenter);
 
     // The backups in the middle, the restore button under them.
     File3 = new FileList({"*.bak"}, w);
     File3->setObjectName("File3");
     File3->setGeometry(324, 8, 150, 172);
-    MakeLabel(w, "Backups", QRect(324, 182, 150, 18), "Label1");
-    MakeLabel(w, "\\/ \\/", QRect(324, 200, 150, 16), "Label3");
-    Command1 = MakeButton(w, "Restore from a backup file", QRect(309, 218, 180, 28), "Command1");
-    QLabel* arrow = MakeLabel(w, QString(27, '<'), QRect(160, 222, 146, 20), "Label2", Qt::AlignRight | Qt::AlignVCenter);
+    MakeLabel(w, "Backups", QRect(324, 182, 150, 18), "Label1", {}, Qt::AlignCenter);
+    MakeLabel(w, "\\/ \\/", QRect(324, 200, 150, 16), "Label3", {}, Qt::AlignCenter);
+    Command1 = MakeButton(w, "Restore from a backup file", QRect(309, 218, 180, 28), "Command1", Qt::StrongFocus);
+    QLabel* arrow = MakeLabel(w, QString(27, '<'), QRect(160, 222, 146, 20), "Label2", {}, Qt::AlignRight | Qt::AlignVCenter);
     QFont small = arrow->font();  // 27 arrows fit between the game side and the button only closely set
     small.setPixelSize(10);
     small.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
@@ -128,28 +112,28 @@ void WavEdWindow::buildControls() {
     Drive1->setGeometry(482, 8, 150, 24);
     Dir1->setGeometry(482, 36, 150, 172);
     File2->setGeometry(640, 8, 150, 384);
-    MakeLabel(w, "User Files", QRect(640, 396, 150, 18), "Label5");
+    MakeLabel(w, "User Files", QRect(640, 396, 150, 18), "Label5", {}, Qt::AlignCenter);
 
     // The play group in its rounded frame.
     auto* shape = new QFrame(w);
     shape->setObjectName("Shape1");
     shape->setGeometry(166, 256, 466, 100);
     shape->setStyleSheet("#Shape1 { border: 2px solid #202020; border-radius: 14px; }");
-    PlayFile[2] = MakeButton(w, "/\\ Play /\\", QRect(349, 264, 100, 26), "PlayFile2");
-    PlayFile[0] = MakeButton(w, "<< Play", QRect(178, 308, 96, 26), "PlayFile0");
-    PlayFile[1] = MakeButton(w, "Play >>", QRect(524, 308, 96, 26), "PlayFile1");
-    Loop_Cmd = MakeButton(w, "No Loop", QRect(300, 308, 96, 26), "Loop_Cmd");
-    Stop_Cmd = MakeButton(w, "Stop", QRect(402, 308, 96, 26), "Stop_Cmd");
+    PlayFile[2] = MakeButton(w, "/\\ Play /\\", QRect(349, 264, 100, 26), "PlayFile2", Qt::StrongFocus);
+    PlayFile[0] = MakeButton(w, "<< Play", QRect(178, 308, 96, 26), "PlayFile0", Qt::StrongFocus);
+    PlayFile[1] = MakeButton(w, "Play >>", QRect(524, 308, 96, 26), "PlayFile1", Qt::StrongFocus);
+    Loop_Cmd = MakeButton(w, "No Loop", QRect(300, 308, 96, 26), "Loop_Cmd", Qt::StrongFocus);
+    Stop_Cmd = MakeButton(w, "Stop", QRect(402, 308, 96, 26), "Stop_Cmd", Qt::StrongFocus);
 
-    StatusLine = MakeLabel(w, QString(), QRect(166, 360, 466, 60), "StatusLine", Qt::AlignHCenter | Qt::AlignTop);
+    StatusLine = MakeLabel(w, QString(), QRect(166, 360, 466, 60), "StatusLine", {}, Qt::AlignHCenter | Qt::AlignTop);
     StatusLine->setWordWrap(true);
     StatusLine->setStyleSheet("QLabel { color: #ffffe0; }");
 
     // The two wide buttons: the left half points at the game list, the right half at the user side.
     Replace_Cmd = MakeButton(w, "<<<< Replace this sound" + QString(48, ' ') + "With this sound >>>>",
-                             QRect(8, 424, 782, 30), "Replace_Cmd");
+                             QRect(8, 424, 782, 30), "Replace_Cmd", Qt::StrongFocus);
     ExportSound = MakeButton(w, "<<<< Export this sound" + QString(51, ' ') + "to this directory >>>>",
-                             QRect(8, 462, 782, 30), "ExportSound");
+                             QRect(8, 462, 782, 30), "ExportSound", Qt::StrongFocus);
     Replace_Cmd->setEnabled(false);
     ExportSound->setEnabled(false);
     Command1->setEnabled(false);
