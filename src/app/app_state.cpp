@@ -12,8 +12,10 @@ QString AppState::appFile(const QString& name) const {
     const std::string app = AppDir.toStdString();
     const ProgramFiles files = LocateProgramFiles(app, PaneJoin(app, PITWRIGHT_RELATIVE_DATADIR),
                                                   std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    EnsureConfigDir(files);  // a failure shows when the settings are written
-    return QString::fromStdString(files.file(name.toStdString()));
+    const std::string path = files.file(name.toStdString());
+    // Only what is written there needs the directory; a failure shows when that write fails.
+    if (DirectoryOf(path) == files.configDir) EnsureConfigDir(files);
+    return QString::fromStdString(path);
 }
 
 QVector<Volume> SystemVolumes() {

@@ -1,11 +1,11 @@
 #include "shell/ui/help_window.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/app_state.h"
+#include "base/file_io.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -33,13 +33,12 @@ HelpWindow::HelpWindow(AppState& state, QWidget* parent) : QDialog(parent) {
     QString text;
     {
         WaitCursor busy;
-        QFile f(state.appFile("readme.txt"));
         // A read-me is a few pages; a huge file there is not ours.
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text) || f.size() > 8 * 1024 * 1024) failed = true;
-        else {
-            text = QString::fromUtf8(f.readAll());
-            if (f.error() != QFile::NoError) failed = true;
-        }
+        const ReadResult read = ReadWholeFile(state.appFile("readme.txt").toStdString(), 8 * 1024 * 1024);
+        failed = !read.ok();
+        if (!failed)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(read.bytes.data()), static_cast<qsizetype>(read.bytes.size()))
+                       .replace("\r\n", "\n");
     }
     Text1->setPlainText(failed ? "Error loading ReadMe.txt file.\nThis file may have been deleted." : text);
 }
