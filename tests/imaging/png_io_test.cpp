@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <random>
+
+#include "support/png_fixture.h"
 
 namespace pw {
 namespace {
@@ -14,29 +17,11 @@ Palette256 Ramp() {
     return p;
 }
 
-// A PNG of another kind, written with libpng directly: what other paint programs save.
+// A PNG of another kind, as other paint programs save it.
 Bytes ForeignPng(int colorType, int depth, int w, int h) {
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep d, png_size_t n) {
-            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
-            o->insert(o->end(), d, d + n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, w, h, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color plte[16] = {};
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, plte, 16);
-    png_write_info(png, info);
-    const int channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
-    Bytes row(static_cast<std::size_t>(w) * channels * 2 + 8, 0x11);
-    for (int y = 0; y < h; ++y) png_write_row(png, row.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return test::WriteForeignPng(colorType, depth, w, h, [](int, std::vector<std::uint8_t>& row) {
+        std::fill(row.begin(), row.end(), std::uint8_t{0x11});
+    });
 }
 
 TEST(PngIoTest, IndicesAndColoursComeBackExactly) {

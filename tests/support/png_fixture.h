@@ -15,8 +15,10 @@ inline Bytes MakeIndexedPng(int w, int h, const std::vector<std::uint8_t>& pixel
     return out;
 }
 
-// An 8-bit RGB PNG whose pixel v is (v, v, v), rows top-down.
-inline Bytes MakeTrueColourPng(int w, int h, const std::vector<std::uint8_t>& pixels) {
+// A PNG of any kind, written with libpng directly: `row(y, bytes)` fills each row's bytes. A
+// palette image gets a palette of 16 black entries.
+template <typename RowFn>
+Bytes WriteForeignPng(int colorType, int depth, int w, int h, RowFn row) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -27,18 +29,27 @@ inline Bytes MakeTrueColourPng(int w, int h, const std::vector<std::uint8_t>& pi
             o->insert(o->end(), d, d + n);
         },
         nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), depth, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color plte[16] = {};
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, plte, 16);
     png_write_info(png, info);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    std::vector<std::uint8_t> bytes(png_get_rowbytes(png, info));
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x * 3 + c)] = pixels[static_cast<std::size_t>(y * w + x)];
-        png_write_row(png, row.data());
+        row(y, bytes);
+        png_write_row(png, bytes.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// An 8-bit RGB PNG whose pixel v is (v, v, v), rows top-down.
+inline Bytes MakeTrueColourPng(int w, int h, const std::vector<std::uint8_t>& pixels) {
+    return WriteForeignPng(PNG_COLOR_TYPE_RGB, 8, w, h, [&](int y, std::vector<std::uint8_t>& row) {
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x * 3 + c)] = pixels[static_cast<std::size_t>(y * w + x)];
+    });
 }
 
 }  // namespace pw::test
