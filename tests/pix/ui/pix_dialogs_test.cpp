@@ -20,20 +20,6 @@ using namespace pw::test;
 
 namespace {
 
-void Press(QWidget* w, QPoint p) { QTest::mousePress(w, Qt::LeftButton, {}, p); }
-void Click(QWidget* w) {
-    QTest::mousePress(w, Qt::LeftButton, {}, w->rect().center());
-    QTest::mouseRelease(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-// Paints index `colour` at frame pixel (0, 0) of the current frame; commits it when asked.
-void PaintCorner(Editor& ed, int colour, bool commit) {
-    Press(ed.find<QWidget>("ToolSelect0"), {5, 20});
-    Press(ed.find<QWidget>("PixSurface"), SwatchCell(colour).center());
-    ClickAt(ed.find<QWidget>("EditBox"), {0, 0});
-    if (commit) Click(ed.find<QWidget>("UpdateArrow"));
-}
-
 // Opens the Save dialog from the editor and runs `act` on it.
 bool WithSaveDialog(Editor& ed, std::function<void(SavePixWindow*)> act) {
     bool opened = false;

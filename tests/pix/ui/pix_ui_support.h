@@ -128,4 +128,22 @@ inline bool LoadThroughDialog(Editor& ed, const QString& name,
     return clicked;
 }
 
+// Mouse presses and clicks on a control, at a point or at its centre.
+inline void Press(QWidget* w, QPoint p) { QTest::mousePress(w, Qt::LeftButton, {}, p); }
+inline void Release(QWidget* w, QPoint p) { QTest::mouseRelease(w, Qt::LeftButton, {}, p); }
+inline void Press(QWidget* w) { Press(w, w->rect().center()); }
+inline void Release(QWidget* w) { Release(w, w->rect().center()); }
+inline void Click(QWidget* w) {
+    Press(w);
+    Release(w);
+}
+
+// Paints index `colour` at frame pixel (0, 0) of the current frame; commits it when asked.
+inline void PaintCorner(Editor& ed, int colour, bool commit) {
+    Press(ed.find<QWidget>("ToolSelect0"), {5, 20});
+    Press(ed.find<QWidget>("PixSurface"), SwatchCell(colour).center());
+    ClickAt(ed.find<QWidget>("EditBox"), {0, 0});
+    if (commit) Click(ed.find<QWidget>("UpdateArrow"));
+}
+
 }  // namespace pw::test

@@ -26,8 +26,6 @@ Bytes Pattern(int seed) {
     return Bytes(p.begin(), p.end());
 }
 
-void Press(QWidget* w, QPoint p = {}) { QTest::mousePress(w, Qt::LeftButton, {}, p.isNull() ? w->rect().center() : p); }
-void Release(QWidget* w) { QTest::mouseRelease(w, Qt::LeftButton, {}, w->rect().center()); }
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons held) {
     QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, held, Qt::NoModifier);

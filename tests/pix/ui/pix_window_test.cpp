@@ -26,14 +26,6 @@ bool Enabled(Editor& ed, const QString& name) { return ed.find<QWidget>(name)->i
 PixCanvas* Canvas(Editor& ed) { return ed.find<PixCanvas>("EditBox"); }
 QScrollBar* Bar(Editor& ed, const QString& name) { return ed.find<QScrollBar>(name); }
 
-void Press(QWidget* w, QPoint p) { QTest::mousePress(w, Qt::LeftButton, {}, p); }
-void Release(QWidget* w, QPoint p) { QTest::mouseRelease(w, Qt::LeftButton, {}, p); }
-void Press(QWidget* w) { Press(w, w->rect().center()); }
-void Release(QWidget* w) { Release(w, w->rect().center()); }
-void Click(QWidget* w) {
-    Press(w);
-    Release(w);
-}
 void ClickNamed(Editor& ed, const QString& name) { Click(ed.find<QWidget>(name)); }
 void PickSwatch(Editor& ed, int k) { Press(ed.find<QWidget>("PixSurface"), SwatchCell(k).center()); }
 void ChoosePen(Editor& ed) { Press(ed.find<QWidget>("ToolSelect0")); }
