@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pix/pix_compose.h"
+#include "pix/ui/canvas.h"
 #include "pix/pix_test_util.h"
 #include "pix/ui/load_pix_window.h"
 #include "pix/ui/pix_ed_window.h"
