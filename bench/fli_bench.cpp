@@ -90,7 +90,7 @@ void MemcpyFresh(benchmark::State& state) {
 void Decode(benchmark::State& state) {
     pw::FliDocument doc;
     doc.FliBytes = FileBytes();
-    if (pw::ReadFliHeader(doc)) {
+    if (!pw::ReadFliHeader(doc).ok()) {
         state.SkipWithError("header");
         return;
     }
@@ -113,7 +113,7 @@ void HeaderAllocateDecode(benchmark::State& state) {
         doc = pw::FliDocument();
         doc.FliBytes = FileBytes();
         state.ResumeTiming();
-        if (pw::ReadFliHeader(doc)) state.SkipWithError("header");
+        if (!pw::ReadFliHeader(doc).ok()) state.SkipWithError("header");
         pw::DecodeFliFrames(doc);
         benchmark::DoNotOptimize(doc.FliPixels.data());
     }
@@ -207,7 +207,7 @@ int LoadPeak(const char* path) {
     const long before = StatusKiB("VmHWM");
     pw::FliDocument doc;
     const pw::FliLoadResult r = pw::LoadFliDocument(path, doc);
-    if (!r.ok() || !r.report.clean()) {
+    if (!r.ok() || !r->clean()) {
         std::fprintf(stderr, "load failed\n");
         return 1;
     }

@@ -16,7 +16,7 @@ constexpr std::uint64_t kMaxReencoded = std::uint64_t{1} << 20;
 bool Decode(const pw::Bytes& file, pw::FliDocument& doc, pw::FliDecodeReport& report) {
     doc.FliBytes = file;
     doc.FliFileLength = static_cast<std::int32_t>(file.size());
-    if (pw::ReadFliHeader(doc)) return false;
+    if (!pw::ReadFliHeader(doc).ok()) return false;
     report = pw::DecodeFliFrames(doc);
     return true;
 }

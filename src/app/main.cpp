@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Pitwright");
     pw::AppState state;
     pw::Navigator nav(state);
-    pw::TitleWindow title(state, QCoreApplication::applicationDirPath());
+    pw::TitleWindow title(state.startup(), QCoreApplication::applicationDirPath());
     int failed = 0;
     QObject::connect(&title, &pw::TitleWindow::startupFailed, [&failed] {
         failed = 1;

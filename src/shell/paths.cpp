@@ -16,11 +16,6 @@ std::string PaneJoin(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-std::string BackupName(const std::string& path) {
-    const std::size_t keep = path.size() >= 3 ? path.size() - 3 : 0;
-    return path.substr(0, keep) + "bak";
-}
-
 static bool equalsNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==

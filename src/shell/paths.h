@@ -9,9 +9,6 @@ std::string DefaultRootPath();
 // A directory and a file name joined with one separator.
 std::string PaneJoin(const std::string& dir, const std::string& name);
 
-// The backup name of a path: its last three characters replaced by "bak".
-std::string BackupName(const std::string& path);
-
 // GamePath joined with a relative path such as "data/pixelmap". Each component is matched without
 // regard to case when the exact name does not exist, since game trees are often upper case.
 std::string GameSubdir(const std::string& gamePath, const std::string& relative);

@@ -7,7 +7,7 @@
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 
 namespace pw {
 namespace {
@@ -289,15 +289,15 @@ TEST(FliDecode, HeadersThatCannotBeLoaded) {
         FliDocument doc;
         doc.FliBytes = c.file;
         const auto err = ReadFliHeader(doc);
-        ASSERT_TRUE(err);
-        EXPECT_NE(err->what.find(c.says), std::string::npos) << err->what;
+        ASSERT_FALSE(err.ok());
+        EXPECT_NE(err.error().find(c.says), std::string::npos) << err.error();
         EXPECT_EQ(doc.FliFrameCount, 0);
         EXPECT_TRUE(doc.FliPixels.empty());
     }
     // The frame count is the header's whole 16-bit word.
     FliDocument doc;
     doc.FliBytes = Header(300, 2, 1);
-    ASSERT_FALSE(ReadFliHeader(doc));
+    ASSERT_TRUE(ReadFliHeader(doc).ok());
     EXPECT_EQ(doc.FliFrameCount, 300);
     EXPECT_EQ(doc.FliPixels.size(), 600u);
     EXPECT_EQ(doc.FliFrameStarts.size(), 301u);
@@ -319,7 +319,7 @@ TEST(FliDecode, LoadReplacesTheDocumentOnlyWhenTheHeaderIsReadable) {
     WriteAll(dir.file("cut.fli"), File(2, 2, 2, {Frame({FlatByteRun(2, 2, 4)})}));
     const FliLoadResult cut = LoadFliDocument(dir.file("cut.fli"), doc);
     ASSERT_TRUE(cut.ok());
-    EXPECT_EQ(cut.report.damagedFrame, 2);
+    EXPECT_EQ(cut->damagedFrame, 2);
     EXPECT_EQ(doc.FliFrameCount, 2);
     EXPECT_EQ(doc.FliFilePath, dir.file("cut.fli"));
     EXPECT_EQ(FramePixels(doc, 1), Bytes(4, 4));

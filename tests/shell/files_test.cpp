@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/palette_file.h"
+#include "base/file_io.h"
 #include "shell/paths.h"
 #include "support/temp_dir.h"
 

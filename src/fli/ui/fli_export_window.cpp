@@ -4,24 +4,28 @@
 
 namespace pw {
 
-static ExportSource FliSource(AppState& state) {
+static ExportSource FliSource(const FliContext& ctx) {
     ExportSource s;
+    // The export starts where the PIX exports do, as it always has.
+    s.startDir = QString::fromStdString(ctx.shell.Settings.PixPath);
     s.name = "FliTmp";
     s.greyBackground = false;
     s.canExportChosen = false;
-    const int n = state.Fli.FliCurrentFrame;
-    if (n >= 1 && static_cast<std::size_t>(n) < state.FramePictures.size())
-        s.current = state.FramePictures[static_cast<std::size_t>(n)];
-    s.width = state.Fli.FliWidth;
-    s.height = state.Fli.FliHeight;
-    s.currentFrame = [&state, n](const std::string& fileName) {
-        return std::vector<BmpExportFrame>{FliExportFrame(state.Fli, n, fileName)};
+    const int n = ctx.Fli.FliCurrentFrame;
+    if (n >= 1 && static_cast<std::size_t>(n) < ctx.FramePictures.size())
+        s.current = ctx.FramePictures[static_cast<std::size_t>(n)];
+    s.width = ctx.Fli.FliWidth;
+    s.height = ctx.Fli.FliHeight;
+    const FliDocument& doc = ctx.Fli;
+    s.currentFrame = [&doc, n](const std::string& fileName) {
+        return std::vector<BmpExportFrame>{FliExportFrame(doc, n, fileName)};
     };
-    s.allFrames = [&state] { return FliExportFrames(state.Fli); };
+    s.allFrames = [&doc] { return FliExportFrames(doc); };
     return s;
 }
 
-FliExportWindow::FliExportWindow(AppState& state, QWidget* parent) : ExportWindow(state, FliSource(state), parent) {
+FliExportWindow::FliExportWindow(const FliContext& ctx, QWidget* parent)
+    : ExportWindow(ctx.shell.ListVolumes, ctx.BmpImage, FliSource(ctx), parent) {
     setObjectName("FliExportWindow");
 }
 

@@ -1,4 +1,4 @@
-#include "pix/ui/import_window.h"
+#include "frames/ui/import_window.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,8 +11,6 @@
 #include <climits>
 
 #include "base/file_io.h"
-#include "pix/pix_bmp.h"
-#include "pix/ui/pictures.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
 
@@ -110,43 +108,20 @@ void ImportPreview::paintEvent(QPaintEvent*) {
 
 // --- ImportWindow ---
 
-static ImportTarget PixTarget(AppState& state, int palette) {
-    ImportTarget t;
-    t.startDir = QString::fromStdString(state.Settings.PixPath);
-    const int k = state.PixEd.PixCurrentFrame;
-    if (k >= 1 && static_cast<std::size_t>(k) < state.FramePictures.size())
-        t.current = state.FramePictures[static_cast<std::size_t>(k)];
-    if (k >= 1 && k <= kMaxPixFrames) {
-        t.width = state.Pix.FrameWidths[static_cast<std::size_t>(k)];
-        t.height = state.Pix.FrameHeights[static_cast<std::size_t>(k)];
-    }
-    t.copy = [&state, k](const Bytes& file) { return ImportBmpIntoPixFrame(state.Pix, k, file); };
-    t.rebuildPicture = [&state, k, palette] {
-        if (k >= 1 && static_cast<std::size_t>(k) < state.FramePictures.size())
-            state.FramePictures[static_cast<std::size_t>(k)] =
-                MakeFramePicture(state.Pix, k, PaletteColourTable(state.Palettes, palette));
-    };
-    return t;
-}
-
-ImportWindow::ImportWindow(AppState& state, int palette, QWidget* parent)
-    : ImportWindow(state, PixTarget(state, palette), parent) {}
-
-ImportWindow::ImportWindow(AppState& state, ImportTarget target, QWidget* parent)
-    : QDialog(parent), state_(state), target_(std::move(target)) {
+ImportWindow::ImportWindow(const VolumeLister& volumes, ImportTarget target, QWidget* parent)
+    : FixedDialog(parent), volumes_(volumes), target_(std::move(target)) {
     build();
 }
 
 void ImportWindow::build() {
     setObjectName("ImportWindow");
     setWindowTitle("Import Image");
-    MakeFixedDialog(this);
     if (target_.greyBackground) FillBackground(this, QColor(0xc0, 0xc0, 0xc0));
 
     auto* title = MakeDialogTitle(this, "Import Image");
     title->setObjectName("Label1");
 
-    panes_ = new FilePanes(state_, this, {"*.bmp", "*.png"});
+    panes_ = new FilePanes(volumes_, this, {"*.bmp", "*.png"});
     panes_->drive->setObjectName("Drive1");
     panes_->dir->setObjectName("Dir1");
     panes_->file->setObjectName("File1");
@@ -211,20 +186,12 @@ void ImportWindow::build() {
     panes_->setStart(target_.startDir);
 }
 
-void ImportWindow::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!centred_) {
-        centred_ = true;
-        CentreOnScreen(this);
-    }
-}
-
 void ImportWindow::fileClicked(const QString& name) {
     ChosenBmpPath = panes_->join(name);
     QImage picture;
     const ReadResult read = ReadWholeFile(ChosenBmpPath.toStdString(), kMaxBmpFileBytes);
     if (read.ok())
-        picture.loadFromData(read.bytes.data(), static_cast<int>(std::min<std::size_t>(read.bytes.size(), INT_MAX)));
+        picture.loadFromData(read.value().data(), static_cast<int>(std::min<std::size_t>(read.value().size(), INT_MAX)));
     if (picture.isNull()) {
         Image2->clearPicture();
         PlaceInCell(Image2);
@@ -252,9 +219,9 @@ void ImportWindow::okClicked() {
         // The file is read again: it may have changed since it was clicked.
         const ReadResult read = ReadWholeFile(ChosenBmpPath.toStdString(), kMaxBmpFileBytes);
         if (read.ok()) {
-            copy = target_.copy(read.bytes);
+            copy = target_.copy(read.value());
         } else {
-            copy.problem = read.error;
+            copy.problem = read.error();
         }
         if (copy.pixelsCopied > 0 && target_.rebuildPicture) target_.rebuildPicture();
     }

@@ -1,10 +1,10 @@
 #pragma once
-#include <QDialog>
 #include <QImage>
 #include <functional>
 
-#include "app/app_state.h"
 #include "imaging/bmp_read.h"
+#include "shell/ui/services.h"
+#include "shell/ui/shell_context.h"
 
 class QLabel;
 class QPushButton;
@@ -53,25 +53,20 @@ struct ImportTarget {
 
 // The Import Image dialog: shows the frame and the BMP or PNG file clicked side by side, and OK copies the
 // picture's pixels into the frame when the two are the same size. Accepted when pixels were copied
-// (the caller then refreshes what shows the frame).
-class ImportWindow : public QDialog {
+// (the caller then refreshes what shows the frame). Each editor gives it its own target.
+class ImportWindow : public FixedDialog {
     Q_OBJECT
 public:
-    // Into the current PIX frame; its picture is made again in palette `palette` (1 race, 2 menu).
-    ImportWindow(AppState& state, int palette, QWidget* parent);
+    ImportWindow(const VolumeLister& volumes, ImportTarget target, QWidget* parent);
 
     QString chosenPath() const { return ChosenBmpPath; }
-
-protected:
-    ImportWindow(AppState& state, ImportTarget target, QWidget* parent);
-    void showEvent(QShowEvent* e) override;
 
 private:
     void build();
     void fileClicked(const QString& name);
     void okClicked();
 
-    AppState& state_;
+    const VolumeLister& volumes_;
     ImportTarget target_;
     FilePanes* panes_ = nullptr;
     QPushButton* cmd_OK = nullptr;
@@ -83,7 +78,6 @@ private:
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
     QString ChosenBmpPath;
-    bool centred_ = false;
 };
 
 }  // namespace pw

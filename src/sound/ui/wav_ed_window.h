@@ -9,7 +9,6 @@ class QPushButton;
 
 namespace pw {
 
-struct AppState;
 class DirList;
 class DriveList;
 class FileList;
@@ -24,7 +23,7 @@ inline constexpr const char* kWavEditorTitle = "Pitwright (WAV Editor) v0.6 Beta
 class WavEdWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit WavEdWindow(AppState& state, QWidget* parent = nullptr);
+    explicit WavEdWindow(const ShellContext& ctx, QWidget* parent = nullptr);
     ~WavEdWindow() override;
 
     EditorMenus Menus;
@@ -68,7 +67,7 @@ private:
     void rereadBackups();
     void tell(const QString& text);
 
-    AppState& state_;
+    ShellContext ctx_;
     FilePanes* userPanes_;
     FilePanes* gamePanes_;
     SoundPlayer* player_;

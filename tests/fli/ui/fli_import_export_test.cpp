@@ -13,7 +13,7 @@
 #include "fli/ui/save_fli_window.h"
 #include "fli_ui_support.h"
 #include "imaging/bmp.h"
-#include "pix/ui/export_window.h"
+#include "frames/ui/export_window.h"
 #include "shell/paths.h"
 #include "shell/ui/file_panes.h"
 #include "support/bmp_fixture.h"
@@ -42,15 +42,7 @@ struct Setup {
 
 template <class D>
 bool WithDialog(FliEditor& ed, const char* button, std::function<void(D*)> act) {
-    bool opened = false;
-    whenModal([&opened, act](QWidget* w) {
-        auto* dlg = qobject_cast<D*>(w);
-        if (!dlg) return;
-        opened = true;
-        act(dlg);
-    });
-    ed.click(button);
-    return opened;
+    return pw::test::WithDialog<D>(ed.window.get(), button, std::move(act));
 }
 
 QPushButton* Ok(QWidget* d) { return d->findChild<QPushButton*>("cmd_OK"); }

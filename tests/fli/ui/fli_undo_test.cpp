@@ -46,8 +46,8 @@ struct Setup {
         const std::uint8_t* p = ed.state.Fli.frame(k);
         return Bytes(p, p + kW * kH);
     }
-    QAction* undoAction() const { return ed.window->Menus.undoAction; }
-    QAction* redoAction() const { return ed.window->Menus.redoAction; }
+    QAction* undoAction() const { return ed.window->menus().undoAction; }
+    QAction* redoAction() const { return ed.window->menus().redoAction; }
 };
 
 Bytes Indexes(const QImage& img) {

@@ -9,9 +9,9 @@
 
 #include "base/file_io.h"
 #include "imaging/bmp.h"
-#include "pix/ui/canvas.h"
-#include "pix/ui/export_window.h"
-#include "pix/ui/import_window.h"
+#include "frames/ui/canvas.h"
+#include "frames/ui/export_window.h"
+#include "frames/ui/import_window.h"
 #include "pix_ui_support.h"
 #include "support/bmp_fixture.h"
 
@@ -46,15 +46,7 @@ struct Loaded {
 // Opens the dialog of type D with the editor's button `button` and runs `act` on it.
 template <class D>
 bool WithDialog(Editor& ed, const char* button, std::function<void(D*)> act) {
-    bool opened = false;
-    whenModal([&opened, act](QWidget* w) {
-        auto* dlg = qobject_cast<D*>(w);
-        if (!dlg) return;
-        opened = true;
-        act(dlg);
-    });
-    ed.find<QPushButton>(button)->click();
-    return opened;
+    return pw::test::WithDialog<D>(ed.window.get(), button, std::move(act));
 }
 bool WithImport(Editor& ed, std::function<void(ImportWindow*)> act) { return WithDialog<ImportWindow>(ed, "buttons3", act); }
 bool WithExport(Editor& ed, std::function<void(ExportWindow*)> act) { return WithDialog<ExportWindow>(ed, "buttons2", act); }

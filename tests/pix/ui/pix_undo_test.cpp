@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include "pix/ui/canvas.h"
-#include "pix/ui/import_window.h"
+#include "frames/ui/canvas.h"
+#include "frames/ui/import_window.h"
 #include "pix_ui_support.h"
 #include "support/bmp_fixture.h"
 
