@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -96,6 +97,37 @@ QLabel* MakeDialogTitle(QWidget* parent, const QString& text) {
     title->setStyleSheet("QLabel { color: #800000; }");
     title->setAlignment(Qt::AlignCenter);
     return title;
+}
+
+namespace {
+
+// Fixes an editor window at the size its maximised state gives it, and follows that size when
+// the window system changes it (another screen size), never the user's dragging.
+class EditorSizeKeeper : public QObject {
+public:
+    explicit EditorSizeKeeper(QWidget* w) : QObject(w), window_(w) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // Only sizes the window system reports: the size a widget has before its first show
+        // is none the screen gave.
+        if (watched == window_ && e->type() == QEvent::Resize && e->spontaneous() && window_->isMaximized()) {
+            const QSize size = static_cast<QResizeEvent*>(e)->size();
+            if (window_->minimumSize() != size || window_->maximumSize() != size) window_->setFixedSize(size);
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
+void MakeEditorWindow(QWidget* w) {
+    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
+    w->installEventFilter(new EditorSizeKeeper(w));
 }
 
 void MakeFixedDialog(QWidget* w) {

@@ -50,4 +50,9 @@ QLabel* MakeDialogTitle(QWidget* parent, const QString& text);
 // Fixed dialog without control box and task-bar entry, as every dialog of the program looks.
 void MakeFixedDialog(QWidget* w);
 
+// An editor window: a fixed border with a close button only, no minimise or maximise button. It is
+// shown maximised; the size the screen gives it then is its size from then on, which the user
+// cannot change.
+void MakeEditorWindow(QWidget* w);
+
 }  // namespace pw
