@@ -51,8 +51,8 @@ QLabel* MakeDialogTitle(QWidget* parent, const QString& text);
 void MakeFixedDialog(QWidget* w);
 
 // An editor window: a fixed border with a close button only, no minimise or maximise button. It is
-// shown maximised; the size the screen gives it then is its size from then on, which the user
-// cannot change.
+// shown maximised and keeps the size of the screen's work area (less the window manager's frame),
+// which the user cannot change.
 void MakeEditorWindow(QWidget* w);
 
 }  // namespace pw
