@@ -31,7 +31,14 @@ const char* kOutputGone = "Sound is unavailable: the sound output does not answe
 
 SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
 
-SoundPlayer::~SoundPlayer() { stop(); }
+SoundPlayer::~SoundPlayer() {
+    stop();
+    // A file still being read is read to its end (a thread cannot be left running on its own).
+    for (QThread* reader : readers_) {
+        reader->wait();
+        delete reader;
+    }
+}
 
 bool SoundPlayer::available() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
@@ -46,8 +53,10 @@ void SoundPlayer::play(const QString& path, bool loop) {
         const WavInfo info = ProbeWavFile(path.toStdString());
         if (!info.ok()) *problem = QString::fromStdString(info.error);
     });
-    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    connect(reader, &QThread::finished, this, [this, request, path, problem] {
+    readers_.push_back(reader);
+    connect(reader, &QThread::finished, this, [this, reader, request, path, problem] {
+        readers_.removeOne(reader);
+        reader->deleteLater();
         if (request == request_) checked(path, *problem);
     });
     reader->start();

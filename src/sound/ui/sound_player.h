@@ -1,8 +1,10 @@
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QString>
 
 class QSoundEffect;
+class QThread;
 
 namespace pw {
 
@@ -44,6 +46,7 @@ private:
     bool loop_ = false;
     bool begun_ = false;    // effect_ has its sound and plays it
     unsigned request_ = 0;  // counts the plays, so a check that comes after a newer play is dropped
+    QList<QThread*> readers_;  // the threads that read files to play
 };
 
 }  // namespace pw
