@@ -152,6 +152,7 @@ int PixImport(const std::vector<std::string>& args) {
     if (!ParseNumber(w.positional[1], k))
         return Usage(kPixBmpUsage, "FRAME must be a frame number, not '" + w.positional[1] + "'");
 
+    const auto inPlace = LockWhenEditingInPlace(w.positional[0], out);
     PixDocument doc;
     if (int rc = LoadPix(w.positional[0], doc)) return rc;
     if (int rc = CheckFrame(w.positional[0], k, doc.PixFrameCount)) return rc;
@@ -207,6 +208,7 @@ int FliImport(const std::vector<std::string>& args) {
     if (!frameWord.empty() && !ParseNumber(frameWord, k))
         return Usage(kFliBmpUsage, "--frame takes a frame number, not '" + frameWord + "'");
 
+    const auto inPlace = LockWhenEditingInPlace(w.positional[0], out);
     FliDocument doc;
     if (int rc = LoadFli(w.positional[0], doc)) return rc;
     if (int rc = CheckFrame(w.positional[0], k, doc.FliFrameCount)) return rc;

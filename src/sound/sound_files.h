@@ -12,15 +12,16 @@ namespace pw {
 // second "crash.wav" beside "CRASH.WAV" would never be heard by the game.
 std::string FindFileNoCase(const std::string& dir, const std::string& name);
 
-// `path` with its last three characters replaced by `ext3`, then matched without regard to case in
-// its directory: an existing file of that name under any case, else the built name.
-std::string SwapExtensionNoCase(const std::string& path, const std::string& ext3);
+// `path` with its file name's extension swapped for `ext` (see WithExtension), then matched without
+// regard to case in its directory: an existing file of that name under any case, else the built name.
+std::string SwapExtensionNoCase(const std::string& path, const std::string& ext);
 
 // Where the backup of a game sound lives: "HORN.WAV" -> an existing "horn.BAK" if there is one,
-// else "HORN.bak".
+// else "HORN.bak"; a sound without an extension, "HORN", -> "HORN.bak".
 inline std::string SoundBackupPath(const std::string& gameSound) { return SwapExtensionNoCase(gameSound, "bak"); }
-// Where a backup is restored to: "CRASH.bak" -> the existing "CRASH.WAV", else "CRASH.wav".
-inline std::string SoundRestoreTarget(const std::string& backup) { return SwapExtensionNoCase(backup, "wav"); }
+// Where a backup is restored to: "CRASH.bak" -> the existing "CRASH.WAV"; else the existing sound
+// without an extension, "CRASH", whose backup it is; else "CRASH.wav".
+std::string SoundRestoreTarget(const std::string& backup);
 
 struct ReplaceOutcome {
     std::string error;       // empty on success; one plain sentence otherwise

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -101,6 +104,45 @@ TEST_F(WavCli, BadInputAndBadUsage) {
     }
     EXPECT_EQ(TempDir::read(s("HORN.WAV")), "game horn");
     EXPECT_FALSE(std::filesystem::exists(dir.file("mine/HORN.WAV")));
+}
+
+TEST_F(WavCli, ABackupNameTakenByNoCopyStopsTheReplacement) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* kind;
+        std::function<void(const std::string& bak)> make;
+    };
+    const std::string horn = s("HORN.WAV");
+    const Case cases[] = {
+        {"directory", [](const std::string& b) { fs::create_directory(b); }},
+        {"dangling link", [](const std::string& b) { fs::create_symlink(b + ".gone", b); }},
+        {"link to the sound", [&horn](const std::string& b) { fs::create_symlink(horn, b); }},
+        {"FIFO", [](const std::string& b) { ASSERT_EQ(::mkfifo(b.c_str(), 0600), 0); }},
+        {"empty file", [](const std::string& b) { std::ofstream{b}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.make(s("HORN.bak"));
+        const CliRun r = Wav({"replace", horn, m("a.wav"), "--backup"});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("left as it was"), std::string::npos) << r.err;
+        EXPECT_EQ(TempDir::read(horn), "game horn");
+        fs::remove(s("HORN.bak"));
+    }
+}
+
+TEST_F(WavCli, ASoundWithoutExtensionKeepsItsBackupBesideIt) {
+    dir.write("data/sound/ab", "game ab");
+    CliRun r = Wav({"replace", s("ab"), m("a.wav"), "--backup"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "backed up " + s("ab") + " to " + s("ab.bak") + "\nreplaced " + s("ab") + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data/soundbak")));
+    r = Wav({"restore", s("ab.bak")});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "restored " + s("ab") + "\n");
+    EXPECT_EQ(TempDir::read(s("ab")), "game ab");
 }
 
 TEST_F(WavCli, AFailedCopyFailsAndLeavesTheGameSound) {

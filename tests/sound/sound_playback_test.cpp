@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <signal.h>
+
 #include <cmath>
 
 #include "sound/ui/sound_player.h"
@@ -97,7 +99,7 @@ private slots:
         // Once: a stream that is loud while it plays, and quiet after the sound's length.
         QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
         w.PlayFile[0]->click();
-        QCOMPARE(w.StatusLine->text(), "Playing TONE.WAV.");
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV.", 5000);
         QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
         QVERIFY(startsLoud());
         const double playing = cap.loudness(100);
@@ -105,11 +107,13 @@ private slots:
         QTest::qWait(1000);
         const double after = cap.loudness(300);
         QVERIFY2(after < kSilent, qPrintable(QString::number(after)));
+        // The line no longer says it plays once it has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), QString(), 5000);
 
         // Loop: still going three lengths later; Stop ends it.
         w.Loop_Cmd->click();
         w.PlayFile[0]->click();
-        QCOMPARE(w.StatusLine->text(), "Playing TONE.WAV in a loop.");
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV in a loop.", 5000);
         QVERIFY(startsLoud());
         QTest::qWait(1000);
         const double looping = cap.loudness(300);
@@ -126,7 +130,7 @@ private slots:
         QCOMPARE(w.Loop_Cmd->text(), "No Loop");
         QVERIFY(ClickEntry(w.File2, "LOW.WAV"));
         w.PlayFile[1]->click();
-        QCOMPARE(w.StatusLine->text(), "Playing LOW.WAV.");
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing LOW.WAV.", 5000);
         QTest::qWait(1200);
         const double replaced = cap.loudness(300);
         QVERIFY2(replaced < kSilent, qPrintable(QString::number(replaced)));
@@ -149,6 +153,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
         const double hushed = cap.loudness(300);
         QVERIFY2(hushed < kSilent, qPrintable(QString::number(hushed)));
+    }
+
+    // A long sound: Play returns while the file is still read, and the sound follows.
+    void aLargeSoundIsReadInTheBackground() {
+        SoundDesk d("data/sound");
+        d.dir.write("data/sound/LONG.WAV", ToneWav(440, 180000, 44100, 16, 2));  // 3 minutes, 30 MB
+        d.open();
+        WavEdWindow& w = *d.window;
+        Capture cap;
+        QVERIFY(cap.started());
+        QVERIFY(cap.settle());
+        QVERIFY(ClickEntry(w.File1, "LONG.WAV"));
+        w.PlayFile[0]->click();
+        QCOMPARE(w.StatusLine->text(), "Loading LONG.WAV ...");
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing LONG.WAV.", 60000);
+        QVERIFY(QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, 5000));
+        w.Stop_Cmd->click();
+        QCOMPARE(w.StatusLine->text(), QString());
+    }
+
+    // Last: the sound server goes away while a sound plays. The line says so, and so does the
+    // next Play instead of claiming to play.
+    void aSoundServerThatGoesAwayIsTold() {
+        const qint64 server = qEnvironmentVariableIntValue("PW_TEST_PULSE_PID");
+        QVERIFY2(server > 0, "sound_e2e.sh names its server in PW_TEST_PULSE_PID");
+        SoundDesk d("data/sound");
+        d.dir.write("data/sound/TONE.WAV", ToneWav(440, 400));
+        d.open();
+        WavEdWindow& w = *d.window;
+        QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
+        w.Loop_Cmd->click();
+        w.PlayFile[0]->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV in a loop.", 5000);
+        QCOMPARE(::kill(pid_t(server), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w.StatusLine->text().startsWith("Sound is unavailable"), 10000);
+        QVERIFY(w.player()->current().isEmpty());
+        w.PlayFile[0]->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.StatusLine->text().startsWith("Sound is unavailable"), 10000);
+        QVERIFY(w.player()->current().isEmpty());
     }
 };
 

@@ -99,6 +99,10 @@ private slots:
         for (const char* name : {"Label4", "Label1", "Label5", "Label2", "Label3"})
             QCOMPARE(w.findChild<QLabel*>(name)->text(), labels[k++]);
         QVERIFY(w.findChild<QWidget*>("Shape1"));
+        // The arrows' box shows the whole caption, all 27 of them.
+        const QLabel* arrows = w.findChild<QLabel*>("Label2");
+        QVERIFY2(QFontMetrics(arrows->font()).horizontalAdvance(arrows->text()) <= arrows->contentsRect().width(),
+                 qPrintable(QString::number(QFontMetrics(arrows->font()).horizontalAdvance(arrows->text()))));
 
         // The game side found DATA/Sound for data/sound; the lists match their patterns in any case.
         QCOMPARE(w.Dir2->path(), QString::fromStdString(d.dir.file("DATA/Sound")));
@@ -306,6 +310,26 @@ private slots:
         QCOMPARE(TempDir::read(d.game("HORN.WAV")), "user one");
     }
 
+    void replaceWithYesRefusesABackupNameThatHoldsNoCopy() {
+        SoundDesk d;
+        Fill(d);
+        d.dir.sub("DATA/Sound/HORN.bak");
+        d.open();
+        WavEdWindow& w = *d.window;
+        QVERIFY(ClickEntry(w.File1, "HORN.WAV"));
+        QVERIFY(ClickEntry(w.File2, "loud.wav"));
+        MessageSeen question, failure;
+        answerMessage(&question, QMessageBox::Yes);
+        AfterSeen(&question, [&failure] { answerMessage(&failure, QMessageBox::Ok); });
+        w.Replace_Cmd->click();
+        QVERIFY(question.seen);
+        QVERIFY(failure.seen);
+        QCOMPARE(failure.title, "ERROR COPYING SOUND");
+        QVERIFY2(failure.text.contains("HORN.bak") && failure.text.contains("directory"), qPrintable(failure.text));
+        QCOMPARE(TempDir::read(d.game("HORN.WAV")), "game horn");
+        QVERIFY(std::filesystem::is_directory(d.game("HORN.bak")));
+    }
+
     void missingStartDirectoriesAreToldAndTheWindowWorks() {
         SoundDesk d("elsewhere");
         d.dir.write("loose.wav", "x");
@@ -341,14 +365,24 @@ private slots:
         QCOMPARE(w.StatusLine->text(), QString());
         QVERIFY(w.player()->current().isEmpty());
 
+        // Play returns before the file is read: the line says so, and then what became of it.
         QVERIFY(ClickEntry(w.File1, "HORN.WAV"));  // "game horn" is no WAV file
         w.PlayFile[0]->click();
-        QVERIFY2(w.StatusLine->text().startsWith("HORN.WAV cannot be played: it is not a WAV file"),
-                 qPrintable(w.StatusLine->text()));
+        QCOMPARE(w.StatusLine->text(), "Loading HORN.WAV ...");
+        QCOMPARE(w.player()->current(), QString::fromStdString(d.game("HORN.WAV")));
+        QTRY_VERIFY2(w.StatusLine->text().startsWith("HORN.WAV cannot be played: it is not a WAV file"),
+                     qPrintable(w.StatusLine->text()));
+        QVERIFY(w.player()->current().isEmpty());
         QVERIFY(ClickEntry(w.File1, "BEEP.WAV"));
         w.PlayFile[0]->click();
-        QVERIFY2(w.StatusLine->text().startsWith("Sound is unavailable"), qPrintable(w.StatusLine->text()));
+        QCOMPARE(w.StatusLine->text(), "Loading BEEP.WAV ...");
+        QTRY_VERIFY2(w.StatusLine->text().startsWith("Sound is unavailable"), qPrintable(w.StatusLine->text()));
+        // Stop while a file is read: nothing is told of it afterwards.
+        w.PlayFile[0]->click();
         w.Stop_Cmd->click();
+        QCOMPARE(w.StatusLine->text(), QString());
+        QTest::qWait(200);
+        QCOMPARE(w.StatusLine->text(), QString());
 
         w.Loop_Cmd->click();
         QCOMPARE(w.Loop_Cmd->text(), "Loop");

@@ -1,9 +1,12 @@
 #include "sound/ui/wav_ed_window.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/app_state.h"
 #include "app/navigator.h"
@@ -25,6 +28,23 @@ QString Chosen(const FileList* list) {
 }
 
 QString NameOf(const std::string& path) { return QString::fromStdString(FileNameOf(path)); }
+
+// Sets the label's font to `pixels` high and narrows it until the whole caption fits the label's
+// width: 27 arrows have only the room between the game side and the restore button. Narrowed, not
+// shrunk, while the font system can; else smaller.
+void FitOnOneLine(QLabel* label, int pixels) {
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    const int room = label->contentsRect().width();
+    auto width = [&label](const QFont& f) { return QFontMetrics(f).horizontalAdvance(label->text()); };
+    if (const int natural = width(font); natural > room) font.setStretch(std::max(1, room * 100 / natural));
+    while (width(font) > room && font.pixelSize() > 4) font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+}
+
+QString PlayingText(const QString& name, bool loop) {
+    return loop ? "Playing " + name + " in a loop." : "Playing " + name + ".";
+}
 
 const char* kCopyErrorTitle = "ERROR COPYING SOUND";
 
@@ -49,6 +69,13 @@ WavEdWindow::WavEdWindow(AppState& state, QWidget* parent)
     for (QAction* a : Menus.goTo->actions())
         a->setObjectName(a->text() == "Pix Edit" ? "cmd_Pix" : "cmd_Fli");
     connect(player_, &SoundPlayer::failed, this, &WavEdWindow::tell);
+    connect(player_, &SoundPlayer::started, this, [this](const QString& path, bool loop) {
+        tell(PlayingText(QFileInfo(path).fileName(), loop));
+    });
+    // The line said what plays; once it has ended, it says nothing (unless it has moved on since).
+    connect(player_, &SoundPlayer::ended, this, [this](const QString& path) {
+        if (StatusLine->text() == PlayingText(QFileInfo(path).fileName(), false)) tell(QString());
+    });
 
     // Load: the user side, then the game side; each assignment raises the list's change handler,
     // which fills the file lists. The flags are cleared last.
@@ -97,10 +124,7 @@ void WavEdWindow::buildControls() {
     MakeLabel(w, "\\/ \\/", QRect(324, 200, 150, 16), "Label3", {}, Qt::AlignCenter);
     Command1 = MakeButton(w, "Restore from a backup file", QRect(309, 218, 180, 28), "Command1", Qt::StrongFocus);
     QLabel* arrow = MakeLabel(w, QString(27, '<'), QRect(160, 222, 146, 20), "Label2", {}, Qt::AlignRight | Qt::AlignVCenter);
-    QFont small = arrow->font();  // 27 arrows fit between the game side and the button only closely set
-    small.setPixelSize(10);
-    small.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
-    arrow->setFont(small);
+    FitOnOneLine(arrow, 10);
 
     // The user side: drive and directory lists, then the user's list down the right edge.
     userPanes_ = new FilePanes(state_, w, {"*.wav"});
@@ -193,9 +217,9 @@ void WavEdWindow::playClicked(int index) {
     const QString name = Chosen(list);
     if (name.isEmpty()) return;  // nothing chosen in that list: nothing to play
     const QString path = QString::fromStdString(PaneJoin(list->directory().toStdString(), name.toStdString()));
-    const bool loop = Loop_Cmd->text() != "No Loop";
-    const QString problem = player_->play(path, loop);
-    tell(problem.isEmpty() ? (loop ? "Playing " + name + " in a loop." : "Playing " + name + ".") : problem);
+    // The file is read in the background; the line says "Playing" only once the sound comes out.
+    player_->play(path, Loop_Cmd->text() != "No Loop");
+    tell("Loading " + name + " ...");
 }
 
 void WavEdWindow::loopClicked() {
