@@ -37,6 +37,13 @@ struct ReplaceOutcome {
 // game sound is left as it is.
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup);
 
+// Puts `userSound`, of any kind ConvertSound reads, in the place of `gameSound` as a WAV of the game
+// sound's shape (rate, channels, sample size), with the same backup rules as ReplaceGameSound. A
+// sound that cannot be read or converted changes nothing. `gainDb` (when given) receives how far the
+// sound was scaled down so that it does not clip (0 when it was not).
+ReplaceOutcome ReplaceGameSoundConverted(const std::string& gameSound, const std::string& userSound, bool backup,
+                                         double* gainDb = nullptr);
+
 // Copies a backup back over its sound (see SoundRestoreTarget). The backup stays. Empty on
 // success; `target` receives the file written.
 std::string RestoreSoundBackup(const std::string& backup, std::string* target = nullptr);
