@@ -4,6 +4,7 @@
 #include <soxr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -108,6 +109,8 @@ KindOf Classify(int format) {
     return k;
 }
 
+std::string CutShortMessage() { return "it is damaged or cut short: it ends before its sound does"; }
+
 DecodedSound Fail(std::string why) {
     DecodedSound d;
     d.error = std::move(why);
@@ -118,6 +121,13 @@ DecodedSound Fail(std::string why) {
 DecodedSound Open(MemoryFile& mem, SF_VIRTUAL_IO& io, SNDFILE** file) {
     *file = nullptr;
     if (mem.size == 0) return Fail("the file is empty");
+    // Cut files are told by our own checks before libsndfile sees them: its Ogg reader loses memory
+    // on a stream cut short, and a cut WAV would be read as a shorter sound.
+    const auto size = static_cast<std::size_t>(mem.size);
+    if ((size >= 4 && std::memcmp(mem.data, "OggS", 4) == 0 && OggCutShort(mem.data, size)) ||
+        (size >= 12 && std::memcmp(mem.data, "RIFF", 4) == 0 && std::memcmp(mem.data + 8, "WAVE", 4) == 0 &&
+         WavCutShort(mem.data, size)))
+        return Fail(CutShortMessage());
     SF_INFO sfi{};
     SNDFILE* f = sf_open_virtual(&io, SFM_READ, &sfi, &mem);
     if (!f)
@@ -145,8 +155,6 @@ DecodedSound Open(MemoryFile& mem, SF_VIRTUAL_IO& io, SNDFILE** file) {
     *file = f;
     return d;
 }
-
-std::string CutShortMessage() { return "it is damaged or cut short: it ends before its sound does"; }
 
 }  // namespace
 
@@ -240,6 +248,29 @@ std::string CheckTarget(const SoundTarget& t) {
     if (t.channels < 1 || t.channels > 8) return "the number of channels must be 1 to 8";
     if (t.isFloat ? t.bits != 32 : t.bits != 8 && t.bits != 16 && t.bits != 24 && t.bits != 32)
         return "the sample size must be 8, 16, 24 or 32 bits";
+    return {};
+}
+
+std::string KindName(const std::string& kind) {
+    if (kind == "wav") return "WAV";
+    if (kind == "flac") return "FLAC";
+    if (kind == "ogg") return "Ogg Vorbis";
+    if (kind == "opus") return "Opus";
+    if (kind == "mp3") return "MP3";
+    return kind;
+}
+
+std::string OtherSoundKind(const std::string& path) {
+    const DecodedSound d = ProbeSoundFile(path);
+    if (d.ok()) return d.info.kind == "wav" ? std::string() : KindName(d.info.kind);
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "flac") return "FLAC";
+    if (ext == "ogg" || ext == "oga") return "Ogg";
+    if (ext == "opus") return "Opus";
+    if (ext == "mp3") return "MP3";
     return {};
 }
 

@@ -75,6 +75,14 @@ struct ConvertedSound {
 // noise is the same on every run). The length is the source's duration at the new rate, rounded.
 ConvertedSound ConvertSound(const DecodedSound& sound, const SoundTarget& target);
 
+// "WAV", "FLAC", "Ogg Vorbis", "Opus", "MP3" for a SoundInfo kind.
+std::string KindName(const std::string& kind);
+
+// The name of the kind of a sound file that is a sound of another kind than WAV (by its content,
+// else by its name's extension: .flac, .ogg, .oga, .opus, .mp3); empty for a WAV or a file that is
+// no sound we know. Such a sound cannot simply be copied over a game sound.
+std::string OtherSoundKind(const std::string& path);
+
 // True when a sound is a WAV of exactly the target's shape.
 bool SameShape(const SoundInfo& info, const SoundTarget& target);
 

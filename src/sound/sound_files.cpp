@@ -79,6 +79,12 @@ void Finish(const SaveOutcome& saved, ReplaceOutcome& out) {
 
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
     ReplaceOutcome out;
+    if (const std::string kind = OtherSoundKind(userSound); !kind.empty()) {
+        out.notWav = true;
+        out.error = FileNameOf(userSound) + " is " + (kind == "FLAC" ? "a " : "an ") + kind +
+                    " sound, not a WAV: it can be used only converted to the game sound's format.";
+        return out;
+    }
     const SaveOptions options = BackupOptions(gameSound, backup, out);
     // The file layer keeps the backup and writes the new sound in one step: when either fails,
     // neither the game sound nor the backup name has changed.
