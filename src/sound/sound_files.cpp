@@ -77,12 +77,18 @@ void Finish(const SaveOutcome& saved, ReplaceOutcome& out) {
 
 }  // namespace
 
+std::string NotWavReason(const std::string& userSound) {
+    const std::string kind = OtherSoundKind(userSound);
+    if (kind.empty()) return {};
+    return FileNameOf(userSound) + " is " + (kind == "FLAC" ? "a " : "an ") + kind +
+           " sound, not a WAV: it can be used only converted to the game sound's format.";
+}
+
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
     ReplaceOutcome out;
-    if (const std::string kind = OtherSoundKind(userSound); !kind.empty()) {
+    if (std::string why = NotWavReason(userSound); !why.empty()) {
         out.notWav = true;
-        out.error = FileNameOf(userSound) + " is " + (kind == "FLAC" ? "a " : "an ") + kind +
-                    " sound, not a WAV: it can be used only converted to the game sound's format.";
+        out.error = std::move(why);
         return out;
     }
     const SaveOptions options = BackupOptions(gameSound, backup, out);

@@ -39,6 +39,10 @@ struct ReplaceOutcome {
 // not play it as a WAV; ReplaceGameSoundConverted takes it.
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup);
 
+// Why `userSound` cannot be copied over a game sound as it is: it is a FLAC, Ogg, Opus or MP3
+// sound. Empty for a WAV (or any file that is no sound of those kinds).
+std::string NotWavReason(const std::string& userSound);
+
 // Puts `userSound`, of any kind ConvertSound reads, in the place of `gameSound` as a WAV of the game
 // sound's shape (rate, channels, sample size), with the same backup rules as ReplaceGameSound. A
 // sound that cannot be read or converted changes nothing. `gainDb` (when given) receives how far the
