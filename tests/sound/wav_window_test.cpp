@@ -360,19 +360,22 @@ private slots:
         QCOMPARE(SoundDesk::names(w.File2),
                  QStringList({"engine.ogg", "horn.opus", "loud.wav", "MYCRASH.FLAC", "same.wav", "skid.mp3"}));
         QVERIFY(!w.MatchFormat->isChecked());
+        // Each sound's part is kept on one line (no-break spaces and hyphens inside it).
+        auto status = [&w] { return w.StatusLine->text().replace(QChar(0x00A0), ' ').replace(QChar(0x2011), '-'); };
         QVERIFY(ClickEntry(w.File1, "CRASH.WAV"));
-        QCOMPARE(w.StatusLine->text(), "CRASH.WAV: 8-bit mono 11,025 Hz, 0.82 s");
+        QCOMPARE(w.StatusLine->text(),
+                 QString("CRASH.WAV: 8-bit mono 11,025 Hz, 0.82 s").replace(' ', QChar(0x00A0)).replace('-', QChar(0x2011)));
         QVERIFY(ClickEntry(w.File2, "MYCRASH.FLAC"));
         const QString formats = "CRASH.WAV: 8-bit mono 11,025 Hz, 0.82 s   MYCRASH.FLAC: 24-bit stereo 48,000 Hz, 1.30 s";
-        QCOMPARE(w.StatusLine->text(), formats + "\nThe formats differ: the game may not play MYCRASH.FLAC as intended. "
+        QCOMPARE(status(), formats + "\nThe formats differ: the game may not play MYCRASH.FLAC as intended. "
                                                  "Tick \"Match game format\" to convert it.");
         w.MatchFormat->click();
-        QCOMPARE(w.StatusLine->text(),
+        QCOMPARE(status(),
                  formats + "\nThe formats differ: Replace writes MYCRASH.FLAC converted to 8-bit mono 11,025 Hz.");
         QVERIFY(ClickEntry(w.File2, "skid.mp3"));
-        QVERIFY2(w.StatusLine->text().contains("skid.mp3: MP3 stereo 44,100 Hz, 0.50 s"), qPrintable(w.StatusLine->text()));
+        QVERIFY2(status().contains("skid.mp3: MP3 stereo 44,100 Hz, 0.50 s"), qPrintable(w.StatusLine->text()));
         QVERIFY(ClickEntry(w.File2, "same.wav"));  // the game's own format: no warning
-        QCOMPARE(w.StatusLine->text(), "CRASH.WAV: 8-bit mono 11,025 Hz, 0.82 s   same.wav: 8-bit mono 11,025 Hz, 0.50 s");
+        QCOMPARE(status(), "CRASH.WAV: 8-bit mono 11,025 Hz, 0.82 s   same.wav: 8-bit mono 11,025 Hz, 0.50 s");
     }
 
     void replaceUntickedRefusesOtherKindsAndTickedConverts() {

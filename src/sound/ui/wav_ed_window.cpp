@@ -248,8 +248,10 @@ void WavEdWindow::showFormats() {
         if (!userName.isEmpty())
             user = ProbeSoundFile(PaneJoin(File2->directory().toStdString(), userName.toStdString()));
     }
+    // Each sound's part breaks only where the next begins, never inside "48,000 Hz" or "24-bit".
     auto line = [](const QString& name, const DecodedSound& d) {
-        return name + ": " + (d.ok() ? Describe(d.info) : "cannot be read (" + QString::fromStdString(d.error) + ")");
+        QString part = name + ": " + (d.ok() ? Describe(d.info) : "cannot be read (" + QString::fromStdString(d.error) + ")");
+        return part.replace(' ', QChar(0x00A0)).replace('-', QChar(0x2011));
     };
     if (!gameName.isEmpty()) parts << line(gameName, game);
     if (!userName.isEmpty()) parts << line(userName, user);
