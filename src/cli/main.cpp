@@ -34,7 +34,9 @@ const char* kUsage =
     "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
     "       pitwright-cli fli import FILE BMP|PNG -o OUT [--frame N]\n"
     "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS]\n"
-    "       pitwright-cli wav replace GAME_WAV USER_WAV [--backup]\n"
+    "       pitwright-cli wav info FILE\n"
+    "       pitwright-cli wav convert IN OUT.wav (--like GAME_WAV | --rate R --channels C --bits 8|16)\n"
+    "       pitwright-cli wav replace GAME_WAV USER_SOUND [--backup] [--convert]\n"
     "       pitwright-cli wav restore BAK\n"
     "       pitwright-cli wav export GAME_WAV DIR\n";
 

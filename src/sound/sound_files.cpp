@@ -6,6 +6,7 @@
 
 #include "base/file_io.h"
 #include "shell/paths.h"
+#include "sound/sound_convert.h"
 
 namespace fs = std::filesystem;
 
@@ -73,8 +74,10 @@ std::string SoundRestoreTarget(const std::string& backup) {
     return wav;
 }
 
-ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
-    ReplaceOutcome out;
+namespace {
+
+// The backup asked for, as both replacements make it.
+SaveOptions BackupOptions(const std::string& gameSound, bool backup, ReplaceOutcome& out) {
     SaveOptions options;
     if (backup) {
         out.backupPath = SoundBackupPath(gameSound);
@@ -84,26 +87,82 @@ ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string&
             if (const std::string why = NotAKeptBackup(out.backupPath, gameSound); !why.empty()) {
                 out.error = "The backup " + out.backupPath + " holds no copy of the sound (" + why +
                             "), so the game sound was left as it was.";
-                return out;
+                return options;
             }
             out.backupKept = true;
         } else {
             options.backupPath = out.backupPath;
         }
     }
-    // The file layer keeps the backup and writes the new sound in one step: when either fails,
-    // neither the game sound nor the backup name has changed.
-    const SaveOutcome saved = CopyFileAtomic(userSound, gameSound, options);
+    return options;
+}
+
+void Finish(const SaveOutcome& saved, ReplaceOutcome& out) {
     if (saved.failedStep == SaveOutcome::Step::Backup) {
         out.error = "The backup could not be made (" + saved.error + "), so the game sound was left as it was.";
-        return out;
+        return;
     }
     if (!saved.ok()) {
         out.error = "The sound could not be replaced (" + saved.error + ").";
-        return out;
+        return;
     }
     out.backupMade = saved.backupMade;
     out.replaced = true;
+}
+
+}  // namespace
+
+std::string NotWavReason(const std::string& userSound) {
+    const std::string kind = OtherSoundKind(userSound);
+    if (kind.empty()) return {};
+    return FileNameOf(userSound) + " is " + (kind == "FLAC" ? "a " : "an ") + kind +
+           " sound, not a WAV: it can be used only converted to the game sound's format.";
+}
+
+ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
+    ReplaceOutcome out;
+    if (std::string why = NotWavReason(userSound); !why.empty()) {
+        out.notWav = true;
+        out.error = std::move(why);
+        return out;
+    }
+    const SaveOptions options = BackupOptions(gameSound, backup, out);
+    if (!out.ok()) return out;
+    // The file layer keeps the backup and writes the new sound in one step: when either fails,
+    // neither the game sound nor the backup name has changed.
+    Finish(CopyFileAtomic(userSound, gameSound, options), out);
+    return out;
+}
+
+ReplaceOutcome ReplaceGameSoundConverted(const std::string& gameSound, const std::string& userSound, bool backup,
+                                         double* gainDb) {
+    ReplaceOutcome out;
+    if (gainDb) *gainDb = 0;
+    const DecodedSound game = ProbeSoundFile(gameSound);
+    if (!game.ok()) {
+        out.error = "The game sound cannot be read, so its format cannot be matched: " + game.error + ".";
+        return out;
+    }
+    std::string why;
+    const SoundTarget target = TargetOf(game.info, &why);
+    if (!why.empty()) {
+        out.error = "The game sound's format cannot be matched: " + why + ".";
+        return out;
+    }
+    const DecodedSound user = DecodeSoundFile(userSound);
+    if (!user.ok()) {
+        out.error = FileNameOf(userSound) + " cannot be converted: " + user.error + ".";
+        return out;
+    }
+    const ConvertedSound conv = ConvertSound(user, target);
+    if (!conv.ok()) {
+        out.error = FileNameOf(userSound) + " cannot be converted: " + conv.error + ".";
+        return out;
+    }
+    if (gainDb) *gainDb = conv.gainDb;
+    const SaveOptions options = BackupOptions(gameSound, backup, out);
+    if (!out.ok()) return out;
+    Finish(WriteFileAtomic(gameSound, conv.wav, options), out);
     return out;
 }
 

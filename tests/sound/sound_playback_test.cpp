@@ -7,7 +7,12 @@
 #include <signal.h>
 
 #include <cmath>
+#include <filesystem>
+#include <tuple>
 
+#include <QCheckBox>
+
+#include "sound/sound_test_util.h"
 #include "sound/ui/sound_player.h"
 #include "sound/wav_window_support.h"
 #include "support/modal.h"
@@ -171,6 +176,45 @@ private slots:
         QVERIFY(QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, 5000));
         w.Stop_Cmd->click();
         QCOMPARE(w.StatusLine->text(), QString());
+    }
+
+    // A FLAC plays, and with "Match game format" ticked what plays is the sound the game would get.
+    void otherKindsAndConvertedSoundsAreHeard() {
+        SoundDesk d("data/sound");
+        d.dir.write("data/sound/CRASH.WAV", ToneWav(440, 400, 11025, 8, 1));
+        const Bytes flac = testsound::MakeSine(d.dir, {"song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2}, 330,
+                                               0.5, 0.6);
+        d.dir.write("mine/song.flac", std::string(flac.begin(), flac.end()));
+        d.open();
+        WavEdWindow& w = *d.window;
+        Capture cap;
+        QVERIFY(cap.started());
+        QVERIFY(cap.settle());
+        auto startsLoud = [&cap] { return QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, 5000); };
+
+        QVERIFY(ClickEntry(w.File2, "song.flac"));
+        w.PlayFile[1]->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing song.flac.", 10000);
+        QVERIFY(startsLoud());
+        w.Stop_Cmd->click();
+
+        QVERIFY(ClickEntry(w.File1, "CRASH.WAV"));
+        w.MatchFormat->click();
+        w.PlayFile[1]->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing song.flac, converted to 8-bit mono 11,025 Hz.", 10000);
+        const std::string playing = w.player()->current().toStdString();
+        const std::string bytes = TempDir::read(playing);
+        const testsound::WavHeader h = testsound::ReadHeader(Bytes(bytes.begin(), bytes.end()));
+        QVERIFY(h.plain);
+        QCOMPARE(std::tuple(h.bits, h.channels, h.rate), std::tuple(8, 1, 11025));
+        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
+        QVERIFY(startsLoud());
+        QTest::qWait(1200);
+        const double after = cap.loudness(300);
+        QVERIFY2(after < kSilent * 3, qPrintable(QString::number(after)));  // 8-bit dither is no silence, but near
+        // The converted sound lies in a private directory of the window's, gone with it.
+        d.window.reset();
+        QVERIFY(!std::filesystem::exists(playing));
     }
 
     // Last: the sound server goes away while a sound plays. The line says so, and so does the
