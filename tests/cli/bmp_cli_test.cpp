@@ -302,10 +302,11 @@ TEST_F(BmpCli, FliImportIntoAnyFrameOfAnAnimation) {
     ASSERT_FALSE(doc.FliPalettes.empty());
     EXPECT_EQ(doc.FliPalettes[0].colours, Ramp(2));
 
-    WriteAll(dir.file("rgb.png"), MakeTrueColourPng(61, 3, pixels));
+    // A true-colour picture is matched to a palette now, but one of another size is still refused.
+    WriteAll(dir.file("rgb.png"), MakeTrueColourPng(61, 4, PatternPixels(61, 4)));
     r = Fli({"import", three, dir.file("rgb.png"), "-o", dir.file("X.FLI"), "--frame", "2"});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.err.find("only uncompressed 8-bit pictures"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("It is 61 x 4 pixels; the frame is 61 x 3."), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.file("X.FLI")));
 }
 
