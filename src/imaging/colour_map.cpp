@@ -52,15 +52,17 @@ std::string ParseIndexList(const std::string& text, IndexSet& out) {
 
 // ---- PaletteMatcher ----
 
+// A margin for rounding: a candidate too many costs a comparison, one too few a wrong colour.
+static inline float Widened(float d) { return d * 1.0001f + 1e-7f; }
+
 PaletteMatcher::PaletteMatcher(const Palette256& colours, const IndexSet& avoid) {
     for (int i = 0; i < 256; ++i) {
         linear_[static_cast<std::size_t>(i)] = ToLinear(colours[static_cast<std::size_t>(i)]);
         lab_[static_cast<std::size_t>(i)] = LinearToOklab(linear_[static_cast<std::size_t>(i)]);
         if (!avoid.test(static_cast<std::size_t>(i))) allowed_.push_back(static_cast<std::uint8_t>(i));
     }
-    const std::size_t cells = static_cast<std::size_t>(kCells[0]) * kCells[1] * kCells[2];
-    cellStart_.assign(cells, -1);
-    cellCount_.assign(cells, 0);
+    coarse_.assign(static_cast<std::size_t>(kCoarse[0]) * kCoarse[1] * kCoarse[2], List{});
+    fine_.assign(coarse_.size() * kSplit * kSplit * kSplit, List{});
 }
 
 int PaletteMatcher::nearestBruteForce(const Lab& c) const {
@@ -76,51 +78,75 @@ int PaletteMatcher::nearestBruteForce(const Lab& c) const {
     return best;
 }
 
-void PaletteMatcher::buildCell(std::size_t cell, int cl, int ca, int cb) const {
-    const float lo[3] = {kLo[0] + cl * kCell, kLo[1] + ca * kCell, kLo[2] + cb * kCell};
-    const float hi[3] = {lo[0] + kCell, lo[1] + kCell, lo[2] + kCell};
-    // The nearest entry to any point of the cell is no farther than the smallest "farthest
-    // distance" of an entry to the cell; entries whose nearest distance exceeds it never win.
+void PaletteMatcher::listBox(const float lo[3], float size, const std::uint8_t* from, std::size_t n,
+                             std::vector<Candidate>& out) const {
+    // The entry nearest to any point of the box is no farther than the smallest "farthest
+    // distance" of an entry to the box; entries whose nearest distance exceeds it never win.
+    out.clear();
     float threshold = std::numeric_limits<float>::infinity();
-    std::array<float, 256> dmin{};
-    for (const std::uint8_t i : allowed_) {
-        const float v[3] = {lab_[i].L, lab_[i].a, lab_[i].b};
-        float in = 0, out = 0;
-        for (int k = 0; k < 3; ++k) {
-            const float below = lo[k] - v[k], above = v[k] - hi[k];
-            const float n = below > 0 ? below : above > 0 ? above : 0;
-            const float f = std::max(std::fabs(v[k] - lo[k]), std::fabs(v[k] - hi[k]));
-            in += n * n;
-            out += f * f;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Lab& e = lab_[from[k]];
+        const float v[3] = {e.L, e.a, e.b};
+        float in = 0, far = 0;
+        for (int d = 0; d < 3; ++d) {
+            const float below = lo[d] - v[d], above = v[d] - (lo[d] + size);
+            const float gap = below > 0 ? below : above > 0 ? above : 0;
+            const float reach = std::max(std::fabs(v[d] - lo[d]), std::fabs(v[d] - lo[d] - size));
+            in += gap * gap;
+            far += reach * reach;
         }
-        dmin[i] = in;
-        threshold = std::min(threshold, out);
+        threshold = std::min(threshold, far);
+        out.push_back({e, in, from[k]});
     }
-    // A margin for rounding: a candidate too many costs a comparison, one too few a wrong colour.
-    threshold = threshold * 1.0001f + 1e-7f;
-    cellStart_[cell] = static_cast<std::int32_t>(candidates_.size());
-    for (const std::uint8_t i : allowed_)
-        if (dmin[i] <= threshold) candidates_.push_back(i);
-    cellCount_[cell] = static_cast<std::uint16_t>(candidates_.size() - static_cast<std::size_t>(cellStart_[cell]));
+    threshold = Widened(threshold);
+    out.erase(std::remove_if(out.begin(), out.end(), [threshold](const Candidate& c) { return c.dmin > threshold; }), out.end());
+    std::stable_sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.dmin < y.dmin; });
+}
+
+const PaletteMatcher::Candidate* PaletteMatcher::fineList(int fl, int fa, int fb, int& count) const {
+    const std::size_t fine = (static_cast<std::size_t>(fl) * (kCoarse[1] * kSplit) + static_cast<std::size_t>(fa)) *
+                                 (kCoarse[2] * kSplit) + static_cast<std::size_t>(fb);
+    List& f = fine_[fine];
+    if (f.start < 0) {
+        const int cl = fl / kSplit, ca = fa / kSplit, cb = fb / kSplit;
+        List& c = coarse_[(static_cast<std::size_t>(cl) * kCoarse[1] + static_cast<std::size_t>(ca)) * kCoarse[2] +
+                          static_cast<std::size_t>(cb)];
+        if (c.start < 0) {
+            const float lo[3] = {kLo[0] + cl * kCoarseSize, kLo[1] + ca * kCoarseSize, kLo[2] + cb * kCoarseSize};
+            listBox(lo, kCoarseSize, allowed_.data(), allowed_.size(), scratch_);
+            c.start = static_cast<std::int32_t>(coarseIndices_.size());
+            c.count = static_cast<std::int32_t>(scratch_.size());
+            // Kept in index order: the small cells' lists are drawn from it.
+            std::vector<std::uint8_t> ids;
+            for (const Candidate& k : scratch_) ids.push_back(static_cast<std::uint8_t>(k.index));
+            std::sort(ids.begin(), ids.end());
+            coarseIndices_.insert(coarseIndices_.end(), ids.begin(), ids.end());
+        }
+        // Every entry that can be nearest in the small cell can be nearest in the large one.
+        const float lo[3] = {kLo[0] + fl * kFineSize, kLo[1] + fa * kFineSize, kLo[2] + fb * kFineSize};
+        listBox(lo, kFineSize, coarseIndices_.data() + c.start, static_cast<std::size_t>(c.count), scratch_);
+        f.start = static_cast<std::int32_t>(fineCandidates_.size());
+        f.count = static_cast<std::int32_t>(scratch_.size());
+        fineCandidates_.insert(fineCandidates_.end(), scratch_.begin(), scratch_.end());
+    }
+    count = f.count;
+    return fineCandidates_.data() + f.start;
 }
 
 int PaletteMatcher::nearest(const Lab& c) const {
-    const float fl = (c.L - kLo[0]) / kCell, fa = (c.a - kLo[1]) / kCell, fb = (c.b - kLo[2]) / kCell;
-    if (!(fl >= 0 && fa >= 0 && fb >= 0 && fl < kCells[0] && fa < kCells[1] && fb < kCells[2]))
+    const float fl = (c.L - kLo[0]) / kFineSize, fa = (c.a - kLo[1]) / kFineSize, fb = (c.b - kLo[2]) / kFineSize;
+    if (!(fl >= 0 && fa >= 0 && fb >= 0 && fl < kCoarse[0] * kSplit && fa < kCoarse[1] * kSplit && fb < kCoarse[2] * kSplit))
         return nearestBruteForce(c);  // outside every colour a picture can hold
-    const int cl = static_cast<int>(fl), ca = static_cast<int>(fa), cb = static_cast<int>(fb);
-    const std::size_t cell = (static_cast<std::size_t>(cl) * kCells[1] + static_cast<std::size_t>(ca)) * kCells[2] +
-                             static_cast<std::size_t>(cb);
-    if (cellStart_[cell] < 0) buildCell(cell, cl, ca, cb);
-    const std::uint8_t* list = candidates_.data() + cellStart_[cell];
-    const int n = cellCount_[cell];
-    int best = list[0];
-    float bestD = LabDistance2(c, lab_[best]);
+    int n = 0;
+    const Candidate* list = fineList(static_cast<int>(fl), static_cast<int>(fa), static_cast<int>(fb), n);
+    int best = list[0].index;
+    float bestD = LabDistance2(c, list[0].lab);
     for (int k = 1; k < n; ++k) {
-        const float d = LabDistance2(c, lab_[list[k]]);
-        if (d < bestD) {
+        if (list[k].dmin > Widened(bestD)) break;  // nearest first: no later entry can be nearer
+        const float d = LabDistance2(c, list[k].lab);
+        if (d < bestD || (d == bestD && list[k].index < best)) {
             bestD = d;
-            best = list[k];
+            best = list[k].index;
         }
     }
     return best;

@@ -29,8 +29,10 @@ std::string ParseIndexList(const std::string& text, IndexSet& out);
 
 // The nearest palette colour in OKLab among the indices allowed, exactly as a search through all
 // of them finds it (ties go to the lower index), but fast: the colour space is cut into cells,
-// and each cell, when first asked, lists the few entries that can be nearest anywhere in it.
-// Not for use from two threads at once (the cells are filled on demand).
+// and each cell, when first asked, lists the few entries that can be nearest anywhere in it,
+// nearest first, so a search stops as soon as no further entry can be nearer. A small cell's list
+// is drawn from the list of the large cell around it. Not for use from two threads at once (the
+// cells are filled on demand).
 class PaletteMatcher {
 public:
     PaletteMatcher(const Palette256& colours, const IndexSet& avoid);
@@ -42,18 +44,32 @@ public:
     const Linear& linear(int i) const { return linear_[static_cast<std::size_t>(i)]; }
 
 private:
-    static constexpr float kCell = 1.0f / 32;
+    // Large cells of 1/16 and small ones of 1/64 over every colour sRGB holds.
     static constexpr float kLo[3] = {-0.01f, -0.25f, -0.33f};
-    static constexpr int kCells[3] = {33, 18, 18};
+    static constexpr int kCoarse[3] = {17, 9, 9};
+    static constexpr int kSplit = 4;
+    static constexpr float kCoarseSize = 1.0f / 16, kFineSize = kCoarseSize / kSplit;
 
-    void buildCell(std::size_t cell, int cl, int ca, int cb) const;
+    struct Candidate {
+        Lab lab;
+        float dmin;  // squared distance to the cell's nearest point
+        int index;
+    };
+    struct List {
+        std::int32_t start = -1;  // -1: not made yet
+        std::int32_t count = 0;
+    };
+    // The entries that can be nearest somewhere in the box, drawn from `from`, nearest first.
+    void listBox(const float lo[3], float size, const std::uint8_t* from, std::size_t n, std::vector<Candidate>& out) const;
+    const Candidate* fineList(int fl, int fa, int fb, int& count) const;
 
     std::array<Lab, 256> lab_{};
     std::array<Linear, 256> linear_{};
     std::vector<std::uint8_t> allowed_;  // indices that may be chosen, ascending
-    mutable std::vector<std::int32_t> cellStart_;  // -1: not listed yet
-    mutable std::vector<std::uint16_t> cellCount_;
-    mutable std::vector<std::uint8_t> candidates_;
+    mutable std::vector<List> coarse_, fine_;
+    mutable std::vector<std::uint8_t> coarseIndices_;
+    mutable std::vector<Candidate> fineCandidates_;
+    mutable std::vector<Candidate> scratch_;
 };
 
 struct MapOptions {

@@ -24,6 +24,8 @@ inline Linear ToLinear(Rgb c) { return {SrgbToLinear(c.r), SrgbToLinear(c.g), Sr
 std::uint8_t LinearToSrgb(float v);
 
 Lab LinearToOklab(const Linear& c);
+// The first half of LinearToOklab: the cube roots of the cone responses l, m and s.
+void OklabCubeRoots(const Linear& c, float out[3]);
 inline Lab SrgbToOklab(Rgb c) { return LinearToOklab(ToLinear(c)); }
 
 // The squared distance the colour matching minimises.
