@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/file_io.h"
 #include "imaging/bmp.h"
 #include "shell/palette_file.h"
 
@@ -32,6 +33,11 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t from, const s
 std::string Option(const Words& w, const std::string& name, const std::string& fallback) {
     const auto it = w.options.find(name);
     return it != w.options.end() ? it->second : fallback;
+}
+
+std::unique_ptr<SaveLock> LockWhenEditingInPlace(const std::string& input, const std::string& output) {
+    if (!NamesSameFile(input, output)) return nullptr;
+    return std::make_unique<SaveLock>(output);
 }
 
 bool ParseNumber(const std::string& s, int& k) {

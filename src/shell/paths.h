@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <string>
+
+#include "base/file_names.h"  // ExtensionDot, WithExtension, BackupName
 
 namespace pw {
 

@@ -66,6 +66,7 @@ const QString kInfoStyle =
 
 FliEdWindow::FliEdWindow(const FliContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
     setObjectName("FliEdWindow");
+    MakeEditorWindow(this);
     colourTables_[0] = PaletteColourTable(ctx_.Palettes, kRacePalette);
     colourTables_[1] = PaletteColourTable(ctx_.Palettes, kMenuPalette);
     setWindowTitle(QString(kFliEditorTitle) + "        " + kProductAddress);

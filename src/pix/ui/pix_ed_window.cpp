@@ -94,6 +94,7 @@ const QString kBoxStyle = "QLabel { background: white; color: black; border: 1px
 
 PixEdWindow::PixEdWindow(const PixContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
     setObjectName("PixEdWindow");
+    MakeEditorWindow(this);
     colourTables_[0] = PaletteColourTable(ctx_.Palettes, kRacePalette);
     colourTables_[1] = PaletteColourTable(ctx_.Palettes, kMenuPalette);
     setWindowTitle(QString(kPixEditorTitle) + "        " + kProductAddress);

@@ -15,6 +15,7 @@ namespace pw {
 TitleWindow::TitleWindow(const StartupContext& ctx, const QString& appDir, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), ctx_(ctx), appDir_(appDir) {
     setObjectName("TitleWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -44,6 +45,7 @@ void TitleWindow::showEvent(QShowEvent* e) {
 }
 
 void TitleWindow::closeSplash() {
+    Timer1.stop();
     Timer2.stop();
     qApp->removeEventFilter(this);
     close();
