@@ -304,7 +304,7 @@ QString WavEdWindow::userSoundToPlay(const QString& path, QString& note, QString
     // Only the head is read here: the player reads the whole file in the background.
     if (!match) {
         const ReadResult head = ReadFileHead(path.toStdString(), 64 * 1024);
-        if (head.ok() && ProbeWav(head.bytes.data(), head.bytes.size()).ok()) return path;
+        if (head.ok() && ProbeWav(head.value().data(), head.value().size()).ok()) return path;
     }
     WaitCursor wait;
     const DecodedSound d = DecodeSoundFile(path.toStdString());
