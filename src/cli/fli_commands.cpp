@@ -175,24 +175,29 @@ int Build(const std::vector<std::string>& args) {
         const std::string& path = pos[static_cast<std::size_t>(i)];
         ReadResult read = ReadWholeFile(path, kMaxBmpFileBytes);
         if (!read.ok()) return Fail(read.error);
-        IndexedPictureResult picture = ReadIndexedPicture(read.bytes);
-        if (!picture.ok()) return Fail(path + ": " + picture.error);
-        const IndexedImage& img = picture.image;
+        // Sizes come from the headers, so a picture that cannot be a frame is refused before its
+        // pixels take any memory.
+        const PictureHeaderResult header = ReadIndexedPictureHeader(read.bytes);
+        if (!header.ok()) return Fail(path + ": " + header.error);
         if (i == 1) {
-            w = img.width;
-            h = img.height;
-            colours = img.colours;
+            w = header.width;
+            h = header.height;
             if (w > kMaxFliSide || h > kMaxFliSide)
                 return Fail(path + " is " + SizeText(w, h) + " pixels; an animation is at most " +
                             SizeText(kMaxFliSide, kMaxFliSide) + ".");
-            const std::uint64_t all = std::uint64_t{img.pixels.size()} * static_cast<std::uint64_t>(count);
+            const std::uint64_t all = std::uint64_t(w) * std::uint64_t(h) * static_cast<std::uint64_t>(count);
             if (all > kMaxFliDecodedBytes)
                 return Fail(std::to_string(count) + " frames of " + SizeText(w, h) + " pixels are more than an animation may hold.");
             frames.reserve(static_cast<std::size_t>(all));
-        } else if (img.width != w || img.height != h) {
-            return Fail(path + " is " + SizeText(img.width, img.height) + " pixels, but the first picture, " + pos[1] +
-                        ", is " + SizeText(w, h) + ": all frames of an animation are of one size.");
+        } else if (header.width != w || header.height != h) {
+            return Fail(path + " is " + SizeText(header.width, header.height) + " pixels, but the first picture, " +
+                        pos[1] + ", is " + SizeText(w, h) + ": all frames of an animation are of one size.");
         }
+        IndexedPictureResult picture = ReadIndexedPicture(read.bytes);
+        if (!picture.ok()) return Fail(path + ": " + picture.error);
+        const IndexedImage& img = picture.image;
+        if (img.width != w || img.height != h) return Fail(path + ": its pixels do not match the size in its header.");
+        if (i == 1) colours = img.colours;
         frames.insert(frames.end(), img.pixels.begin(), img.pixels.end());
     }
 
