@@ -185,6 +185,9 @@ void ExportWindow::okClicked() {
         }
         failed = ExportBmpFrames(dir, frames, state_.BmpImage);
     }
+    if (source_.leftOut && !Export_All[1]->isChecked())
+        if (const QString left = source_.leftOut(Export_All[0]->isChecked()); !left.isEmpty())
+            ShowMessage(this, QMessageBox::Warning, "ERROR EXPORTING", left);
     ReportExportFailures(this, failed);
     accept();
 }
