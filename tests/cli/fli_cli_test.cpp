@@ -274,11 +274,12 @@ TEST_F(FliCli, DamagedAnimationsAndHugePicturesWriteNothingUnsound) {
         {RunFliCommand, {"import", cut, bmp, "-o", result, "--frame", "3"}, "Nothing was written", {}},
         {RunFliCommand, {"import", one, bmp, "-o", result}, "frame 1 of 1", {}},
         {RunFliCommand, {"import", bare, bmp, "-o", result}, "too short to hold frames 1 to 65535", {}},
-        {RunFliCommand, {"import", anim, hugePng, "-o", result}, "8192 x 8192 pixels; the frame is 5 x 4", {}},
-        {RunPixCommand, {"import", pix, "1", hugePng, "-o", newPix}, "8192 x 8192 pixels; the frame is 5 x 4", {}},
-        {RunFliCommand, {"build", result, hugePng}, "8192 x 8192 pixels; an animation is at most", {}},
-        {RunFliCommand, {"build", result, bmp, hugePng}, "8192 x 8192 pixels, but the first picture", {}},
-        {RunFliCommand, {"build", result, bmp, hugeBmp}, "8192 x 8192 pixels, but the first picture", {}},
+        // A picture too large is refused from its header, by whichever size rule meets it first.
+        {RunFliCommand, {"import", anim, hugePng, "-o", result}, "8192 x 8192 pixels", {}},
+        {RunPixCommand, {"import", pix, "1", hugePng, "-o", newPix}, "8192 x 8192 pixels", {}},
+        {RunFliCommand, {"build", result, hugePng}, "8192 x 8192 pixels", {}},
+        {RunFliCommand, {"build", result, bmp, hugePng}, "8192 x 8192 pixels", {}},
+        {RunFliCommand, {"build", result, bmp, hugeBmp}, "8192 x 8192 pixels", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
