@@ -243,6 +243,8 @@ void ReportLoadPeak(const char* self) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--load-peak") return LoadPeak(argv[2]);
+    // The benchmark's animation as a file, for timing a whole `pitwright-cli fli info` process.
+    if (argc == 3 && std::string(argv[1]) == "--write-animation") return pw::WriteFileAtomic(argv[2], FileBytes()).empty() ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("FLC fixture: %d frames of %d x %d, %zu bytes\n", kFrames, kW, kH, FileBytes().size());
