@@ -105,7 +105,7 @@ void Decode(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
 
-// The whole load after the file is read: header, a fresh zero-filled buffer, every frame.
+// The cold load after the file is read: header, a fresh buffer of untouched pages, every frame.
 void HeaderAllocateDecode(benchmark::State& state) {
     pw::FliDocument doc;
     for (auto _ : state) {
@@ -159,7 +159,8 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (auto [what, baseline] : {std::pair<const char*, const char*>{"Decode", "Memcpy"},
-                                      {"HeaderAllocateDecode", "MemcpyFresh"}}) {
+                                      {"HeaderAllocateDecode", "MemcpyFresh"},
+                                      {"HeaderAllocateDecode", "Memcpy"}}) {
             const auto it = times_.find(what);
             const auto base = times_.find(baseline);
             if (it == times_.end() || base == times_.end() || base->second.first <= 0 || base->second.second <= 0)
@@ -167,7 +168,9 @@ public:
             char line[160];
             std::snprintf(line, sizeof line, "%-21s %5.2fx %s wall, %5.2fx CPU (%zu decoded bytes)%s\n", what,
                           it->second.first / base->second.first, baseline, it->second.second / base->second.second,
-                          kAllBytes, std::string(what) == "Decode" ? "  goal <= 1.5x" : "");
+                          kAllBytes, std::string(what) == "Decode"     ? "  goal <= 1.5x"
+                          : std::string(baseline) == "Memcpy" ? "  cold load, goal <= 3x"
+                                                              : "");
             GetOutputStream() << line;
         }
         // The whole-animation save: its time, and the file beside the pixels it holds.
@@ -240,6 +243,8 @@ void ReportLoadPeak(const char* self) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--load-peak") return LoadPeak(argv[2]);
+    // The benchmark's animation as a file, for timing a whole `pitwright-cli fli info` process.
+    if (argc == 3 && std::string(argv[1]) == "--write-animation") return pw::WriteFileAtomic(argv[2], FileBytes()).empty() ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("FLC fixture: %d frames of %d x %d, %zu bytes\n", kFrames, kW, kH, FileBytes().size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/pixel_buffer.h"
 #include "imaging/palette.h"
 #include "pix/pix_document.h"  // LoadError
 #include "pix/pix_write.h"     // SaveResult
@@ -68,7 +69,7 @@ struct FliDocument {
     // 1..FliFramesInFile lie one after the other; the frames after them, which the file is too
     // short to hold, all start at one black frame at the end, so a short file claiming many frames
     // takes no more memory than its bytes allow.
-    Bytes FliPixels;
+    PixelBytes FliPixels;
     std::vector<std::int32_t> FliFrameStarts;  // index 0..FliFrameCount; [0] unused
     int FliFramesInFile = 0;         // frames with pixels of their own
     int FliCurrentFrame = 0;         // 1-based; 1 after every load

@@ -225,7 +225,7 @@ TEST(FliEncode, EncodeFliDocumentSavesEveryFrame) {
     FliDocument doc = DecodeBytes(file);
     doc.frame(2)[3] = 201;                               // a pixel edited
     std::fill(doc.frame(4), doc.frame(4) + w * h, 17);  // a frame imported whole
-    const Bytes edited = doc.FliPixels;
+    const PixelBytes edited = doc.FliPixels;
     ASSERT_FALSE(EncodeFliDocument(doc));
     EXPECT_EQ(doc.FliFileLength, static_cast<std::int32_t>(doc.FliBytes.size()));
     EXPECT_EQ(getLe16(&doc.FliBytes[4]), kFlcMagic);
