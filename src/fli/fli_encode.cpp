@@ -24,67 +24,240 @@ void put32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-// Encodes one line; pieces of equal pixels shorter than minRun go into literal packets. Returns
-// the number of packets (written into the line's count byte only when it fits).
-int encodeByteRunLine(const std::uint8_t* px, std::size_t w, std::size_t minRun, Bytes& out) {
-    const std::size_t countAt = out.size();
-    out.push_back(0);
-    int packets = 0;
-    std::size_t litStart = 0, litLen = 0;
-    auto flushLiterals = [&] {
-        while (litLen > 0) {
-            const std::size_t n = std::min<std::size_t>(litLen, 128);
-            out.push_back(static_cast<std::uint8_t>(256 - n));
-            out.insert(out.end(), px + litStart, px + litStart + n);
-            litStart += n;
-            litLen -= n;
-            ++packets;
+// ---- Packets of one line ------------------------------------------------------------------------
+//
+// A line is a row of units (pixels, or pixel pairs in word deltas). Its packets are literal
+// stretches or runs of one unit; in deltas each packet first skips units that stay as they were.
+// The cheapest set of packets comes from a dynamic programme over the unit positions:
+//   best[i]  = cheapest packets covering exactly what must be written of [0, i), the last one
+//              ending at i;
+//   ready[i] = cheapest way to stand at i with a packet about to start: best[j] for a j from which
+//              one skip reaches i over unchanged units (without skips: best[i] itself).
+// A literal from s to i costs ready[s] + header + (i - s) units, so best[i] takes the minimum of
+// ready[s] - s over the last maxLiteral positions (a sliding-window minimum); the skip is another
+// window. A run only needs trying at its longest from each start: a shorter one never saves a byte.
+// Both windows keep the line linear in its width. Costs are counted in 1/4096 bytes with one
+// 4096th per packet, so of plans of equal size the one of fewest packets wins.
+
+struct PacketRules {
+    int header;      // bytes of a packet before its units (count; and the skip byte in deltas)
+    int unit;        // bytes per unit
+    int maxSkip;     // units one skip byte passes; 0: no skips, every unit is written
+    int maxLiteral;  // units of one literal packet
+    int maxRun;      // units of one run packet
+    int maxPackets;  // what the line's packet count field holds
+};
+
+// Byte run: count byte, then packets of a signed count (run: 1..127, literal: 1..128 as negative).
+constexpr PacketRules kByteRunRules{1, 1, 0, 128, 127, 255};
+// Byte delta: count byte, packets of a skip byte and a signed count (literal 1..127, run 1..128).
+constexpr PacketRules kByteDeltaRules{2, 1, 255, 127, 128, 255};
+// Word delta: a count word (no practical limit), packets of a skip byte counting bytes (so 127
+// words at most, keeping the words on even columns) and a signed count of words.
+constexpr PacketRules kWordDeltaRules{2, 2, 127, 127, 128, 0xFFFF};
+
+struct Packet {
+    int skip;   // units passed before it
+    int start;  // first unit
+    int len;
+    bool run;
+};
+
+template <class U>
+class LinePlanner {
+public:
+    // Plans the packets of units [0, n) of `cur`; with `prev`, only units that differ must be
+    // written and n must end at the last of them. Returns the bytes of the packets (line header
+    // not included); packets() holds them. When the cheapest plan has more packets than the
+    // count field holds, each packet is charged extra until it fits.
+    std::int64_t plan(const U* prev, const U* cur, int n, const PacketRules& r) {
+        std::int64_t cost = solve(prev, cur, n, r, 0);
+        if (static_cast<int>(packets_.size()) <= r.maxPackets) return cost;
+        std::int64_t lo = 0, hi = 1;
+        for (;;) {
+            cost = solve(prev, cur, n, r, hi);
+            if (static_cast<int>(packets_.size()) <= r.maxPackets) break;
+            lo = hi;
+            hi *= 2;
         }
-    };
-    std::size_t x = 0;
-    while (x < w) {
-        std::size_t len = 1;
-        while (x + len < w && len < 127 && px[x + len] == px[x]) ++len;
-        if (len >= minRun) {
-            flushLiterals();
-            out.push_back(static_cast<std::uint8_t>(len));
-            out.push_back(px[x]);
-            ++packets;
+        while (hi - lo > 1) {
+            const std::int64_t mid = (lo + hi) / 2;
+            solve(prev, cur, n, r, mid);
+            (static_cast<int>(packets_.size()) <= r.maxPackets ? hi : lo) = mid;
+        }
+        return solve(prev, cur, n, r, hi);
+    }
+    const std::vector<Packet>& packets() const { return packets_; }
+
+private:
+    static constexpr std::int64_t kInf = std::int64_t{1} << 60;
+    static constexpr std::int64_t kScale = 4096;  // more than the packets of any line
+
+    std::int64_t solve(const U* prev, const U* cur, int n, const PacketRules& r, std::int64_t extra) {
+        const std::size_t size = static_cast<std::size_t>(n) + 1;
+        if (best_.size() < size) {
+            best_.resize(size);
+            key_.resize(size);
+            from_.resize(size);
+            readyFrom_.resize(size);
+            isRun_.resize(size);
+            litQ_.resize(size);
+            skipQ_.resize(size);
+        }
+        std::fill_n(best_.begin(), size, kInf);
+        best_[0] = 0;
+        const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
+        int litHead = 0, litTail = 0, skipHead = 0, skipTail = 0;
+        int runEnd = 0;
+        for (int i = 0;; ++i) {
+            // Literals ending at i.
+            if (i > 0) {
+                while (litQ_[litHead] < i - r.maxLiteral) ++litHead;
+                const int s = litQ_[litHead];
+                const std::int64_t c = key_[s] + header + i * unit;
+                if (c <= best_[i]) {  // on a tie the run comes first in the line
+                    best_[i] = c;
+                    from_[i] = s;
+                    isRun_[i] = 0;
+                }
+            }
+            if (i == n) break;
+            int ready = i;
+            if (prev) {
+                if (i > 0 && prev[i - 1] != cur[i - 1]) skipHead = skipTail = 0;
+                while (skipTail > skipHead && best_[skipQ_[skipTail - 1]] >= best_[i]) --skipTail;
+                skipQ_[skipTail++] = i;
+                while (skipQ_[skipHead] < i - r.maxSkip) ++skipHead;
+                ready = skipQ_[skipHead];
+            }
+            readyFrom_[i] = ready;
+            const std::int64_t base = best_[ready];
+            key_[i] = base - i * unit;
+            while (litTail > litHead && key_[litQ_[litTail - 1]] >= key_[i]) --litTail;
+            litQ_[litTail++] = i;
+            // The run from i, as long as it can be.
+            if (i >= runEnd) {
+                runEnd = i + 1;
+                while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
+            }
+            const int e = i + std::min(r.maxRun, runEnd - i);
+            const std::int64_t c = base + header + unit;
+            if (c < best_[e]) {
+                best_[e] = c;
+                from_[e] = i;
+                isRun_[e] = 1;
+            }
+        }
+        packets_.clear();
+        for (int j = n; j > 0;) {
+            const int s = from_[j];
+            const int before = readyFrom_[s];
+            packets_.push_back({s - before, s, j - s, isRun_[j] != 0});
+            j = before;
+        }
+        std::reverse(packets_.begin(), packets_.end());
+        return (best_[n] - static_cast<std::int64_t>(packets_.size()) * (extra * kScale + 1)) / kScale;
+    }
+
+    std::vector<std::int64_t> best_, key_;
+    std::vector<int> from_, readyFrom_, litQ_, skipQ_;
+    std::vector<std::uint8_t> isRun_;
+    std::vector<Packet> packets_;
+};
+
+// Scratch space of one encoder run.
+struct Planners {
+    LinePlanner<std::uint8_t> bytes;
+    LinePlanner<std::uint16_t> words;
+    std::vector<std::uint16_t> prevWords, curWords;
+};
+
+void putByteRunLine(const std::uint8_t* px, const std::vector<Packet>& packets, Bytes& out) {
+    out.push_back(static_cast<std::uint8_t>(packets.size()));
+    for (const Packet& p : packets) {
+        if (p.run) {
+            out.push_back(static_cast<std::uint8_t>(p.len));
+            out.push_back(px[p.start]);
         } else {
-            if (litLen == 0) litStart = x;
-            litLen += len;
+            out.push_back(static_cast<std::uint8_t>(256 - p.len));
+            out.insert(out.end(), px + p.start, px + p.start + p.len);
         }
-        x += len;
     }
-    flushLiterals();
-    out[countAt] = static_cast<std::uint8_t>(packets);
-    return packets;
 }
 
-// A run costs two bytes where its pixels as literals cost one byte each, but every packet counts
-// against the line's one-byte packet count: when a line would need more than 255 packets, its
-// short runs are folded into literal packets until it fits (with no runs at all a line of 4096
-// pixels takes 32 packets).
-void encodeByteRunLineFitted(const std::uint8_t* px, std::size_t w, Bytes& out) {
+// Byte-run data of a whole frame; false (and `out` unfinished) once it would take more than
+// `budget` bytes.
+bool encodeByteRun(Planners& pl, const std::uint8_t* px, int w, int h, Bytes& out, std::size_t budget) {
     const std::size_t start = out.size();
-    for (std::size_t minRun = 3;; ++minRun) {
-        if (encodeByteRunLine(px, w, minRun, out) <= 255) return;
-        out.resize(start);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* line = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        pl.bytes.plan(nullptr, line, w, kByteRunRules);
+        putByteRunLine(line, pl.bytes.packets(), out);
+        if (out.size() - start > budget) return false;
     }
+    return true;
 }
 
-std::uint16_t word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+// The last unit of `n` that differs, plus one (0 when none does).
+template <class U>
+int changedEnd(const U* a, const U* b, int n) {
+    while (n > 0 && a[n - 1] == b[n - 1]) --n;
+    return n;
+}
 
-// Word-delta data (without the chunk header) of `cur` against `prev`.
-void encodeWordDelta(const std::uint8_t* prev, const std::uint8_t* cur, std::size_t w, std::size_t h, Bytes& out) {
+// Byte-delta data of `cur` against `prev`, which differ: the first changed line, the number of
+// lines from it to the last changed one, and each of those lines as a count byte and packets.
+bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& out,
+                     std::size_t budget) {
+    const std::size_t start = out.size();
+    const std::size_t uw = static_cast<std::size_t>(w);
+    int first = 0, last = h - 1;
+    while (first < h && std::memcmp(prev + first * uw, cur + first * uw, uw) == 0) ++first;
+    while (last > first && std::memcmp(prev + last * uw, cur + last * uw, uw) == 0) --last;
+    put16(out, static_cast<std::uint32_t>(first));
+    put16(out, static_cast<std::uint32_t>(last - first + 1));
+    for (int y = first; y <= last; ++y) {
+        const std::uint8_t* a = prev + y * uw;
+        const std::uint8_t* b = cur + y * uw;
+        const int n = changedEnd(a, b, w);
+        if (n == 0) {
+            out.push_back(0);
+            continue;
+        }
+        pl.bytes.plan(a, b, n, kByteDeltaRules);
+        out.push_back(static_cast<std::uint8_t>(pl.bytes.packets().size()));
+        for (const Packet& p : pl.bytes.packets()) {
+            out.push_back(static_cast<std::uint8_t>(p.skip));
+            if (p.run) {
+                out.push_back(static_cast<std::uint8_t>(256 - p.len));
+                out.push_back(b[p.start]);
+            } else {
+                out.push_back(static_cast<std::uint8_t>(p.len));
+                out.insert(out.end(), b + p.start, b + p.start + p.len);
+            }
+        }
+        if (out.size() - start > budget) return false;
+    }
+    return true;
+}
+
+// Word-delta data of `cur` against `prev`. Each changed line: a skip-lines word when unchanged
+// lines come before it, the last-pixel word when the width is odd and that pixel changed, the
+// packet count, the packets. Words stay on even columns; lines follow each other by the width.
+bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& out,
+                     std::size_t budget) {
+    const std::size_t start = out.size();
+    const std::size_t uw = static_cast<std::size_t>(w);
+    const int words = w / 2;
+    pl.prevWords.resize(static_cast<std::size_t>(words) + 1);
+    pl.curWords.resize(static_cast<std::size_t>(words) + 1);
     const std::size_t linesAt = out.size();
     put16(out, 0);
     std::size_t lines = 0, skipLines = 0;
-    const std::size_t words = w / 2;
-    for (std::size_t y = 0; y < h; ++y) {
-        const std::uint8_t* a = prev + y * w;
-        const std::uint8_t* b = cur + y * w;
-        if (std::memcmp(a, b, w) == 0) {
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* a = prev + y * uw;
+        const std::uint8_t* b = cur + y * uw;
+        if (std::memcmp(a, b, uw) == 0) {
             ++skipLines;
             continue;
         }
@@ -93,71 +266,42 @@ void encodeWordDelta(const std::uint8_t* prev, const std::uint8_t* cur, std::siz
             skipLines = 0;
         }
         if ((w & 1) && a[w - 1] != b[w - 1]) put16(out, 0x8000u | b[w - 1]);
-        const std::size_t countAt = out.size();
-        put16(out, 0);
-        std::size_t packets = 0;
-        std::size_t at = 0;  // word index the output position stands on
-        std::size_t j = 0;
-        auto same = [&](std::size_t i) { return word(a + 2 * i) == word(b + 2 * i); };
-        while (true) {
-            while (j < words && same(j)) ++j;
-            if (j == words) break;
-            // The skip byte counts bytes: a gap of more than 127 words is bridged by copying one
-            // unchanged word.
-            while (j - at > 127) {
-                out.push_back(254);
-                out.push_back(1);
-                out.push_back(b[2 * (at + 127)]);
-                out.push_back(b[2 * (at + 127) + 1]);
-                at += 128;
-                ++packets;
-            }
-            std::size_t skip = 2 * (j - at);
-            std::size_t e = j;
-            while (e < words && !same(e)) ++e;
-            std::size_t i = j;
-            while (i < e) {
-                std::size_t r = 1;
-                while (i + r < e && r < 128 && word(b + 2 * (i + r)) == word(b + 2 * i)) ++r;
-                if (r >= 3) {
-                    out.push_back(static_cast<std::uint8_t>(skip));
-                    out.push_back(static_cast<std::uint8_t>(256 - r));
-                    out.push_back(b[2 * i]);
-                    out.push_back(b[2 * i + 1]);
-                    i += r;
+        std::memcpy(pl.prevWords.data(), a, 2 * static_cast<std::size_t>(words));
+        std::memcpy(pl.curWords.data(), b, 2 * static_cast<std::size_t>(words));
+        const int n = changedEnd(pl.prevWords.data(), pl.curWords.data(), words);
+        if (n == 0) {
+            put16(out, 0);
+        } else {
+            pl.words.plan(pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules);
+            put16(out, static_cast<std::uint32_t>(pl.words.packets().size()));
+            for (const Packet& p : pl.words.packets()) {
+                out.push_back(static_cast<std::uint8_t>(2 * p.skip));
+                if (p.run) {
+                    out.push_back(static_cast<std::uint8_t>(256 - p.len));
+                    out.push_back(b[2 * p.start]);
+                    out.push_back(b[2 * p.start + 1]);
                 } else {
-                    std::size_t k = i;
-                    while (k < e && k - i < 127) {
-                        if (k + 2 < e && word(b + 2 * k) == word(b + 2 * (k + 1)) &&
-                            word(b + 2 * k) == word(b + 2 * (k + 2)))
-                            break;
-                        ++k;
-                    }
-                    out.push_back(static_cast<std::uint8_t>(skip));
-                    out.push_back(static_cast<std::uint8_t>(k - i));
-                    out.insert(out.end(), b + 2 * i, b + 2 * k);
-                    i = k;
+                    out.push_back(static_cast<std::uint8_t>(p.len));
+                    out.insert(out.end(), b + 2 * p.start, b + 2 * (p.start + p.len));
                 }
-                skip = 0;
-                ++packets;
             }
-            at = e;
-            j = e;
         }
-        putLe16(out.data() + countAt, static_cast<std::uint32_t>(packets));
         ++lines;
+        if (out.size() - start > budget) return false;
     }
     putLe16(out.data() + linesAt, static_cast<std::uint32_t>(lines));
+    return true;
 }
 
 // Appends a chunk of `type` holding `data`, padded to an even size as other readers expect.
-void putChunk(Bytes& out, int type, const Bytes& data) {
-    const std::size_t size = kChunkHeaderSize + data.size() + (data.size() & 1);
+void putChunk(Bytes& out, int type, const std::uint8_t* data, std::size_t n) {
+    const std::size_t size = kChunkHeaderSize + n + (n & 1);
     put32(out, static_cast<std::uint32_t>(size));
     put16(out, static_cast<std::uint32_t>(type));
-    out.insert(out.end(), data.begin(), data.end());
-    if (data.size() & 1) out.push_back(0);
+    out.insert(out.end(), data, data + n);
+    if (n & 1) out.push_back(0);
 }
+
 
 void putPaletteChunk(Bytes& out, const Palette256& palette) {
     put32(out, kPaletteChunkSize);
@@ -194,27 +338,99 @@ Bytes flcHeader(int w, int h, int frames, std::uint32_t speedMs) {
     return hd;
 }
 
-// A later frame (or the ring frame): nothing, a word delta or a byte run, whichever is smallest;
-// first a palette chunk when the frame changes the colours.
-void putDeltaFrame(Bytes& out, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& delta,
-                   Bytes& brun, const Palette256* palette = nullptr) {
-    const std::size_t fb = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    const std::size_t paletteSize = palette ? kPaletteChunkSize : 0;
-    if (std::memcmp(prev, cur, fb) == 0) {
-        putFrameHeader(out, kFrameHeaderSize + paletteSize, palette ? 1 : 0);
-        if (palette) putPaletteChunk(out, *palette);
-        return;
+bool allZero(const std::uint8_t* p, std::size_t n) {
+    if (n == 0 || p[0] != 0) return false;
+    return std::memcmp(p, p + 1, n - 1) == 0;
+}
+
+std::size_t padded(std::size_t n) { return n + (n & 1); }
+
+// The picture of one frame as one chunk, whichever kind is smallest. Candidates are written into
+// scratch buffers; each one stops as soon as it is no smaller than the best so far.
+class FrameChooser {
+public:
+    FrameChooser(int w, int h, FliFrameKinds kinds)
+        : w_(w), h_(h), fb_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)), kinds_(kinds) {}
+
+    // Frame 1 (prev == nullptr) sets every pixel: a byte run, a literal copy or black. Later
+    // frames may also be either delta; nothing at all when nothing changed.
+    void choose(const std::uint8_t* prev, const std::uint8_t* cur) {
+        type_ = 0;
+        data_ = nullptr;
+        size_ = 0;
+        held_ = -1;
+        if (prev && std::memcmp(prev, cur, fb_) == 0) return;
+        if (!prev || kinds_ == FliFrameKinds::Smallest) {
+            if (allZero(cur, fb_)) {  // a chunk of its header alone: nothing else is as small
+                type_ = kFliChunkBlack;
+                return;
+            }
+            set(kFliChunkCopy, cur, fb_);
+        }
+        if (prev && kinds_ != FliFrameKinds::WordDeltaOnly) {
+            scratch_[0].clear();
+            if (encodeByteDelta(pl_, prev, cur, w_, h_, scratch_[0], budget()))
+                take(kFliChunkByteDelta, 0);
+        }
+        if (prev && kinds_ != FliFrameKinds::ByteDeltaOnly) {
+            Bytes& s = scratch_[free()];
+            s.clear();
+            if (encodeWordDelta(pl_, prev, cur, w_, h_, s, budget())) take(kFliChunkWordDelta, free());
+        }
+        // Every line of a byte run takes its count byte and at least one packet of two bytes
+        // per 128 pixels: no need to try when a delta is already that small.
+        const std::size_t runFloor =
+            static_cast<std::size_t>(h_) * (1 + 2 * ((static_cast<std::size_t>(w_) + 127) / 128));
+        if ((!prev || kinds_ == FliFrameKinds::Smallest) && padded(size_) > runFloor) {
+            Bytes& s = scratch_[free()];
+            s.clear();
+            if (encodeByteRun(pl_, cur, w_, h_, s, budget())) take(kFliChunkByteRun, free());
+        }
     }
-    delta.clear();
-    encodeWordDelta(prev, cur, static_cast<std::size_t>(w), static_cast<std::size_t>(h), delta);
-    brun.clear();
-    EncodeByteRunFrame(cur, w, h, brun);
-    const bool useDelta = delta.size() <= brun.size();
-    const Bytes& data = useDelta ? delta : brun;
-    putFrameHeader(out, kFrameHeaderSize + paletteSize + kChunkHeaderSize + data.size() + (data.size() & 1),
-                   palette ? 2 : 1);
+
+    int type() const { return type_; }  // 0: an empty frame
+    std::size_t chunkSize() const { return type_ ? kChunkHeaderSize + padded(size_) : 0; }
+    void put(Bytes& out) const {
+        if (type_) putChunk(out, type_, data_, size_);
+    }
+
+private:
+    // Bytes a candidate may take and still be smaller than the best so far (its pad included).
+    std::size_t budget() const { return type_ ? padded(size_) - 1 : SIZE_MAX; }
+    void set(int type, const std::uint8_t* data, std::size_t n) {
+        held_ = -1;
+        type_ = type;
+        data_ = data;
+        size_ = n;
+    }
+    void take(int type, int slot) {
+        if (type_ && padded(scratch_[slot].size()) >= padded(size_)) return;
+        set(type, scratch_[slot].data(), scratch_[slot].size());
+        held_ = slot;
+    }
+    // The scratch buffer that does not hold the best so far.
+    int free() const { return held_ == 0 ? 1 : 0; }
+
+    int w_, h_;
+    std::size_t fb_;
+    FliFrameKinds kinds_;
+    Planners pl_;
+    Bytes scratch_[2];
+    int held_ = -1;
+    int type_ = 0;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A later frame (or the ring frame): first a palette chunk when the frame changes the colours,
+// then the picture's chunk unless nothing changed.
+void putFrame(Bytes& out, FrameChooser& chooser, const std::uint8_t* prev, const std::uint8_t* cur,
+              const Palette256* palette) {
+    chooser.choose(prev, cur);
+    const int chunks = (palette ? 1 : 0) + (chooser.type() ? 1 : 0);
+    putFrameHeader(out, kFrameHeaderSize + (palette ? kPaletteChunkSize : 0) + chooser.chunkSize(), chunks);
     if (palette) putPaletteChunk(out, *palette);
-    putChunk(out, useDelta ? kFliChunkWordDelta : kFliChunkByteRun, data);
+    chooser.put(out);
 }
 
 bool hasFixedLayout(const Bytes& f, int w, int h) {
@@ -228,8 +444,8 @@ bool hasFixedLayout(const Bytes& f, int w, int h) {
 }  // namespace
 
 void EncodeByteRunFrame(const std::uint8_t* pixels, int width, int height, Bytes& out) {
-    const std::size_t w = static_cast<std::size_t>(width);
-    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) encodeByteRunLineFitted(pixels + y * w, w, out);
+    Planners pl;
+    encodeByteRun(pl, pixels, width, height, out, SIZE_MAX);
 }
 
 Bytes BuildFliFrameFile(const Bytes& loaded, const std::uint8_t* pixels, int width, int height,
@@ -314,20 +530,20 @@ std::optional<LoadError> EncodeFliDocument(FliDocument& doc) {
 }
 
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
-                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes) {
+                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes,
+                         FliFrameKinds kinds) {
     if (!frames || width < 1 || width > kMaxFliSide || height < 1 || height > kMaxFliSide || frameCount < 1 ||
         frameCount > 0xFFFF)
         return {};
     const std::size_t fb = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     Bytes out = flcHeader(width, height, frameCount, speedMs);
-    // Frame 1: the palette, then the whole picture as a byte run.
-    Bytes data, delta;
-    EncodeByteRunFrame(frames, width, height, data);
-    const std::size_t brunChunk = kChunkHeaderSize + data.size() + (data.size() & 1);
+    FrameChooser chooser(width, height, kinds);
+    // Frame 1: the palette, then a picture that sets every pixel.
     putLe32(&out[80], static_cast<std::uint32_t>(out.size()));
-    putFrameHeader(out, kFrameHeaderSize + kPaletteChunkSize + brunChunk, 2);
+    chooser.choose(nullptr, frames);
+    putFrameHeader(out, kFrameHeaderSize + kPaletteChunkSize + chooser.chunkSize(), 2);
     putPaletteChunk(out, palette);
-    putChunk(out, kFliChunkByteRun, data);
+    chooser.put(out);
     putLe32(&out[84], static_cast<std::uint32_t>(out.size()));
     // Colours that change later in the animation change in the same frame of the new file.
     const Palette256* shown = &palette;
@@ -338,11 +554,10 @@ Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int 
             if (change->frame == k + 1) set = &change->colours;
         if (set && *set == *shown) set = nullptr;
         if (set) shown = set;
-        putDeltaFrame(out, frames + (k - 1) * fb, frames + k * fb, width, height, delta, data, set);
+        putFrame(out, chooser, frames + (k - 1) * fb, frames + k * fb, set);
     }
     // The ring frame takes the last frame back to the first, so players can loop smoothly.
-    putDeltaFrame(out, frames + (frameCount - 1) * fb, frames, width, height, delta, data,
-                  *shown == palette ? nullptr : &palette);
+    putFrame(out, chooser, frames + (frameCount - 1) * fb, frames, *shown == palette ? nullptr : &palette);
     putLe32(&out[0], static_cast<std::uint32_t>(out.size()));
     return out;
 }
