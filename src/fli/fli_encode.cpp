@@ -205,6 +205,18 @@ int changedEnd(const U* a, const U* b, int n) {
     return n;
 }
 
+// Plans the changed units [0, n) of a delta line, n > 0. Where one skip reaches the first change,
+// the plan starts there: a packet starting earlier would only write unchanged units. Returns the
+// units the plan was shifted by; the first packet's skip and every start are relative to it.
+template <class U>
+int planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int n, const PacketRules& r) {
+    int lead = 0;
+    while (a[lead] == b[lead]) ++lead;
+    const int shift = lead <= r.maxSkip ? lead : 0;
+    planner.plan(a + shift, b + shift, n - shift, r);
+    return shift;
+}
+
 // Byte-delta data of `cur` against `prev`, which differ: the first changed line, the number of
 // lines from it to the last changed one, and each of those lines as a count byte and packets.
 bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& out,
@@ -224,16 +236,17 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
             out.push_back(0);
             continue;
         }
-        pl.bytes.plan(a, b, n, kByteDeltaRules);
+        const int shift = planDeltaLine(pl.bytes, a, b, n, kByteDeltaRules);
+        const std::uint8_t* bs = b + shift;
         out.push_back(static_cast<std::uint8_t>(pl.bytes.packets().size()));
         for (const Packet& p : pl.bytes.packets()) {
-            out.push_back(static_cast<std::uint8_t>(p.skip));
+            out.push_back(static_cast<std::uint8_t>(p.skip + (&p == &pl.bytes.packets().front() ? shift : 0)));
             if (p.run) {
                 out.push_back(static_cast<std::uint8_t>(256 - p.len));
-                out.push_back(b[p.start]);
+                out.push_back(bs[p.start]);
             } else {
                 out.push_back(static_cast<std::uint8_t>(p.len));
-                out.insert(out.end(), b + p.start, b + p.start + p.len);
+                out.insert(out.end(), bs + p.start, bs + p.start + p.len);
             }
         }
         if (out.size() - start > budget) return false;
@@ -272,17 +285,18 @@ bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
         if (n == 0) {
             put16(out, 0);
         } else {
-            pl.words.plan(pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules);
+            const int shift = planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules);
+            const std::uint8_t* bs = b + 2 * shift;
             put16(out, static_cast<std::uint32_t>(pl.words.packets().size()));
             for (const Packet& p : pl.words.packets()) {
-                out.push_back(static_cast<std::uint8_t>(2 * p.skip));
+                out.push_back(static_cast<std::uint8_t>(2 * (p.skip + (&p == &pl.words.packets().front() ? shift : 0))));
                 if (p.run) {
                     out.push_back(static_cast<std::uint8_t>(256 - p.len));
-                    out.push_back(b[2 * p.start]);
-                    out.push_back(b[2 * p.start + 1]);
+                    out.push_back(bs[2 * p.start]);
+                    out.push_back(bs[2 * p.start + 1]);
                 } else {
                     out.push_back(static_cast<std::uint8_t>(p.len));
-                    out.insert(out.end(), b + 2 * p.start, b + 2 * (p.start + p.len));
+                    out.insert(out.end(), bs + 2 * p.start, bs + 2 * (p.start + p.len));
                 }
             }
         }
@@ -359,10 +373,14 @@ public:
         data_ = nullptr;
         size_ = 0;
         held_ = -1;
-        if (prev && std::memcmp(prev, cur, fb_) == 0) return;
+        if (prev && std::memcmp(prev, cur, fb_) == 0) {
+            if (prev == lineCostsOf_) lineCostsOf_ = cur;  // the same picture, the same lines
+            return;
+        }
         if (!prev || kinds_ == FliFrameKinds::Smallest) {
             if (allZero(cur, fb_)) {  // a chunk of its header alone: nothing else is as small
                 type_ = kFliChunkBlack;
+                lineCostsOf_ = nullptr;
                 return;
             }
             set(kFliChunkCopy, cur, fb_);
@@ -377,14 +395,19 @@ public:
             s.clear();
             if (encodeWordDelta(pl_, prev, cur, w_, h_, s, budget())) take(kFliChunkWordDelta, free());
         }
-        // Every line of a byte run takes its count byte and at least one packet of two bytes
-        // per 128 pixels: no need to try when a delta is already that small.
-        const std::size_t runFloor =
-            static_cast<std::size_t>(h_) * (1 + 2 * ((static_cast<std::size_t>(w_) + 127) / 128));
-        if ((!prev || kinds_ == FliFrameKinds::Smallest) && padded(size_) > runFloor) {
+        if (!prev || kinds_ == FliFrameKinds::Smallest) {
+            // The byte run's size first, line by line: a line that did not change costs what it
+            // cost in the frame before, so only changed lines are planned. Written only if smallest.
             Bytes& s = scratch_[free()];
             s.clear();
-            if (encodeByteRun(pl_, cur, w_, h_, s, budget())) take(kFliChunkByteRun, free());
+            const std::size_t runSize = byteRunSize(prev, cur, s);
+            if (!type_ || padded(runSize) < padded(size_)) {
+                if (s.empty()) encodeByteRun(pl_, cur, w_, h_, s, SIZE_MAX);
+                take(kFliChunkByteRun, free());
+            }
+            lineCostsOf_ = cur;
+        } else {
+            lineCostsOf_ = nullptr;
         }
     }
 
@@ -395,6 +418,31 @@ public:
     }
 
 private:
+    // When most lines changed, the data is written into `data` on the way (else it stays empty).
+    std::size_t byteRunSize(const std::uint8_t* prev, const std::uint8_t* cur, Bytes& data) {
+        const std::size_t uw = static_cast<std::size_t>(w_), h = static_cast<std::size_t>(h_);
+        const bool known = prev && prev == lineCostsOf_;
+        changed_.assign(h, 1);
+        std::size_t changedLines = h;
+        if (known)
+            for (std::size_t y = 0; y < h; ++y)
+                if (std::memcmp(prev + y * uw, cur + y * uw, uw) == 0) {
+                    changed_[y] = 0;
+                    --changedLines;
+                }
+        const bool write = 2 * changedLines > h;
+        lineCosts_.resize(h);
+        std::size_t total = 0;
+        for (std::size_t y = 0; y < h; ++y) {
+            if (write || changed_[y]) {
+                const std::uint8_t* line = cur + y * uw;
+                lineCosts_[y] = static_cast<std::size_t>(1 + pl_.bytes.plan(nullptr, line, w_, kByteRunRules));
+                if (write) putByteRunLine(line, pl_.bytes.packets(), data);
+            }
+            total += lineCosts_[y];
+        }
+        return total;
+    }
     // Bytes a candidate may take and still be smaller than the best so far (its pad included).
     std::size_t budget() const { return type_ ? padded(size_) - 1 : SIZE_MAX; }
     void set(int type, const std::uint8_t* data, std::size_t n) {
@@ -415,6 +463,9 @@ private:
     std::size_t fb_;
     FliFrameKinds kinds_;
     Planners pl_;
+    std::vector<std::size_t> lineCosts_;  // byte-run bytes of each line of lineCostsOf_
+    std::vector<std::uint8_t> changed_;
+    const std::uint8_t* lineCostsOf_ = nullptr;
     Bytes scratch_[2];
     int held_ = -1;
     int type_ = 0;
