@@ -270,8 +270,10 @@ public:
             if (r.error_occurred) continue;
             // With --benchmark_repetitions the median stands for the benchmark.
             const std::string name = r.run_name.function_name;
-            if (name == "Encode" && r.counters.count("file_bytes")) encodedBytes_ = r.counters.at("file_bytes").value;
-            if (r.counters.count("file_bytes")) sizes_[name] = r.counters.at("file_bytes").value;
+            // Aggregates other than the median (stddev, cv) carry no size.
+            const bool sized = r.run_type == Run::RT_Iteration || r.aggregate_name == "median";
+            if (sized && name == "Encode" && r.counters.count("file_bytes")) encodedBytes_ = r.counters.at("file_bytes").value;
+            if (sized && r.counters.count("file_bytes")) sizes_[name] = r.counters.at("file_bytes").value;
             if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
                 times_[name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
             } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {

@@ -170,7 +170,100 @@ struct Planners {
     LinePlanner<std::uint8_t> bytes;
     LinePlanner<std::uint16_t> words;
     std::vector<std::uint16_t> prevWords, curWords;
+    std::vector<Packet> packets;  // the plan of the line at hand, starts absolute
 };
+
+// ---- Lines in independent pieces ----------------------------------------------------------------
+//
+// The planner's work grows with the units it looks at, but most of a line decides itself. Where
+// some cheapest plan must have a packet boundary, the line falls into pieces planned apart:
+//  - In byte runs, a stretch of L >= 4 equal pixels whose last run packet holds at least 3 of them
+//    is written as runs of its own: a literal through it costs at least L bytes against the runs'
+//    2 or 3 (a new literal header after them included), and handing its first or last pixels to a
+//    neighbouring literal saves a run packet only when the last one holds 1 or 2 pixels.
+//  - In deltas, a stretch of unchanged units that one skip passes, longer than a packet header in
+//    bytes and not inside one run of equal units: a literal through it costs more than a new
+//    packet's header, and a packet that only writes unchanged units there can go.
+// Both keep the plan exactly as small (and of as few packets) as planning the whole line.
+
+// Appends the plan of units [s, e) of the line (planned on its own) to `out`, starts made absolute;
+// `gap` more units are skipped before its first packet. Returns its bytes.
+template <class U>
+std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int s, int e, int gap,
+                       const PacketRules& r, std::vector<Packet>& out) {
+    const std::int64_t cost = planner.plan(prev ? prev + s : nullptr, cur + s, e - s, r);
+    for (const Packet& p : planner.packets()) out.push_back({p.skip, p.start + s, p.len, p.run});
+    out[out.size() - planner.packets().size()].skip += gap;
+    return cost;
+}
+
+// Byte-run packets of a whole line into pl.packets; returns their bytes (count byte not included).
+std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
+    const PacketRules& r = kByteRunRules;
+    std::vector<Packet>& out = pl.packets;
+    out.clear();
+    std::int64_t cost = 0;
+    int pieceStart = 0;
+    for (int i = 0; i < w;) {
+        int e = i + 1;
+        while (e < w && px[e] == px[i]) ++e;
+        const int len = e - i;
+        if (len >= 4 && (len - 1) % r.maxRun + 1 >= 3) {
+            if (pieceStart < i) cost += planPiece<std::uint8_t>(pl.bytes, nullptr, px, pieceStart, i, 0, r, out);
+            for (int at = i; at < e; at += r.maxRun) {
+                out.push_back({0, at, std::min(r.maxRun, e - at), true});
+                cost += r.header + r.unit;
+            }
+            pieceStart = e;
+        }
+        i = e;
+    }
+    if (pieceStart < w) cost += planPiece<std::uint8_t>(pl.bytes, nullptr, px, pieceStart, w, 0, r, out);
+    if (static_cast<int>(out.size()) > r.maxPackets) {  // rare: the count must be bought with bytes
+        cost = pl.bytes.plan(nullptr, px, w, r);
+        out = pl.bytes.packets();
+    }
+    return cost;
+}
+
+// Delta packets of units [0, n) of a line, n > 0 ending at its last changed unit, into `out`.
+template <class U>
+std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int n, const PacketRules& r,
+                           std::vector<Packet>& out) {
+    out.clear();
+    int lead = 0;
+    while (a[lead] == b[lead]) ++lead;
+    // Where one skip reaches the first change, the plan starts there: a packet starting earlier
+    // would only write unchanged units.
+    int pieceStart = lead <= r.maxSkip ? lead : 0, gapBefore = pieceStart, end = lead + 1;
+    std::int64_t cost = 0;
+    const int minGap = r.header / r.unit + 1;  // units whose literal costs more than a header
+    for (;;) {
+        int j = end;
+        bool oneRun = true;
+        while (j < n && a[j] == b[j]) {
+            oneRun = oneRun && b[j] == b[end - 1];
+            ++j;
+        }
+        if (j == n) break;
+        const int gap = j - end;
+        if (gap >= minGap && gap <= r.maxSkip && !(oneRun && b[j] == b[end - 1])) {
+            cost += planPiece(planner, a, b, pieceStart, end, gapBefore, r, out);
+            pieceStart = j;
+            gapBefore = gap;
+        }
+        end = j + 1;
+    }
+    cost += planPiece(planner, a, b, pieceStart, n, gapBefore, r, out);
+    if (static_cast<int>(out.size()) > r.maxPackets) {
+        const int shift = lead <= r.maxSkip ? lead : 0;
+        cost = planner.plan(a + shift, b + shift, n - shift, r);
+        out.clear();
+        for (const Packet& p : planner.packets()) out.push_back({p.skip, p.start + shift, p.len, p.run});
+        out.front().skip += shift;
+    }
+    return cost;
+}
 
 void putByteRunLine(const std::uint8_t* px, const std::vector<Packet>& packets, Bytes& out) {
     out.push_back(static_cast<std::uint8_t>(packets.size()));
@@ -191,8 +284,8 @@ bool encodeByteRun(Planners& pl, const std::uint8_t* px, int w, int h, Bytes& ou
     const std::size_t start = out.size();
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* line = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        pl.bytes.plan(nullptr, line, w, kByteRunRules);
-        putByteRunLine(line, pl.bytes.packets(), out);
+        planByteRunLine(pl, line, w);
+        putByteRunLine(line, pl.packets, out);
         if (out.size() - start > budget) return false;
     }
     return true;
@@ -203,18 +296,6 @@ template <class U>
 int changedEnd(const U* a, const U* b, int n) {
     while (n > 0 && a[n - 1] == b[n - 1]) --n;
     return n;
-}
-
-// Plans the changed units [0, n) of a delta line, n > 0. Where one skip reaches the first change,
-// the plan starts there: a packet starting earlier would only write unchanged units. Returns the
-// units the plan was shifted by; the first packet's skip and every start are relative to it.
-template <class U>
-int planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int n, const PacketRules& r) {
-    int lead = 0;
-    while (a[lead] == b[lead]) ++lead;
-    const int shift = lead <= r.maxSkip ? lead : 0;
-    planner.plan(a + shift, b + shift, n - shift, r);
-    return shift;
 }
 
 // Byte-delta data of `cur` against `prev`, which differ: the first changed line, the number of
@@ -236,17 +317,16 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
             out.push_back(0);
             continue;
         }
-        const int shift = planDeltaLine(pl.bytes, a, b, n, kByteDeltaRules);
-        const std::uint8_t* bs = b + shift;
-        out.push_back(static_cast<std::uint8_t>(pl.bytes.packets().size()));
-        for (const Packet& p : pl.bytes.packets()) {
-            out.push_back(static_cast<std::uint8_t>(p.skip + (&p == &pl.bytes.packets().front() ? shift : 0)));
+        planDeltaLine(pl.bytes, a, b, n, kByteDeltaRules, pl.packets);
+        out.push_back(static_cast<std::uint8_t>(pl.packets.size()));
+        for (const Packet& p : pl.packets) {
+            out.push_back(static_cast<std::uint8_t>(p.skip));
             if (p.run) {
                 out.push_back(static_cast<std::uint8_t>(256 - p.len));
-                out.push_back(bs[p.start]);
+                out.push_back(b[p.start]);
             } else {
                 out.push_back(static_cast<std::uint8_t>(p.len));
-                out.insert(out.end(), bs + p.start, bs + p.start + p.len);
+                out.insert(out.end(), b + p.start, b + p.start + p.len);
             }
         }
         if (out.size() - start > budget) return false;
@@ -285,11 +365,11 @@ bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
         if (n == 0) {
             put16(out, 0);
         } else {
-            const int shift = planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules);
-            const std::uint8_t* bs = b + 2 * shift;
-            put16(out, static_cast<std::uint32_t>(pl.words.packets().size()));
-            for (const Packet& p : pl.words.packets()) {
-                out.push_back(static_cast<std::uint8_t>(2 * (p.skip + (&p == &pl.words.packets().front() ? shift : 0))));
+            planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules, pl.packets);
+            const std::uint8_t* bs = b;
+            put16(out, static_cast<std::uint32_t>(pl.packets.size()));
+            for (const Packet& p : pl.packets) {
+                out.push_back(static_cast<std::uint8_t>(2 * p.skip));
                 if (p.run) {
                     out.push_back(static_cast<std::uint8_t>(256 - p.len));
                     out.push_back(bs[2 * p.start]);
@@ -436,8 +516,8 @@ private:
         for (std::size_t y = 0; y < h; ++y) {
             if (write || changed_[y]) {
                 const std::uint8_t* line = cur + y * uw;
-                lineCosts_[y] = static_cast<std::size_t>(1 + pl_.bytes.plan(nullptr, line, w_, kByteRunRules));
-                if (write) putByteRunLine(line, pl_.bytes.packets(), data);
+                lineCosts_[y] = static_cast<std::size_t>(1 + planByteRunLine(pl_, line, w_));
+                if (write) putByteRunLine(line, pl_.packets, data);
             }
             total += lineCosts_[y];
         }
