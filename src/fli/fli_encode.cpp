@@ -226,17 +226,59 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     return cost;
 }
 
+// Packets that carry the plan over `from`..`to` of unchanged units when one skip does not reach
+// (`from` moves to where they end):
+// each starts as late as it may and still reaches furthest (a run over equal units reaches
+// further than one unit, for the same bytes). Returns their bytes.
+template <class U>
+std::int64_t bridge(const U* b, int& from, int to, const PacketRules& r, std::vector<Packet>& out) {
+    std::int64_t cost = 0;
+    while (to - from > r.maxSkip) {
+        const int last = from + r.maxSkip;  // the latest start
+        int bestStart = last, bestReach = last + 1;
+        for (int rs = from; rs <= last;) {
+            int re = rs + 1;
+            while (re < to && b[re] == b[rs]) ++re;
+            const int t = std::clamp(re - r.maxRun, rs, last);
+            const int reach = std::min(re, t + r.maxRun);
+            if (reach >= bestReach) {
+                bestStart = t;
+                bestReach = reach;
+            }
+            rs = re;
+        }
+        out.push_back({bestStart - from, bestStart, bestReach - bestStart, bestReach - bestStart > 1});
+        cost += r.header + r.unit;
+        from = bestReach;
+    }
+    return cost;
+}
+
 // Delta packets of units [0, n) of a line, n > 0 ending at its last changed unit, into `out`.
+// Pieces are planned exactly; where unchanged units between them are more than one skip passes,
+// they are bridged as above, which may take a packet more than the fewest possible.
 template <class U>
 std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int n, const PacketRules& r,
                            std::vector<Packet>& out) {
     out.clear();
     int lead = 0;
     while (a[lead] == b[lead]) ++lead;
-    // Where one skip reaches the first change, the plan starts there: a packet starting earlier
-    // would only write unchanged units.
-    int pieceStart = lead <= r.maxSkip ? lead : 0, gapBefore = pieceStart, end = lead + 1;
     std::int64_t cost = 0;
+    int at = 0;  // where the last packet ended: the next skip counts from here
+    // Plans [s, e); the first unit changed. `next`: the first changed unit after it.
+    auto piece = [&](int s, int e, int next) {
+        cost += bridge(b, at, s, r, out);
+        cost += planPiece(planner, a, b, s, e, s - at, r, out);
+        at = e;
+        // A run may go on over unchanged units of its value for free: the next skip is shorter.
+        Packet& last = out.back();
+        if (last.run)
+            while (at < next && last.len < r.maxRun && b[at] == b[last.start]) {
+                ++last.len;
+                ++at;
+            }
+    };
+    int pieceStart = lead, end = lead + 1;
     const int minGap = r.header / r.unit + 1;  // units whose literal costs more than a header
     for (;;) {
         int j = end;
@@ -247,15 +289,14 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
         }
         if (j == n) break;
         const int gap = j - end;
-        if (gap >= minGap && gap <= r.maxSkip && !(oneRun && b[j] == b[end - 1])) {
-            cost += planPiece(planner, a, b, pieceStart, end, gapBefore, r, out);
+        if (gap > r.maxSkip || (gap >= minGap && !(oneRun && b[j] == b[end - 1]))) {
+            piece(pieceStart, end, j);
             pieceStart = j;
-            gapBefore = gap;
         }
         end = j + 1;
     }
-    cost += planPiece(planner, a, b, pieceStart, n, gapBefore, r, out);
-    if (static_cast<int>(out.size()) > r.maxPackets) {
+    piece(pieceStart, n, n);
+    if (static_cast<int>(out.size()) > r.maxPackets) {  // rare: the count must be bought with bytes
         const int shift = lead <= r.maxSkip ? lead : 0;
         cost = planner.plan(a + shift, b + shift, n - shift, r);
         out.clear();
