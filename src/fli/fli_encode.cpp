@@ -171,6 +171,12 @@ struct Planners {
     LinePlanner<std::uint16_t> words;
     std::vector<std::uint16_t> prevWords, curWords;
     std::vector<Packet> packets;  // the plan of the line at hand, starts absolute
+    struct Step {                 // a stretch of equal pixels in the byte-run planner
+        int start, len;
+        bool closedFromOpen, openFromOpen;
+        bool literal = false;
+    };
+    std::vector<Step> steps;
 };
 
 // ---- Lines in independent pieces ----------------------------------------------------------------
@@ -198,30 +204,102 @@ std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int
 }
 
 // Byte-run packets of a whole line into pl.packets; returns their bytes (count byte not included).
+//
+// Packet boundaries are needed only between stretches of equal pixels: a stretch of 1..3 is one
+// run or goes whole into a literal (a literal may be split anywhere, at the same cost), and a
+// longer one is written as runs of its own (see above). So the plan is a dynamic programme over
+// the stretches with two states after each: all packets closed, or a literal open with its bytes
+// and the room left in its packet. One open state is enough: a literal that is a byte cheaper
+// needs at most one header (one byte) more later, and of equal ones the roomier wins. Stretches
+// of 128 or 129 (or 255, 256, ...) pixels, where handing one or two to a literal can save a run,
+// and lines that would need more packets than their count byte holds go to the pixel planner.
 std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     const PacketRules& r = kByteRunRules;
     std::vector<Packet>& out = pl.packets;
     out.clear();
-    std::int64_t cost = 0;
-    int pieceStart = 0;
+    pl.steps.clear();
+    struct State {
+        std::int64_t bytes;
+        int packets, room;
+    };
+    constexpr std::int64_t kNone = std::int64_t{1} << 40;
+    State closed{0, 0, 0}, open{kNone, 0, 0};
+    auto fewer = [](const State& x, const State& y) {
+        return x.bytes != y.bytes ? x.bytes < y.bytes : x.packets < y.packets;
+    };
+    bool pixelPlan = false;
     for (int i = 0; i < w;) {
         int e = i + 1;
         while (e < w && px[e] == px[i]) ++e;
         const int len = e - i;
-        if (len >= 4 && (len - 1) % r.maxRun + 1 >= 3) {
-            if (pieceStart < i) cost += planPiece<std::uint8_t>(pl.bytes, nullptr, px, pieceStart, i, 0, r, out);
-            for (int at = i; at < e; at += r.maxRun) {
-                out.push_back({0, at, std::min(r.maxRun, e - at), true});
-                cost += r.header + r.unit;
+        Planners::Step step{i, len, false, false};
+        // Written as runs, after whatever came before.
+        const int runs = (len + r.maxRun - 1) / r.maxRun;
+        const bool fromOpen = fewer(open, closed);
+        State c = fromOpen ? open : closed;
+        c.bytes += runs * (r.header + r.unit);
+        c.packets += runs;
+        step.closedFromOpen = fromOpen;
+        State o{kNone, 0, 0};
+        if (len <= 3) {
+            // Into the open literal, or a new one after closed packets.
+            State more = open;
+            if (open.bytes < kNone) {
+                more.bytes += len;
+                if (more.room >= len) {
+                    more.room -= len;
+                } else {
+                    more.bytes += r.header;
+                    ++more.packets;
+                    more.room += r.maxLiteral - len;
+                }
             }
-            pieceStart = e;
+            const State fresh{closed.bytes + r.header + len, closed.packets + 1, r.maxLiteral - len};
+            const bool extend = more.bytes < fresh.bytes ||
+                                (more.bytes == fresh.bytes && (more.room > fresh.room ||
+                                                               (more.room == fresh.room && more.packets <= fresh.packets)));
+            o = extend ? more : fresh;
+            step.openFromOpen = extend;
+        } else if ((len - 1) % r.maxRun + 1 < 3) {
+            pixelPlan = true;
+            break;
         }
+        closed = c;
+        open = o;
+        pl.steps.push_back(step);
         i = e;
     }
-    if (pieceStart < w) cost += planPiece<std::uint8_t>(pl.bytes, nullptr, px, pieceStart, w, 0, r, out);
-    if (static_cast<int>(out.size()) > r.maxPackets) {  // rare: the count must be bought with bytes
+    std::int64_t cost = 0;
+    if (!pixelPlan) {
+        // Back from the end: which stretches went into literals.
+        bool inOpen = !fewer(closed, open);  // on a tie a lone last pixel stays a literal
+        const State& end = inOpen ? open : closed;
+        cost = end.bytes;
+        if (end.packets > r.maxPackets) pixelPlan = true;
+        for (std::size_t k = pl.steps.size(); k-- > 0;) {
+            Planners::Step& st = pl.steps[k];
+            const bool wasOpen = inOpen;
+            inOpen = wasOpen ? st.openFromOpen : st.closedFromOpen;
+            st.literal = wasOpen;
+        }
+    }
+    if (pixelPlan) {
         cost = pl.bytes.plan(nullptr, px, w, r);
         out = pl.bytes.packets();
+        return cost;
+    }
+    for (std::size_t k = 0; k < pl.steps.size();) {
+        const Planners::Step& st = pl.steps[k];
+        if (!st.literal) {
+            for (int at = st.start; at < st.start + st.len; at += r.maxRun)
+                out.push_back({0, at, std::min(r.maxRun, st.start + st.len - at), true});
+            ++k;
+            continue;
+        }
+        const int from = st.start;
+        while (k < pl.steps.size() && pl.steps[k].literal) ++k;
+        const int to = k < pl.steps.size() ? pl.steps[k].start : w;
+        for (int at = from; at < to; at += r.maxLiteral) out.push_back({0, at, std::min(r.maxLiteral, to - at), false});
     }
     return cost;
 }
