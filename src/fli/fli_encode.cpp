@@ -1,5 +1,6 @@
 // Writers of FLI data: the one-frame file of the save, and whole FLC animations.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "fli/fli_document.h"
@@ -304,6 +305,41 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     return cost;
 }
 
+// The first unit in [from, to) where `a` and `b` differ (`to` when none does), eight bytes a step.
+template <class U>
+int firstDiff(const U* a, const U* b, int from, int to) {
+    const auto* x = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* y = reinterpret_cast<const std::uint8_t*>(b);
+    std::size_t i = from * sizeof(U);
+    const std::size_t end = to * sizeof(U);
+    for (; i + 8 <= end; i += 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v) return static_cast<int>((i + std::countr_zero(u ^ v) / 8) / sizeof(U));
+    }
+    for (; i < end; ++i)
+        if (x[i] != y[i]) return static_cast<int>(i / sizeof(U));
+    return to;
+}
+
+// The last unit of `n` that differs, plus one (0 when none does).
+template <class U>
+int changedEnd(const U* a, const U* b, int n) {
+    const auto* x = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* y = reinterpret_cast<const std::uint8_t*>(b);
+    std::size_t i = n * sizeof(U);
+    for (; i >= 8; i -= 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + i - 8, 8);
+        std::memcpy(&v, y + i - 8, 8);
+        if (u != v) return static_cast<int>((i - std::countl_zero(u ^ v) / 8 - 1) / sizeof(U)) + 1;
+    }
+    for (; i > 0; --i)
+        if (x[i - 1] != y[i - 1]) return static_cast<int>((i - 1) / sizeof(U)) + 1;
+    return 0;
+}
+
 // Packets that carry the plan over `from`..`to` of unchanged units when one skip does not reach
 // (`from` moves to where they end):
 // each starts as late as it may and still reaches furthest (a run over equal units reaches
@@ -339,8 +375,7 @@ template <class U>
 std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int n, const PacketRules& r,
                            std::vector<Packet>& out) {
     out.clear();
-    int lead = 0;
-    while (a[lead] == b[lead]) ++lead;
+    const int lead = firstDiff(a, b, 0, n);
     std::int64_t cost = 0;
     int at = 0;  // where the last packet ended: the next skip counts from here
     // Plans [s, e); the first unit changed. `next`: the first changed unit after it.
@@ -359,15 +394,15 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     int pieceStart = lead, end = lead + 1;
     const int minGap = r.header / r.unit + 1;  // units whose literal costs more than a header
     for (;;) {
-        int j = end;
-        bool oneRun = true;
-        while (j < n && a[j] == b[j]) {
-            oneRun = oneRun && b[j] == b[end - 1];
-            ++j;
-        }
+        const int j = firstDiff(a, b, end, n);
         if (j == n) break;
         const int gap = j - end;
-        if (gap > r.maxSkip || (gap >= minGap && !(oneRun && b[j] == b[end - 1]))) {
+        auto oneRun = [&] {
+            for (int k = end; k <= j; ++k)
+                if (b[k] != b[end - 1]) return false;
+            return true;
+        };
+        if (gap > r.maxSkip || (gap >= minGap && !oneRun())) {
             piece(pieceStart, end, j);
             pieceStart = j;
         }
@@ -410,12 +445,6 @@ bool encodeByteRun(Planners& pl, const std::uint8_t* px, int w, int h, Bytes& ou
     return true;
 }
 
-// The last unit of `n` that differs, plus one (0 when none does).
-template <class U>
-int changedEnd(const U* a, const U* b, int n) {
-    while (n > 0 && a[n - 1] == b[n - 1]) --n;
-    return n;
-}
 
 // Byte-delta data of `cur` against `prev`, which differ: the first changed line, the number of
 // lines from it to the last changed one, and each of those lines as a count byte and packets.
@@ -558,6 +587,82 @@ bool allZero(const std::uint8_t* p, std::size_t n) {
 
 std::size_t padded(std::size_t n) { return n + (n & 1); }
 
+// ---- Lower bounds ---------------------------------------------------------------------------------
+//
+// Before a candidate is planned, a bound it cannot go below tells whether it can still win. Each
+// pixel (or word) a packet must write costs a byte (two) in a literal, and a run of any length
+// costs what the first two (byte run) or three (byte delta) pixels, or two words, cost there; so
+// a chunk takes at least its headers plus one unit per pixel to write that is not the third (or
+// fourth) of equal ones in a row. Counted eight bytes at a time.
+
+// Per byte of a word: 0x80 where that byte is not zero.
+inline std::uint64_t nonZeroBytes(std::uint64_t z) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return (((z & kLow7) + kLow7) | z) & ~kLow7;
+}
+// Per 16-bit lane: 0x8000 where that lane is not zero.
+inline std::uint64_t nonZeroWords(std::uint64_t z) {
+    constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull;
+    return (((z & kLow15) + kLow15) | z) & ~kLow15;
+}
+inline std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Byte run of one line: count byte, and the pixels that are not the third or later of equal ones.
+std::size_t byteRunBound(const std::uint8_t* b, int w) {
+    std::size_t n = 1;
+    int i = 0;
+    for (; i < std::min(w, 2); ++i) ++n;
+    for (; i + 8 <= w; i += 8) {
+        const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2);
+        n += static_cast<std::size_t>(std::popcount(nonZeroBytes(x0 ^ x1) | nonZeroBytes(x1 ^ x2)));
+    }
+    for (; i < w; ++i) n += !(b[i] == b[i - 1] && b[i - 1] == b[i - 2]);
+    return n;
+}
+
+// Byte delta of one line from its first changed pixel to `n`: the pixels that changed and are not
+// the fourth or later of equal ones.
+std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int from, int n) {
+    std::size_t c = 0;
+    int i = from;
+    auto one = [&](int k) {
+        return a[k] != b[k] && !(k >= 3 && b[k] == b[k - 1] && b[k - 1] == b[k - 2] && b[k - 2] == b[k - 3]);
+    };
+    for (; i < std::min(n, 3); ++i) c += one(i);
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2),
+                            x3 = load64(b + i - 3);
+        const std::uint64_t notRun = nonZeroBytes(x0 ^ x1) | nonZeroBytes(x1 ^ x2) | nonZeroBytes(x2 ^ x3);
+        c += static_cast<std::size_t>(std::popcount(nonZeroBytes(x0 ^ load64(a + i)) & notRun));
+    }
+    for (; i < n; ++i) c += one(i);
+    return c;
+}
+
+// Word delta of one line of `words` words: bytes of the words that changed and are not the third
+// or later of equal ones.
+std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words) {
+    auto word = [](const std::uint8_t* p, int k) { return p[2 * k] | p[2 * k + 1] << 8; };
+    auto one = [&](int k) {
+        return word(a, k) != word(b, k) && !(k >= 2 && word(b, k) == word(b, k - 1) && word(b, k - 1) == word(b, k - 2));
+    };
+    std::size_t c = 0;
+    int i = 0;
+    for (; i < std::min(words, 2); ++i) c += one(i);
+    for (; i + 4 <= words; i += 4) {
+        const std::uint8_t* p = b + 2 * i;
+        const std::uint64_t x0 = load64(p), x1 = load64(p - 2), x2 = load64(p - 4);
+        const std::uint64_t notRun = nonZeroWords(x0 ^ x1) | nonZeroWords(x1 ^ x2);
+        c += static_cast<std::size_t>(std::popcount(nonZeroWords(x0 ^ load64(a + 2 * i)) & notRun));
+    }
+    for (; i < words; ++i) c += one(i);
+    return 2 * c;
+}
+
 // The picture of one frame as one chunk, whichever kind is smallest. Candidates are written into
 // scratch buffers; each one stops as soon as it is no smaller than the best so far.
 class FrameChooser {
@@ -584,30 +689,43 @@ public:
             }
             set(kFliChunkCopy, cur, fb_);
         }
-        if (prev && kinds_ != FliFrameKinds::WordDeltaOnly) {
-            scratch_[0].clear();
-            if (encodeByteDelta(pl_, prev, cur, w_, h_, scratch_[0], budget()))
-                take(kFliChunkByteDelta, 0);
-        }
-        if (prev && kinds_ != FliFrameKinds::ByteDeltaOnly) {
+        // The kind that won the frame before goes first: it most likely wins again, and the others
+        // are then often ruled out by their bounds without being planned.
+        const bool any = kinds_ == FliFrameKinds::Smallest;
+        int order[3] = {kFliChunkByteDelta, kFliChunkWordDelta, kFliChunkByteRun};
+        if (!prev) order[0] = order[1] = 0;
+        if (prev && !any) order[2] = 0;
+        if (kinds_ == FliFrameKinds::WordDeltaOnly) order[0] = 0;
+        if (kinds_ == FliFrameKinds::ByteDeltaOnly) order[1] = 0;
+        for (int& k : order)
+            if (k && k == lastWinner_) std::swap(k, order[0]);
+        int firstKind = 0;
+        for (const int k : order)
+            if (!firstKind) firstKind = k;
+        bool runPlanned = false;
+        for (const int kind : order) {
+            if (!kind) continue;
+            if (kind != firstKind && !canWin(kind, lowerBound(kind, prev, cur))) continue;
             Bytes& s = scratch_[free()];
             s.clear();
-            if (encodeWordDelta(pl_, prev, cur, w_, h_, s, budget())) take(kFliChunkWordDelta, free());
-        }
-        if (!prev || kinds_ == FliFrameKinds::Smallest) {
-            // The byte run's size first, line by line: a line that did not change costs what it
-            // cost in the frame before, so only changed lines are planned. Written only if smallest.
-            Bytes& s = scratch_[free()];
-            s.clear();
-            const std::size_t runSize = byteRunSize(prev, cur, s);
-            if (!type_ || padded(runSize) < padded(size_)) {
-                if (s.empty()) encodeByteRun(pl_, cur, w_, h_, s, SIZE_MAX);
-                take(kFliChunkByteRun, free());
+            if (kind == kFliChunkByteDelta) {
+                if (encodeByteDelta(pl_, prev, cur, w_, h_, s, budget(kind))) take(kind, free());
+            } else if (kind == kFliChunkWordDelta) {
+                if (encodeWordDelta(pl_, prev, cur, w_, h_, s, budget(kind))) take(kind, free());
+            } else {
+                // The byte run's size first, line by line: a line that did not change costs what
+                // it cost in the frame before, so only changed lines are planned. Written only if
+                // smallest.
+                const std::size_t runSize = byteRunSize(prev, cur, s);
+                runPlanned = true;
+                if (!type_ || canWin(kind, runSize)) {
+                    if (s.empty()) encodeByteRun(pl_, cur, w_, h_, s, SIZE_MAX);
+                    take(kind, free());
+                }
             }
-            lineCostsOf_ = cur;
-        } else {
-            lineCostsOf_ = nullptr;
         }
+        lineCostsOf_ = runPlanned ? cur : nullptr;
+        if (type_ == kFliChunkByteDelta || type_ == kFliChunkWordDelta || type_ == kFliChunkByteRun) lastWinner_ = type_;
     }
 
     int type() const { return type_; }  // 0: an empty frame
@@ -642,8 +760,55 @@ private:
         }
         return total;
     }
-    // Bytes a candidate may take and still be smaller than the best so far (its pad included).
-    std::size_t budget() const { return type_ ? padded(size_) - 1 : SIZE_MAX; }
+    // Of chunks of one size, the first in this order is taken.
+    static int rank(int type) {
+        switch (type) {
+            case kFliChunkBlack: return 0;
+            case kFliChunkCopy: return 1;
+            case kFliChunkByteDelta: return 2;
+            case kFliChunkWordDelta: return 3;
+            default: return 4;
+        }
+    }
+    // Whether a chunk of `type` with n bytes of data would replace the best so far.
+    bool canWin(int type, std::size_t n) const {
+        return !type_ || padded(n) < padded(size_) || (padded(n) == padded(size_) && rank(type) < rank(type_));
+    }
+    // Bytes a candidate may take and still replace the best so far (its pad included).
+    std::size_t budget(int type) const {
+        if (!type_) return SIZE_MAX;
+        return padded(size_) - (rank(type) < rank(type_) ? 0 : 1);
+    }
+    // What a chunk of `type` takes at least (see the bounds above).
+    std::size_t lowerBound(int type, const std::uint8_t* prev, const std::uint8_t* cur) const {
+        const std::size_t uw = static_cast<std::size_t>(w_);
+        std::size_t n = type == kFliChunkByteDelta ? 4 : type == kFliChunkWordDelta ? 2 : 0;
+        const bool known = prev && prev == lineCostsOf_;
+        int lines = 0;
+        for (int y = 0; y < h_; ++y) {
+            const std::uint8_t* a = prev ? prev + y * uw : nullptr;
+            const std::uint8_t* b = cur + y * uw;
+            const bool same = a && std::memcmp(a, b, uw) == 0;
+            if (type == kFliChunkByteRun) {
+                n += same && known ? lineCosts_[static_cast<std::size_t>(y)] : byteRunBound(b, w_);
+            } else if (!same) {
+                ++lines;
+                if (type == kFliChunkByteDelta) {
+                    const int e = changedEnd(a, b, w_);
+                    n += byteDeltaBound(a, b, firstDiff(a, b, 0, e), e);
+                } else {
+                    n += 2 + wordDeltaBound(a, b, w_ / 2) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
+                }
+            }
+        }
+        if (type == kFliChunkByteDelta) {  // a count byte for each line from the first changed to the last
+            int first = 0, last = h_ - 1;
+            while (first < h_ && std::memcmp(prev + first * uw, cur + first * uw, uw) == 0) ++first;
+            while (last > first && std::memcmp(prev + last * uw, cur + last * uw, uw) == 0) --last;
+            n += static_cast<std::size_t>(last - first + 1);
+        }
+        return n;
+    }
     void set(int type, const std::uint8_t* data, std::size_t n) {
         held_ = -1;
         type_ = type;
@@ -651,7 +816,7 @@ private:
         size_ = n;
     }
     void take(int type, int slot) {
-        if (type_ && padded(scratch_[slot].size()) >= padded(size_)) return;
+        if (!canWin(type, scratch_[slot].size())) return;
         set(type, scratch_[slot].data(), scratch_[slot].size());
         held_ = slot;
     }
@@ -667,6 +832,7 @@ private:
     const std::uint8_t* lineCostsOf_ = nullptr;
     Bytes scratch_[2];
     int held_ = -1;
+    int lastWinner_ = 0;
     int type_ = 0;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
