@@ -25,6 +25,12 @@ void put32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+inline std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
 // ---- Packets of one line ------------------------------------------------------------------------
 //
 // A line is a row of units (pixels, or pixel pairs in word deltas). Its packets are literal
@@ -220,41 +226,50 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     out.clear();
     pl.steps.clear();
     struct State {
-        std::int64_t bytes;
-        int packets, room;
+        int bytes, packets, room;
     };
-    constexpr std::int64_t kNone = std::int64_t{1} << 40;
+    constexpr int kNone = 1 << 28;
     State closed{0, 0, 0}, open{kNone, 0, 0};
     auto fewer = [](const State& x, const State& y) {
         return x.bytes != y.bytes ? x.bytes < y.bytes : x.packets < y.packets;
     };
     bool pixelPlan = false;
     for (int i = 0; i < w;) {
+        // The end of the stretch, eight pixels a step.
         int e = i + 1;
-        while (e < w && px[e] == px[i]) ++e;
+        const std::uint64_t all = px[i] * 0x0101010101010101ull;
+        for (;;) {
+            if (e + 8 <= w) {
+                const std::uint64_t x = load64(px + e) ^ all;
+                if (x) {
+                    e += std::countr_zero(x) / 8;
+                    break;
+                }
+                e += 8;
+            } else {
+                while (e < w && px[e] == px[i]) ++e;
+                break;
+            }
+        }
         const int len = e - i;
         Planners::Step step{i, len, false, false};
         // Written as runs, after whatever came before.
-        const int runs = (len + r.maxRun - 1) / r.maxRun;
         const bool fromOpen = fewer(open, closed);
         State c = fromOpen ? open : closed;
-        c.bytes += runs * (r.header + r.unit);
-        c.packets += runs;
         step.closedFromOpen = fromOpen;
         State o{kNone, 0, 0};
         if (len <= 3) {
+            c.bytes += r.header + r.unit;
+            ++c.packets;
             // Into the open literal, or a new one after closed packets.
             State more = open;
-            if (open.bytes < kNone) {
-                more.bytes += len;
-                if (more.room >= len) {
-                    more.room -= len;
-                } else {
-                    more.bytes += r.header;
-                    ++more.packets;
-                    more.room += r.maxLiteral - len;
-                }
+            more.bytes += len;
+            if (more.room < len) {
+                more.bytes += r.header;
+                ++more.packets;
+                more.room += r.maxLiteral;
             }
+            more.room -= len;
             const State fresh{closed.bytes + r.header + len, closed.packets + 1, r.maxLiteral - len};
             const bool extend = more.bytes < fresh.bytes ||
                                 (more.bytes == fresh.bytes && (more.room > fresh.room ||
@@ -264,6 +279,10 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
         } else if ((len - 1) % r.maxRun + 1 < 3) {
             pixelPlan = true;
             break;
+        } else {
+            const int runs = (len + r.maxRun - 1) / r.maxRun;
+            c.bytes += runs * (r.header + r.unit);
+            c.packets += runs;
         }
         closed = c;
         open = o;
@@ -604,11 +623,6 @@ inline std::uint64_t nonZeroBytes(std::uint64_t z) {
 inline std::uint64_t nonZeroWords(std::uint64_t z) {
     constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull;
     return (((z & kLow15) + kLow15) | z) & ~kLow15;
-}
-inline std::uint64_t load64(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
 }
 
 // Byte run of one line: count byte, and the pixels that are not the third or later of equal ones.
