@@ -116,6 +116,45 @@ private:
         const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
         int litHead = 0, litTail = 0, skipHead = 0, skipTail = 0;
         int runEnd = 0;
+        if (n <= r.maxLiteral && (!prev || n <= r.maxSkip)) {
+            // Most pieces are this short: no window ever drops a position, so each is a running
+            // minimum (ties going to the later position, as in the windows below).
+            int litArg = 0, skipArg = 0;
+            std::int64_t litKey = kInf;
+            for (int i = 0;; ++i) {
+                if (i > 0) {
+                    const std::int64_t c = litKey + header + i * unit;
+                    if (c <= best_[i]) {
+                        best_[i] = c;
+                        from_[i] = litArg;
+                        isRun_[i] = 0;
+                    }
+                }
+                if (i == n) break;
+                int ready = i;
+                if (prev) {
+                    if ((i > 0 && prev[i - 1] != cur[i - 1]) || best_[i] <= best_[skipArg]) skipArg = i;
+                    ready = skipArg;
+                }
+                readyFrom_[i] = ready;
+                const std::int64_t base = best_[ready];
+                if (base - i * unit <= litKey) {
+                    litKey = base - i * unit;
+                    litArg = i;
+                }
+                if (i >= runEnd) {
+                    runEnd = i + 1;
+                    while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
+                }
+                const int e = i + std::min(r.maxRun, runEnd - i);
+                const std::int64_t c = base + header + unit;
+                if (c < best_[e]) {
+                    best_[e] = c;
+                    from_[e] = i;
+                    isRun_[e] = 1;
+                }
+            }
+        } else
         for (int i = 0;; ++i) {
             // Literals ending at i.
             if (i > 0) {
