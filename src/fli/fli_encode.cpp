@@ -504,10 +504,13 @@ bool encodeByteRun(Planners& pl, const std::uint8_t* px, int w, int h, Bytes& ou
 }
 
 
+// With `rest` (what lines y.. take at least, by line), a delta stops as soon as it cannot stay
+// within its budget.
+
 // Byte-delta data of `cur` against `prev`, which differ: the first changed line, the number of
 // lines from it to the last changed one, and each of those lines as a count byte and packets.
 bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& out,
-                     std::size_t budget) {
+                     std::size_t budget, const std::size_t* rest) {
     const std::size_t start = out.size();
     const std::size_t uw = static_cast<std::size_t>(w);
     int first = 0, last = h - 1;
@@ -535,7 +538,7 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
                 out.insert(out.end(), b + p.start, b + p.start + p.len);
             }
         }
-        if (out.size() - start > budget) return false;
+        if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
     return true;
 }
@@ -544,7 +547,7 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
 // lines come before it, the last-pixel word when the width is odd and that pixel changed, the
 // packet count, the packets. Words stay on even columns; lines follow each other by the width.
 bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& out,
-                     std::size_t budget) {
+                     std::size_t budget, const std::size_t* rest) {
     const std::size_t start = out.size();
     const std::size_t uw = static_cast<std::size_t>(w);
     const int words = w / 2;
@@ -587,7 +590,7 @@ bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
             }
         }
         ++lines;
-        if (out.size() - start > budget) return false;
+        if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
     putLe16(out.data() + linesAt, static_cast<std::uint32_t>(lines));
     return true;
@@ -677,43 +680,66 @@ std::size_t byteRunBound(const std::uint8_t* b, int w) {
     return n;
 }
 
-// Byte delta of one line from its first changed pixel to `n`: the pixels that changed and are not
-// the fourth or later of equal ones.
+// Deltas have a second bound, for lines of short changes: the first packet's header and unit;
+// then, per changed unit that differs from the one before, its byte (or word); and where that
+// unit also follows an unchanged one, the packet it starts (a header) or the unchanged units a
+// packet writes to reach it (a run cannot: the values differ), at most a header's worth. The
+// larger of the two bounds holds.
+
+// Byte delta of one line, from its first changed pixel `from` to `n` (count byte not included).
 std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int from, int n) {
-    std::size_t c = 0;
-    int i = from;
+    std::size_t runs = 0, starts = 3;  // the first unit's packet: header and byte
+    auto changed = [&](int k) { return a[k] != b[k]; };
     auto one = [&](int k) {
-        return a[k] != b[k] && !(k >= 3 && b[k] == b[k - 1] && b[k - 1] == b[k - 2] && b[k - 2] == b[k - 3]);
+        if (!changed(k)) return;
+        runs += !(k >= 3 && b[k] == b[k - 1] && b[k - 1] == b[k - 2] && b[k - 2] == b[k - 3]);
+        if (k > from && b[k] != b[k - 1]) starts += 1 + (!changed(k - 1) ? 1 + !changed(k - 2) : 0);
     };
-    for (; i < std::min(n, 3); ++i) c += one(i);
+    one(from);
+    int i = from + 1;
+    for (; i < std::min(n, 3); ++i) one(i);
     for (; i + 8 <= n; i += 8) {
         const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2),
                             x3 = load64(b + i - 3);
-        const std::uint64_t notRun = nonZeroBytes(x0 ^ x1) | nonZeroBytes(x1 ^ x2) | nonZeroBytes(x2 ^ x3);
-        c += static_cast<std::size_t>(std::popcount(nonZeroBytes(x0 ^ load64(a + i)) & notRun));
+        const std::uint64_t ch0 = nonZeroBytes(x0 ^ load64(a + i)), ch1 = nonZeroBytes(x1 ^ load64(a + i - 1)),
+                            ch2 = nonZeroBytes(x2 ^ load64(a + i - 2));
+        const std::uint64_t differs = nonZeroBytes(x0 ^ x1);
+        runs += static_cast<std::size_t>(std::popcount(ch0 & (differs | nonZeroBytes(x1 ^ x2) | nonZeroBytes(x2 ^ x3))));
+        const std::uint64_t t = ch0 & differs, after = t & ~ch1;
+        starts += static_cast<std::size_t>(std::popcount(t) + std::popcount(after) + std::popcount(after & ~ch2));
     }
-    for (; i < n; ++i) c += one(i);
-    return c;
+    for (; i < n; ++i) one(i);
+    return std::max(runs, starts);
 }
 
-// Word delta of one line of `words` words: bytes of the words that changed and are not the third
-// or later of equal ones.
+// Word delta of one line of `words` words (its count word included).
 std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words) {
     auto word = [](const std::uint8_t* p, int k) { return p[2 * k] | p[2 * k + 1] << 8; };
+    auto changed = [&](int k) { return word(a, k) != word(b, k); };
+    int from = 0;
+    while (from < words && !changed(from)) ++from;
+    if (from == words) return 2;
+    std::size_t runs = 0, starts = 1;  // in words: the first packet's header (its word below)
     auto one = [&](int k) {
-        return word(a, k) != word(b, k) && !(k >= 2 && word(b, k) == word(b, k - 1) && word(b, k - 1) == word(b, k - 2));
+        if (!changed(k)) return;
+        runs += !(k >= 2 && word(b, k) == word(b, k - 1) && word(b, k - 1) == word(b, k - 2));
+        if (k == from || word(b, k) != word(b, k - 1)) starts += 1 + (k > from && !changed(k - 1));
     };
-    std::size_t c = 0;
-    int i = 0;
-    for (; i < std::min(words, 2); ++i) c += one(i);
+    one(from);
+    int i = from + 1;
+    for (; i < std::min(words, 2); ++i) one(i);
     for (; i + 4 <= words; i += 4) {
         const std::uint8_t* p = b + 2 * i;
+        const std::uint8_t* q = a + 2 * i;
         const std::uint64_t x0 = load64(p), x1 = load64(p - 2), x2 = load64(p - 4);
-        const std::uint64_t notRun = nonZeroWords(x0 ^ x1) | nonZeroWords(x1 ^ x2);
-        c += static_cast<std::size_t>(std::popcount(nonZeroWords(x0 ^ load64(a + 2 * i)) & notRun));
+        const std::uint64_t ch0 = nonZeroWords(x0 ^ load64(q)), ch1 = nonZeroWords(x1 ^ load64(q - 2));
+        const std::uint64_t differs = nonZeroWords(x0 ^ x1);
+        runs += static_cast<std::size_t>(std::popcount(ch0 & (differs | nonZeroWords(x1 ^ x2))));
+        const std::uint64_t t = ch0 & differs;
+        starts += static_cast<std::size_t>(std::popcount(t) + std::popcount(t & ~ch1));
     }
-    for (; i < words; ++i) c += one(i);
-    return 2 * c;
+    for (; i < words; ++i) one(i);
+    return 2 + 2 * std::max(runs, starts);
 }
 
 // The picture of one frame as one chunk, whichever kind is smallest. Candidates are written into
@@ -758,20 +784,22 @@ public:
         bool runPlanned = false;
         for (const int kind : order) {
             if (!kind) continue;
-            if (kind != firstKind && !canWin(kind, lowerBound(kind, prev, cur))) continue;
+            const bool bounded = kind != firstKind;
+            if (bounded && !canWin(kind, lowerBound(kind, prev, cur))) continue;
+            const std::size_t* rest = bounded ? rest_.data() : nullptr;
             Bytes& s = scratch_[free()];
             s.clear();
             if (kind == kFliChunkByteDelta) {
-                if (encodeByteDelta(pl_, prev, cur, w_, h_, s, budget(kind))) take(kind, free());
+                if (encodeByteDelta(pl_, prev, cur, w_, h_, s, budget(kind), rest)) take(kind, free());
             } else if (kind == kFliChunkWordDelta) {
-                if (encodeWordDelta(pl_, prev, cur, w_, h_, s, budget(kind))) take(kind, free());
+                if (encodeWordDelta(pl_, prev, cur, w_, h_, s, budget(kind), rest)) take(kind, free());
             } else {
                 // The byte run's size first, line by line: a line that did not change costs what
                 // it cost in the frame before, so only changed lines are planned. Written only if
                 // smallest.
-                const std::size_t runSize = byteRunSize(prev, cur, s);
-                runPlanned = true;
-                if (!type_ || canWin(kind, runSize)) {
+                const std::size_t runSize = byteRunSize(prev, cur, s, budget(kind), rest);
+                runPlanned = runSize != SIZE_MAX;
+                if (runPlanned && canWin(kind, runSize)) {
                     if (s.empty()) encodeByteRun(pl_, cur, w_, h_, s, SIZE_MAX);
                     take(kind, free());
                 }
@@ -789,7 +817,9 @@ public:
 
 private:
     // When most lines changed, the data is written into `data` on the way (else it stays empty).
-    std::size_t byteRunSize(const std::uint8_t* prev, const std::uint8_t* cur, Bytes& data) {
+    // SIZE_MAX (and the line costs unfinished) once it cannot stay within `budget`.
+    std::size_t byteRunSize(const std::uint8_t* prev, const std::uint8_t* cur, Bytes& data, std::size_t budget,
+                            const std::size_t* rest) {
         const std::size_t uw = static_cast<std::size_t>(w_), h = static_cast<std::size_t>(h_);
         const bool known = prev && prev == lineCostsOf_;
         changed_.assign(h, 1);
@@ -810,6 +840,7 @@ private:
                 if (write) putByteRunLine(line, pl_.packets, data);
             }
             total += lineCosts_[y];
+            if (total + (rest ? rest[y + 1] : 0) > budget) return SIZE_MAX;
         }
         return total;
     }
@@ -833,32 +864,34 @@ private:
         return padded(size_) - (rank(type) < rank(type_) ? 0 : 1);
     }
     // What a chunk of `type` takes at least (see the bounds above).
-    std::size_t lowerBound(int type, const std::uint8_t* prev, const std::uint8_t* cur) const {
+    // Also fills rest_: what lines y.. take at least.
+    std::size_t lowerBound(int type, const std::uint8_t* prev, const std::uint8_t* cur) {
         const std::size_t uw = static_cast<std::size_t>(w_);
-        std::size_t n = type == kFliChunkByteDelta ? 4 : type == kFliChunkWordDelta ? 2 : 0;
         const bool known = prev && prev == lineCostsOf_;
-        int lines = 0;
+        rest_.assign(static_cast<std::size_t>(h_) + 1, 0);
         for (int y = 0; y < h_; ++y) {
             const std::uint8_t* a = prev ? prev + y * uw : nullptr;
             const std::uint8_t* b = cur + y * uw;
             const bool same = a && std::memcmp(a, b, uw) == 0;
+            std::size_t& line = rest_[static_cast<std::size_t>(y)];
             if (type == kFliChunkByteRun) {
-                n += same && known ? lineCosts_[static_cast<std::size_t>(y)] : byteRunBound(b, w_);
+                line = same && known ? lineCosts_[static_cast<std::size_t>(y)] : byteRunBound(b, w_);
             } else if (!same) {
-                ++lines;
                 if (type == kFliChunkByteDelta) {
                     const int e = changedEnd(a, b, w_);
-                    n += byteDeltaBound(a, b, firstDiff(a, b, 0, e), e);
+                    line = 1 + byteDeltaBound(a, b, firstDiff(a, b, 0, e), e);
                 } else {
-                    n += 2 + wordDeltaBound(a, b, w_ / 2) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
+                    line = wordDeltaBound(a, b, w_ / 2) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
                 }
             }
         }
-        if (type == kFliChunkByteDelta) {  // a count byte for each line from the first changed to the last
+        for (int y = h_; y-- > 0;) rest_[static_cast<std::size_t>(y)] += rest_[static_cast<std::size_t>(y) + 1];
+        std::size_t n = rest_[0] + (type == kFliChunkByteDelta ? 4 : type == kFliChunkWordDelta ? 2 : 0);
+        if (type == kFliChunkByteDelta) {  // a count byte also for unchanged lines between changed ones
             int first = 0, last = h_ - 1;
-            while (first < h_ && std::memcmp(prev + first * uw, cur + first * uw, uw) == 0) ++first;
-            while (last > first && std::memcmp(prev + last * uw, cur + last * uw, uw) == 0) --last;
-            n += static_cast<std::size_t>(last - first + 1);
+            while (first < h_ && rest_[static_cast<std::size_t>(first)] == rest_[static_cast<std::size_t>(first) + 1]) ++first;
+            while (last > first && rest_[static_cast<std::size_t>(last)] == rest_[static_cast<std::size_t>(last) + 1]) --last;
+            for (int y = first; y <= last; ++y) n += rest_[static_cast<std::size_t>(y)] == rest_[static_cast<std::size_t>(y) + 1];
         }
         return n;
     }
@@ -882,6 +915,7 @@ private:
     Planners pl_;
     std::vector<std::size_t> lineCosts_;  // byte-run bytes of each line of lineCostsOf_
     std::vector<std::uint8_t> changed_;
+    std::vector<std::size_t> rest_;       // see lowerBound
     const std::uint8_t* lineCostsOf_ = nullptr;
     Bytes scratch_[2];
     int held_ = -1;
