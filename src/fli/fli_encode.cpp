@@ -25,6 +25,12 @@ void put32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+// How many bytes of a nonZeroBytes mask are set (without a popcount instruction, which the
+// build does not assume).
+inline int countBytes(std::uint64_t m) { return static_cast<int>(((m >> 7) * 0x0101010101010101ull) >> 56); }
+// How many lanes of a nonZeroWords mask are set.
+inline int countWords(std::uint64_t m) { return static_cast<int>(((m >> 15) * 0x0001000100010001ull) >> 48); }
+
 inline std::uint64_t load64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
@@ -70,6 +76,35 @@ struct Packet {
     bool run;
 };
 
+// The packets of a line, in storage kept from line to line (grown, never shrunk, before each
+// plan): adding one is a store, not a call.
+class PacketList {
+public:
+    void clear() { n_ = 0; }
+    void reserve(std::size_t n) {
+        if (store_.size() < n) store_.resize(n);
+    }
+    void push_back(const Packet& p) { store_[n_++] = p; }
+    void assign(const PacketList& o) {
+        reserve(o.n_);
+        std::copy(o.begin(), o.end(), store_.begin());
+        n_ = o.n_;
+    }
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    const Packet* begin() const { return store_.data(); }
+    const Packet* end() const { return store_.data() + n_; }
+    Packet* begin() { return store_.data(); }
+    Packet* end() { return store_.data() + n_; }
+    Packet& operator[](std::size_t i) { return store_[i]; }
+    Packet& front() { return store_[0]; }
+    Packet& back() { return store_[n_ - 1]; }
+
+private:
+    std::vector<Packet> store_;
+    std::size_t n_ = 0;
+};
+
 template <class U>
 class LinePlanner {
 public:
@@ -94,7 +129,7 @@ public:
         }
         return solve(prev, cur, n, r, hi);
     }
-    const std::vector<Packet>& packets() const { return packets_; }
+    const PacketList& packets() const { return packets_; }
 
 private:
     static constexpr std::int64_t kInf = std::int64_t{1} << 60;
@@ -195,6 +230,7 @@ private:
             }
         }
         packets_.clear();
+        packets_.reserve(static_cast<std::size_t>(n));
         for (int j = n; j > 0;) {
             const int s = from_[j];
             const int before = readyFrom_[s];
@@ -208,7 +244,7 @@ private:
     std::vector<std::int64_t> best_, key_;
     std::vector<int> from_, readyFrom_, litQ_, skipQ_;
     std::vector<std::uint8_t> isRun_;
-    std::vector<Packet> packets_;
+    PacketList packets_;
 };
 
 // Scratch space of one encoder run.
@@ -216,7 +252,7 @@ struct Planners {
     LinePlanner<std::uint8_t> bytes;
     LinePlanner<std::uint16_t> words;
     std::vector<std::uint16_t> prevWords, curWords;
-    std::vector<Packet> packets;  // the plan of the line at hand, starts absolute
+    PacketList packets;  // the plan of the line at hand, starts absolute
     struct Step {                 // a stretch of equal pixels in the byte-run planner
         int start, len;
         bool closedFromOpen, openFromOpen;
@@ -242,7 +278,7 @@ struct Planners {
 // `gap` more units are skipped before its first packet. Returns its bytes.
 template <class U>
 std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int s, int e, int gap,
-                       const PacketRules& r, std::vector<Packet>& out) {
+                       const PacketRules& r, PacketList& out) {
     const std::int64_t cost = planner.plan(prev ? prev + s : nullptr, cur + s, e - s, r);
     for (const Packet& p : planner.packets()) out.push_back({p.skip, p.start + s, p.len, p.run});
     out[out.size() - planner.packets().size()].skip += gap;
@@ -261,9 +297,11 @@ std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int
 // and lines that would need more packets than their count byte holds go to the pixel planner.
 std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     const PacketRules& r = kByteRunRules;
-    std::vector<Packet>& out = pl.packets;
+    PacketList& out = pl.packets;
     out.clear();
-    pl.steps.clear();
+    out.reserve(static_cast<std::size_t>(w));
+    if (pl.steps.size() < static_cast<std::size_t>(w)) pl.steps.resize(static_cast<std::size_t>(w));
+    std::size_t steps = 0;
     struct State {
         int bytes, packets, room;
     };
@@ -325,7 +363,7 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
         }
         closed = c;
         open = o;
-        pl.steps.push_back(step);
+        pl.steps[steps++] = step;
         i = e;
     }
     std::int64_t cost = 0;
@@ -335,7 +373,7 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
         const State& end = inOpen ? open : closed;
         cost = end.bytes;
         if (end.packets > r.maxPackets) pixelPlan = true;
-        for (std::size_t k = pl.steps.size(); k-- > 0;) {
+        for (std::size_t k = steps; k-- > 0;) {
             Planners::Step& st = pl.steps[k];
             const bool wasOpen = inOpen;
             inOpen = wasOpen ? st.openFromOpen : st.closedFromOpen;
@@ -344,10 +382,10 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     }
     if (pixelPlan) {
         cost = pl.bytes.plan(nullptr, px, w, r);
-        out = pl.bytes.packets();
+        out.assign(pl.bytes.packets());
         return cost;
     }
-    for (std::size_t k = 0; k < pl.steps.size();) {
+    for (std::size_t k = 0; k < steps;) {
         const Planners::Step& st = pl.steps[k];
         if (!st.literal) {
             for (int at = st.start; at < st.start + st.len; at += r.maxRun)
@@ -356,8 +394,8 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
             continue;
         }
         const int from = st.start;
-        while (k < pl.steps.size() && pl.steps[k].literal) ++k;
-        const int to = k < pl.steps.size() ? pl.steps[k].start : w;
+        while (k < steps && pl.steps[k].literal) ++k;
+        const int to = k < steps ? pl.steps[k].start : w;
         for (int at = from; at < to; at += r.maxLiteral) out.push_back({0, at, std::min(r.maxLiteral, to - at), false});
     }
     return cost;
@@ -403,7 +441,7 @@ int changedEnd(const U* a, const U* b, int n) {
 // each starts as late as it may and still reaches furthest (a run over equal units reaches
 // further than one unit, for the same bytes). Returns their bytes.
 template <class U>
-std::int64_t bridge(const U* b, int& from, int to, const PacketRules& r, std::vector<Packet>& out) {
+std::int64_t bridge(const U* b, int& from, int to, const PacketRules& r, PacketList& out) {
     std::int64_t cost = 0;
     while (to - from > r.maxSkip) {
         const int last = from + r.maxSkip;  // the latest start
@@ -431,8 +469,9 @@ std::int64_t bridge(const U* b, int& from, int to, const PacketRules& r, std::ve
 // they are bridged as above, which may take a packet more than the fewest possible.
 template <class U>
 std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int n, const PacketRules& r,
-                           std::vector<Packet>& out) {
+                           PacketList& out) {
     out.clear();
+    out.reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(n / (r.maxSkip + 1)) + 2);
     const int lead = firstDiff(a, b, 0, n);
     std::int64_t cost = 0;
     int at = 0;  // where the last packet ended: the next skip counts from here
@@ -477,7 +516,7 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     return cost;
 }
 
-void putByteRunLine(const std::uint8_t* px, const std::vector<Packet>& packets, Bytes& out) {
+void putByteRunLine(const std::uint8_t* px, const PacketList& packets, Bytes& out) {
     out.push_back(static_cast<std::uint8_t>(packets.size()));
     for (const Packet& p : packets) {
         if (p.run) {
@@ -674,7 +713,7 @@ std::size_t byteRunBound(const std::uint8_t* b, int w) {
     for (; i < std::min(w, 2); ++i) ++n;
     for (; i + 8 <= w; i += 8) {
         const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2);
-        n += static_cast<std::size_t>(std::popcount(nonZeroBytes(x0 ^ x1) | nonZeroBytes(x1 ^ x2)));
+        n += static_cast<std::size_t>(countBytes(nonZeroBytes(x0 ^ x1) | nonZeroBytes(x1 ^ x2)));
     }
     for (; i < w; ++i) n += !(b[i] == b[i - 1] && b[i - 1] == b[i - 2]);
     return n;
@@ -704,9 +743,9 @@ std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int fro
         const std::uint64_t ch0 = nonZeroBytes(x0 ^ load64(a + i)), ch1 = nonZeroBytes(x1 ^ load64(a + i - 1)),
                             ch2 = nonZeroBytes(x2 ^ load64(a + i - 2));
         const std::uint64_t differs = nonZeroBytes(x0 ^ x1);
-        runs += static_cast<std::size_t>(std::popcount(ch0 & (differs | nonZeroBytes(x1 ^ x2) | nonZeroBytes(x2 ^ x3))));
+        runs += static_cast<std::size_t>(countBytes(ch0 & (differs | nonZeroBytes(x1 ^ x2) | nonZeroBytes(x2 ^ x3))));
         const std::uint64_t t = ch0 & differs, after = t & ~ch1;
-        starts += static_cast<std::size_t>(std::popcount(t) + std::popcount(after) + std::popcount(after & ~ch2));
+        starts += static_cast<std::size_t>(countBytes(t) + countBytes(after) + countBytes(after & ~ch2));
     }
     for (; i < n; ++i) one(i);
     return std::max(runs, starts);
@@ -734,9 +773,9 @@ std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int wor
         const std::uint64_t x0 = load64(p), x1 = load64(p - 2), x2 = load64(p - 4);
         const std::uint64_t ch0 = nonZeroWords(x0 ^ load64(q)), ch1 = nonZeroWords(x1 ^ load64(q - 2));
         const std::uint64_t differs = nonZeroWords(x0 ^ x1);
-        runs += static_cast<std::size_t>(std::popcount(ch0 & (differs | nonZeroWords(x1 ^ x2))));
+        runs += static_cast<std::size_t>(countWords(ch0 & (differs | nonZeroWords(x1 ^ x2))));
         const std::uint64_t t = ch0 & differs;
-        starts += static_cast<std::size_t>(std::popcount(t) + std::popcount(t & ~ch1));
+        starts += static_cast<std::size_t>(countWords(t) + countWords(t & ~ch1));
     }
     for (; i < words; ++i) one(i);
     return 2 + 2 * std::max(runs, starts);
