@@ -272,7 +272,9 @@ struct Planners {
 //  - In deltas, a stretch of unchanged units that one skip passes, longer than a packet header in
 //    bytes and not inside one run of equal units: a literal through it costs more than a new
 //    packet's header, and a packet that only writes unchanged units there can go.
-// Both keep the plan exactly as small (and of as few packets) as planning the whole line.
+// Both keep the plan exactly as small (and of as few packets) as planning the whole line. Byte
+// runs go further (planByteRunLine); deltas plan each piece with the planner above, and carry the
+// plan over unchanged stretches longer than one skip with packets of their own (bridge).
 
 // Appends the plan of units [s, e) of the line (planned on its own) to `out`, starts made absolute;
 // `gap` more units are skipped before its first packet. Returns its bytes.

@@ -460,6 +460,79 @@ TEST(FliEncode, LinesTakeTheFewestBytes) {
     }
 }
 
+// Wide lines: stretches of equal pixels around the lengths where runs split (127 .. 130, 254 ..
+// 257) and unchanged stretches longer than one skip passes. Byte-run lines still take the fewest
+// bytes. A delta line whose unchanged stretches are all within one skip does too; where one is
+// longer, the packets that carry the plan over it are chosen on their own, so the line may take
+// one such packet (a header and a unit) more than the fewest per long stretch, never less.
+TEST(FliEncode, WideLinesTakeTheFewestBytesOrBridgeLongStretches) {
+    std::mt19937 rng(5);
+    auto makeLine = [&rng](int w) {
+        std::vector<int> line;
+        while (static_cast<int>(line.size()) < w) {
+            static const int kLengths[] = {1, 2, 3, 4, 127, 128, 129, 130, 254, 255, 256, 257};
+            const int len = rng() % 3 ? 1 + static_cast<int>(rng() % 6) : kLengths[rng() % 12];
+            line.insert(line.end(), std::min(len, w - static_cast<int>(line.size())), static_cast<int>(rng() % 3));
+        }
+        return line;
+    };
+    for (int trial = 0; trial < 200; ++trial) {  // byte runs alone are quick to search
+        const std::vector<int> line = makeLine(100 + static_cast<int>(rng() % 300));
+        const Bytes px(line.begin(), line.end());
+        EXPECT_EQ(static_cast<int>(ByteRun(px, static_cast<int>(px.size())).size()),
+                  1 + FewestPacketBytes({}, line, 1, 1, 0, 128, 127))
+            << "trial " << trial;
+    }
+    for (int trial = 0; trial < 8; ++trial) {
+        const int w = 2 * (130 + static_cast<int>(rng() % 80));
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ", width " << w);
+        const std::vector<int> cur = makeLine(w);
+        std::vector<int> prev = cur;
+        for (int c = 1 + static_cast<int>(rng() % 3); c > 0; --c) {  // a few changed places
+            const int at = static_cast<int>(rng() % w), len = 1 + static_cast<int>(rng() % 12);
+            for (int x = at; x < std::min(w, at + len); ++x) prev[x] = (cur[x] + 1 + static_cast<int>(rng() % 2)) % 3;
+        }
+        Bytes frames(2 * static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x) {
+            frames[x] = static_cast<std::uint8_t>(prev[x]);
+            frames[w + x] = static_cast<std::uint8_t>(cur[x]);
+        }
+
+        Bytes run;
+        EncodeByteRunFrame(frames.data() + w, w, 1, run);
+        EXPECT_EQ(static_cast<int>(run.size()), 1 + FewestPacketBytes({}, cur, 1, 1, 0, 128, 127));
+
+        // Unchanged stretches before, between and after changes (the last one is never written).
+        auto longStretches = [](const std::vector<int>& a, const std::vector<int>& b, int maxSkip) {
+            int count = 0, from = 0;
+            for (int x = 0; x < static_cast<int>(a.size()); ++x)
+                if (a[x] != b[x]) {
+                    count += x - from > maxSkip;
+                    from = x + 1;
+                }
+            return count;
+        };
+        const Bytes bytes = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
+        const int fewest = FewestPacketBytes(prev, cur, 2, 1, 255, 127, 128);
+        const int got = static_cast<int>(DeltaPacketBytes(bytes, false));
+        EXPECT_GE(got, fewest);
+        EXPECT_LE(got, fewest + 3 * longStretches(prev, cur, 255));
+        EXPECT_EQ(DecodeBytes(bytes).FliPixels, frames);
+
+        std::vector<int> prevWords(w / 2), curWords(w / 2);
+        for (int i = 0; i < w / 2; ++i) {
+            prevWords[i] = prev[2 * i] | prev[2 * i + 1] << 8;
+            curWords[i] = cur[2 * i] | cur[2 * i + 1] << 8;
+        }
+        const Bytes wd = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::WordDeltaOnly);
+        const int fewestWords = FewestPacketBytes(prevWords, curWords, 2, 2, 127, 127, 128);
+        const int gotWords = static_cast<int>(DeltaPacketBytes(wd, true));
+        EXPECT_GE(gotWords, fewestWords);
+        EXPECT_LE(gotWords, fewestWords + 4 * longStretches(prevWords, curWords, 127));
+        EXPECT_EQ(DecodeBytes(wd).FliPixels, frames);
+    }
+}
+
 // Frame 1 may leave pixels unset (here a byte delta writes three pixels of line 2): they are
 // black, and a save writes the frame whole.
 TEST(FliEncode, PixelsFrameOneLeavesUnsetAreBlack) {
