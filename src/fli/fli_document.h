@@ -163,8 +163,8 @@ enum class FliFrameKinds {
 // chunk that sets every pixel (byte run, literal copy, or black); each later frame is the smallest
 // chunk `kinds` allows against the frame before, or a 16-byte empty frame when nothing changed.
 // Byte-run lines take the fewest bytes they can; so do delta lines, except that unchanged stretches
-// longer than one skip are crossed by packets chosen on their own (at most one packet more than
-// the fewest per such stretch); then the ring frame back to frame 1. speedMs
+// longer than one skip are crossed by packets chosen on their own, which may take a packet more
+// than the fewest there; then the ring frame back to frame 1. speedMs
 // goes into the header. Sizes must be 1..4096 and frameCount 1..65535 (else the result is empty).
 // `changes` (in frame order, as a load fills FliPalettes) are colours set from a later frame on:
 // that frame gets a palette chunk when they differ from those in effect, and the ring frame then
