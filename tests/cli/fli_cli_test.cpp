@@ -48,7 +48,7 @@ Palette256 Ramp(int step) {
 class FliCli : public testing::Test {
 protected:
     void SetUp() override {
-        // 3 frames of 5 x 4: a byte run, a word delta, an empty frame.
+        // 3 frames of 5 x 4: a literal frame (every pixel differs), a byte delta, an empty frame.
         for (int k = 0; k < 3; ++k)
             for (int i = 0; i < 20; ++i) frames.push_back(static_cast<std::uint8_t>(k == 0 ? i : (i == 7 ? 99 : i)));
         WriteAll(anim, EncodeFliAnimation(frames.data(), 5, 4, 3, Ramp(2)));
@@ -67,7 +67,7 @@ protected:
 TEST_F(FliCli, InfoPrintsSizesAndChunkKinds) {
     const CliRun r = Fli({"info", anim});
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(r.out, "Frames = 3\nWidth = 5\nHeight = 4\nchunk 4: 1\nchunk 7: 1\nchunk 15: 1\n");
+    EXPECT_EQ(r.out, "Frames = 3\nWidth = 5\nHeight = 4\nchunk 4: 1\nchunk 12: 1\nchunk 16: 1\n");
     EXPECT_EQ(r.err, "");
 
     const CliRun bad = Fli({"info", cut});
