@@ -16,11 +16,13 @@ static ExportSource FliSource(const FliContext& ctx) {
         s.current = ctx.FramePictures[static_cast<std::size_t>(n)];
     s.width = ctx.Fli.FliWidth;
     s.height = ctx.Fli.FliHeight;
-    const FliDocument& doc = ctx.Fli;
-    s.currentFrame = [&doc, n](const std::string& fileName) {
-        return std::vector<BmpExportFrame>{FliExportFrame(doc, n, fileName)};
+    // Of a damaged animation only the frames read whole are written; a message then names the damage.
+    s.currentFrame = [ctx, n](const std::string& fileName) {
+        if (!ctx.Fli.frameRead(n)) return std::vector<BmpExportFrame>{};
+        return std::vector<BmpExportFrame>{FliExportFrame(ctx.Fli, n, fileName)};
     };
-    s.allFrames = [&doc] { return FliExportFrames(doc); };
+    s.allFrames = [ctx] { return FliExportFrames(ctx.Fli); };
+    s.leftOut = [ctx, n](bool all) { return QString::fromStdString(FliExportDamageText(ctx.Fli, all ? 0 : n)); };
     return s;
 }
 
