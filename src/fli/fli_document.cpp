@@ -80,7 +80,7 @@ Result<void> ReadFliHeader(FliDocument& doc) {
     doc.FliFrameCount = frames;
     doc.FliWidth = w;
     doc.FliHeight = h;
-    return {);
+    return {};
 }
 
 namespace {

@@ -22,7 +22,7 @@ void SaveFliWindow::saveClicked() {
     if (!target) return;
     const QFileInfo info(*target);
     // Frames that could not be read are black in memory; written out they would pass for whole.
-    if (const std::string damage = FliSaveDamageText(state_.Fli); !damage.empty()) {
+    if (const std::string damage = FliSaveDamageText(ctx_.Fli); !damage.empty()) {
         const auto answer = ShowMessage(this, QMessageBox::Question, "Save FLI File",
                                         "This animation was loaded with damage: " + QString::fromStdString(damage) +
                                             ".\n\nSave it all the same?",
