@@ -227,15 +227,20 @@ class ColourCache {
 public:
     static constexpr int kBits = 16;
     ColourCache() : keys_(std::size_t{1} << kBits, kEmpty), values_(std::size_t{1} << kBits) {}
-    // The slot for key; `hit` tells whether it holds key's value already.
-    Value& slot(std::uint32_t key, bool& hit) {
-        const std::size_t at = (key * 2654435761u) >> (32 - kBits);
-        hit = keys_[at] == key;
-        if (!hit) keys_[at] = key;
+    // The value kept for key, if it is still kept.
+    Value* find(std::uint32_t key) {
+        const std::size_t at = Slot(key);
+        return keys_[at] == key ? &values_[at] : nullptr;
+    }
+    // Where key's value goes (it pushes out whatever colour had the slot).
+    Value& claim(std::uint32_t key) {
+        const std::size_t at = Slot(key);
+        keys_[at] = key;
         return values_[at];
     }
 
 private:
+    static std::size_t Slot(std::uint32_t key) { return (key * 2654435761u) >> (32 - kBits); }
     // A key with alpha 0 never reaches the cache (such pixels take the transparent index).
     static constexpr std::uint32_t kEmpty = 0;
     std::vector<std::uint32_t> keys_;
@@ -247,21 +252,59 @@ private:
 constexpr int kMixSize = 16;
 using Mix = std::array<std::uint8_t, kMixSize>;
 
-Mix MakeMix(const PaletteMatcher& m, const Linear& c) {
-    Mix mix{};
-    Linear err{};
-    for (int i = 0; i < kMixSize; ++i) {
-        const Linear t = {std::clamp(c.r + err.r, 0.0f, 1.0f), std::clamp(c.g + err.g, 0.0f, 1.0f),
-                          std::clamp(c.b + err.b, 0.0f, 1.0f)};
-        const int k = m.nearest(LinearToOklab(t));
-        mix[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(k);
-        const Linear& p = m.linear(k);
-        err.r += c.r - p.r;
-        err.g += c.g - p.g;
-        err.b += c.b - p.b;
+// Darkest first; of equal lightness, in the order found. A mix holds only a few entries, so
+// they are sorted once each and then written out as many times as they came.
+void SortMix(const PaletteMatcher& m, Mix& mix) {
+    std::uint8_t entry[kMixSize], count[kMixSize] = {};
+    std::size_t distinct = 0;
+    for (const std::uint8_t k : mix) {
+        std::size_t at = 0;
+        while (at < distinct && entry[at] != k) ++at;
+        if (at == distinct) entry[distinct++] = k;
+        ++count[at];
     }
-    std::stable_sort(mix.begin(), mix.end(), [&m](std::uint8_t x, std::uint8_t y) { return m.lab(x).L < m.lab(y).L; });
-    return mix;
+    for (std::size_t i = 1; i < distinct; ++i)
+        for (std::size_t k = i; k > 0 && m.lab(entry[k]).L <= m.lab(entry[k - 1]).L; --k) {
+            if (m.lab(entry[k]).L == m.lab(entry[k - 1]).L) {
+                // Two entries of one lightness stay interleaved as found.
+                std::stable_sort(mix.begin(), mix.end(), [&m](std::uint8_t x, std::uint8_t y) { return m.lab(x).L < m.lab(y).L; });
+                return;
+            }
+            std::swap(entry[k], entry[k - 1]);
+            std::swap(count[k], count[k - 1]);
+        }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < distinct; ++i)
+        for (std::uint8_t c = 0; c < count[i]; ++c) mix[out++] = entry[i];
+}
+
+// The mixes of many colours at once: the rounds run side by side for all of them, so that the
+// colours go to OKLab several at a time and the searches of different colours overlap. A colour
+// gets the same mix whatever others it comes with.
+void MakeMixes(const PaletteMatcher& m, const std::vector<Linear>& colours, std::vector<Mix>& mixes) {
+    const std::size_t n = colours.size();
+    mixes.resize(n);
+    std::vector<Linear> err(n);
+    std::vector<float> tr(n), tg(n), tb(n);
+    for (std::size_t i = 0; i < kMixSize; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            const Linear& c = colours[j];
+            tr[j] = std::clamp(c.r + err[j].r, 0.0f, 1.0f);
+            tg[j] = std::clamp(c.g + err[j].g, 0.0f, 1.0f);
+            tb[j] = std::clamp(c.b + err[j].b, 0.0f, 1.0f);
+        }
+        LinearToOklabInPlace(tr.data(), tg.data(), tb.data(), n);
+        for (std::size_t j = 0; j < n; ++j) {
+            const int k = m.nearest({tr[j], tg[j], tb[j]});
+            mixes[j][i] = static_cast<std::uint8_t>(k);
+            const Linear& c = colours[j];
+            const Linear& p = m.linear(k);
+            err[j].r += c.r - p.r;
+            err[j].g += c.g - p.g;
+            err[j].b += c.b - p.b;
+        }
+    }
+    for (Mix& mix : mixes) SortMix(m, mix);
 }
 
 constexpr std::uint8_t kBayer8[8][8] = {
@@ -328,21 +371,49 @@ void MapNearest(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRgb
 void MapOrdered(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRgba, const Bytes* prevOut, Bytes& out,
                 int w, std::uint8_t transparent, ColourCache<Mix>& cache) {
     const std::size_t n = out.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    const auto width = static_cast<std::size_t>(w);
+    auto keeps = [&](std::size_t i) {  // transparent, or as in the frame before
         const std::uint8_t* px = rgba.data() + i * 4;
         if (px[3] < kHalfTransparent) {
             out[i] = transparent;
-            continue;
+            return true;
         }
         if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) {
             out[i] = (*prevOut)[i];
-            continue;
+            return true;
         }
-        bool hit = false;
-        Mix& mix = cache.slot(Key(px), hit);
-        if (!hit) mix = MakeMix(m, OverBlack(px));
-        const std::size_t x = i % static_cast<std::size_t>(w), y = i / static_cast<std::size_t>(w);
-        out[i] = mix[kBayer8[y & 7][x & 7] * kMixSize / 64];
+        return false;
+    };
+    std::vector<std::uint32_t> keys;
+    std::vector<Linear> colours;
+    std::vector<Mix> mixes;
+    for (std::size_t first = 0; first < n; first += kRun) {
+        const std::size_t end = std::min(n, first + kRun);
+        // The colours of the run that have no mix yet, made together.
+        keys.clear();
+        colours.clear();
+        for (std::size_t i = first; i < end; ++i) {
+            if (keeps(i)) continue;
+            const std::uint32_t key = Key(rgba.data() + i * 4);
+            if (cache.find(key) || (!keys.empty() && keys.back() == key)) continue;
+            keys.push_back(key);
+            colours.push_back(OverBlack(rgba.data() + i * 4));
+        }
+        MakeMixes(m, colours, mixes);
+        for (std::size_t j = 0; j < keys.size(); ++j) cache.claim(keys[j]) = mixes[j];
+        for (std::size_t i = first; i < end; ++i) {
+            if (keeps(i)) continue;
+            const std::uint8_t* px = rgba.data() + i * 4;
+            const std::uint32_t key = Key(px);
+            const Mix* mix = cache.find(key);
+            if (!mix) {  // pushed out by another colour of the run
+                colours.assign(1, OverBlack(px));
+                MakeMixes(m, colours, mixes);
+                mix = &(cache.claim(key) = mixes[0]);
+            }
+            const std::size_t x = i % width, y = i / width;
+            out[i] = (*mix)[kBayer8[y & 7][x & 7] * kMixSize / 64];
+        }
     }
 }
 

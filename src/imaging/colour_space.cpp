@@ -40,6 +40,15 @@ struct Lanes<float> {
     static Int ToInt(float v) { return static_cast<Int>(v); }
     static Int Positive(Int v) { return v > 0 ? -1 : 0; }
 };
+typedef float Float4 __attribute__((vector_size(4 * sizeof(float))));
+typedef std::int32_t Int4 __attribute__((vector_size(4 * sizeof(std::int32_t))));
+template <>
+struct Lanes<Float4> {
+    using Int = Int4;
+    static Float4 ToFloat(Int v) { return __builtin_convertvector(v, Float4); }
+    static Int ToInt(Float4 v) { return __builtin_convertvector(v, Int4); }
+    static Int Positive(Int v) { return v > 0; }
+};
 constexpr int kBatch = 8;
 typedef float FloatBatch __attribute__((vector_size(kBatch * sizeof(float))));
 typedef std::int32_t IntBatch __attribute__((vector_size(kBatch * sizeof(std::int32_t))));
@@ -104,12 +113,26 @@ PW_VECTOR_CLONES void OklabBatches(float* __restrict r, float* __restrict g, flo
 
 }  // namespace
 
-void OklabCubeRoots(const Linear& c, float out[3]) { CubeRoots<float>(c.r, c.g, c.b, out[0], out[1], out[2]); }
+// One colour: l, m and s side by side in one vector, each lane computed as ToOklab computes it
+// (x - k * y is x + (-k) * y to the last bit).
+inline Float4 CubeRootsOf(const Linear& c) {
+    const Float4 lms = (Float4{0.4122214708f, 0.2119034982f, 0.0883024619f, 0} * c.r +
+                        Float4{0.5363325363f, 0.6806995451f, 0.2817188376f, 0} * c.g) +
+                       Float4{0.0514459929f, 0.1073969566f, 0.6299787005f, 0} * c.b;
+    return CubeRoot<Float4>(lms);
+}
+
+void OklabCubeRoots(const Linear& c, float out[3]) {
+    const Float4 roots = CubeRootsOf(c);
+    out[0] = roots[0], out[1] = roots[1], out[2] = roots[2];
+}
 
 Lab LinearToOklab(const Linear& c) {
-    Lab out;
-    ToOklab<float>(c.r, c.g, c.b, out.L, out.a, out.b);
-    return out;
+    const Float4 roots = CubeRootsOf(c);
+    const Float4 lab = (Float4{0.2104542553f, 1.9779984951f, 0.0259040371f, 0} * roots[0] +
+                        Float4{0.7936177850f, -2.4285922050f, 0.7827717662f, 0} * roots[1]) +
+                       Float4{-0.0040720468f, 0.4505937099f, -0.8086757660f, 0} * roots[2];
+    return {lab[0], lab[1], lab[2]};
 }
 
 void LinearToOklabInPlace(float* r, float* g, float* b, std::size_t n) {
