@@ -14,7 +14,11 @@ static ImportTarget FliTarget(AppState& state, int palette) {
         t.current = state.FramePictures[static_cast<std::size_t>(n)];
     t.width = state.Fli.FliWidth;
     t.height = state.Fli.FliHeight;
-    t.copy = [&state, n](const Bytes& file) { return ImportBmpIntoFliFrame(state.Fli, n, file); };
+    if (const std::uint8_t* data = state.Fli.frame(n)) t.currentIndices.assign(data, data + state.Fli.frameBytes());
+    t.colours = PaletteColourTable(state.Palettes, palette);
+    t.copy = [&state, n](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
+        return ImportPictureIntoFliFrame(state.Fli, n, file, colours, options);
+    };
     t.rebuildPicture = [&state, n, palette] {
         if (n >= 1 && static_cast<std::size_t>(n) < state.FramePictures.size())
             state.FramePictures[static_cast<std::size_t>(n)] =
