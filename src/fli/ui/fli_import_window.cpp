@@ -14,8 +14,12 @@ static ImportTarget FliTarget(const FliContext& ctx, int palette) {
         t.current = ctx.FramePictures[static_cast<std::size_t>(n)];
     t.width = ctx.Fli.FliWidth;
     t.height = ctx.Fli.FliHeight;
+    if (const std::uint8_t* data = ctx.Fli.frame(n)) t.currentIndices.assign(data, data + ctx.Fli.frameBytes());
+    t.colours = PaletteColourTable(ctx.Palettes, palette);
     FliDocument& doc = ctx.Fli;
-    t.copy = [&doc, n](const Bytes& file) { return ImportBmpIntoFliFrame(doc, n, file); };
+    t.copy = [&doc, n](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
+        return ImportPictureIntoFliFrame(doc, n, file, colours, options);
+    };
     t.rebuildPicture = [ctx, n, palette] {
         if (n >= 1 && static_cast<std::size_t>(n) < ctx.FramePictures.size())
             ctx.FramePictures[static_cast<std::size_t>(n)] =

@@ -15,8 +15,13 @@ static ImportTarget PixTarget(const PixContext& ctx, int palette) {
         t.width = ctx.Pix.FrameWidths[static_cast<std::size_t>(k)];
         t.height = ctx.Pix.FrameHeights[static_cast<std::size_t>(k)];
     }
+    if (const std::uint8_t* data = FramePixelData(ctx.Pix, k))
+        t.currentIndices.assign(data, data + static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height));
+    t.colours = PaletteColourTable(ctx.Palettes, palette);
     PixDocument& doc = ctx.Pix;
-    t.copy = [&doc, k](const Bytes& file) { return ImportBmpIntoPixFrame(doc, k, file); };
+    t.copy = [&doc, k](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
+        return ImportPictureIntoPixFrame(doc, k, file, colours, options);
+    };
     t.rebuildPicture = [ctx, k, palette] {
         if (k >= 1 && static_cast<std::size_t>(k) < ctx.FramePictures.size())
             ctx.FramePictures[static_cast<std::size_t>(k)] =
