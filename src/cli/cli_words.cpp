@@ -1,5 +1,7 @@
 #include "cli/cli_words.h"
 
+#include <algorithm>
+
 namespace pw {
 
 Words SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
@@ -21,6 +23,15 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t from, const s
         }
     }
     return w;
+}
+
+bool TakeFlag(std::vector<std::string>& args, std::size_t from, const std::string& flag) {
+    if (from >= args.size()) return false;
+    const auto first = args.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto end = std::remove(first, args.end(), flag);
+    const bool found = end != args.end();
+    args.erase(end, args.end());
+    return found;
 }
 
 std::string Option(const Words& w, const std::string& name, const std::string& fallback) {

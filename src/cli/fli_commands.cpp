@@ -2,6 +2,8 @@
 
 #include "cli/cli_words.h"
 #include "cli/bmp_commands.h"
+#include "cli/json_text.h"
+#include "cli/progress.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +21,7 @@ namespace pw {
 namespace {
 
 const char* kFliUsage =
-    "usage: pitwright-cli fli info FILE\n"
+    "usage: pitwright-cli fli info FILE [--json]\n"
     "       pitwright-cli fli frames FILE OUT.raw\n"
     "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
     "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
@@ -32,6 +34,7 @@ int Usage(const std::string& why) {
 }
 
 int Fail(const std::string& why) {
+    EndProgressLine();
     std::cerr << "pitwright-cli: " << why << "\n";
     return 1;
 }
@@ -60,18 +63,38 @@ std::string DefaultPaletteFile() {
     return (exe.parent_path() / "pitwr.dat").string();
 }
 
+// The facts of the text listing as one JSON object, for scripts.
+void PrintInfoJson(const std::string& path, const FliDocument& doc, const FliDecodeReport& report) {
+    std::cout << "{\"file\": " << JsonString(path) << ", \"frames\": " << doc.FliFrameCount
+              << ", \"width\": " << doc.FliWidth << ", \"height\": " << doc.FliHeight << ", \"chunks\": [";
+    bool first = true;
+    for (const auto& [type, count] : doc.FliChunkCounts) {
+        std::cout << (first ? "" : ", ") << "{\"type\": " << type << ", \"count\": " << count << "}";
+        first = false;
+    }
+    std::cout << "], \"damaged\": " << (report.damaged ? "true" : "false")
+              << ", \"problem\": " << (report.problem.empty() ? "null" : JsonString(report.problem)) << "}\n"
+              << std::flush;
+}
+
 int Info(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {});
+    std::vector<std::string> rest = args;
+    const bool json = TakeFlag(rest, 1, "--json");
+    const Words w = SplitWords(rest, 1, {});
     if (!w.error.empty()) return Usage(w.error);
     const std::vector<std::string>& pos = w.positional;
     if (pos.size() != 1) return Usage("info takes one FILE");
     FliDocument doc;
     FliDecodeReport report;
     if (int rc = Load(pos[0], doc, report)) return rc;
-    std::cout << "Frames = " << doc.FliFrameCount << "\nWidth = " << doc.FliWidth << "\nHeight = " << doc.FliHeight
-              << '\n';
-    for (const auto& [type, count] : doc.FliChunkCounts) std::cout << "chunk " << type << ": " << count << '\n';
-    std::cout << std::flush;
+    if (json) {
+        PrintInfoJson(pos[0], doc, report);
+    } else {
+        std::cout << "Frames = " << doc.FliFrameCount << "\nWidth = " << doc.FliWidth << "\nHeight = " << doc.FliHeight
+                  << '\n';
+        for (const auto& [type, count] : doc.FliChunkCounts) std::cout << "chunk " << type << ": " << count << '\n';
+        std::cout << std::flush;
+    }
     if (report.damaged) return Fail(pos[0] + ": " + report.problem);
     return 0;
 }
@@ -171,7 +194,9 @@ int Build(const std::vector<std::string>& args) {
     Bytes frames;
     Palette256 colours{};
     int w = 0, h = 0;
+    ProgressBar bar("Reading pictures", static_cast<std::uint64_t>(count));
     for (int i = 1; i <= count; ++i) {
+        bar.update(static_cast<std::uint64_t>(i - 1));
         const std::string& path = pos[static_cast<std::size_t>(i)];
         ReadResult read = ReadWholeFile(path, kMaxBmpFileBytes);
         if (!read.ok()) return Fail(read.error);
@@ -196,8 +221,11 @@ int Build(const std::vector<std::string>& args) {
         frames.insert(frames.end(), img.pixels.begin(), img.pixels.end());
     }
 
+    bar.restart("Encoding frames", static_cast<std::uint64_t>(count));
     FliDocument doc;
-    doc.FliBytes = EncodeFliAnimation(frames.data(), w, h, count, colours, speed);
+    doc.FliBytes = EncodeFliAnimation(frames.data(), w, h, count, colours, speed, {},
+                                      [&bar](int done) { bar.update(static_cast<std::uint64_t>(done)); });
+    bar.finish();
     if (doc.FliBytes.empty() || doc.FliBytes.size() > 0x7FFFFFFFu) return Fail("the animation is too large to be written");
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
     std::error_code ec;

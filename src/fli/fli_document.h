@@ -157,10 +157,11 @@ SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool m
 // frame 1. speedMs goes into the header. Sizes must be 1..4096 and frameCount 1..65535 (else the
 // result is empty). `changes` (in frame order, as a load fills FliPalettes) are colours set from
 // a later frame on: that frame gets a palette chunk when they differ from those in effect, and
-// the ring frame then sets `palette` again.
+// the ring frame then sets `palette` again. `progress` hears the number of frames encoded so far.
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
                          const Palette256& palette, std::uint32_t speedMs = 70,
-                         const std::vector<FliPalette>& changes = {});
+                         const std::vector<FliPalette>& changes = {},
+                         const std::function<void(int framesDone)>& progress = {});
 
 // Byte-run data of one frame (every line: packet count byte, then run and literal packets
 // covering exactly `width` pixels; counts fit their byte). Appended to `out`.

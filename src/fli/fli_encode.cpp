@@ -314,7 +314,8 @@ std::optional<LoadError> EncodeFliDocument(FliDocument& doc) {
 }
 
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
-                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes) {
+                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes,
+                         const std::function<void(int framesDone)>& progress) {
     if (!frames || width < 1 || width > kMaxFliSide || height < 1 || height > kMaxFliSide || frameCount < 1 ||
         frameCount > 0xFFFF)
         return {};
@@ -339,6 +340,7 @@ Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int 
         if (set && *set == *shown) set = nullptr;
         if (set) shown = set;
         putDeltaFrame(out, frames + (k - 1) * fb, frames + k * fb, width, height, delta, data, set);
+        if (progress) progress(k + 1);
     }
     // The ring frame takes the last frame back to the first, so players can loop smoothly.
     putDeltaFrame(out, frames + (frameCount - 1) * fb, frames, width, height, delta, data,
