@@ -1,6 +1,10 @@
 #include "fli/ui/fli_ed_window.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +25,7 @@
 #include "pix/ui/button_art.h"
 #include "pix/ui/pix_ed_window.h"  // PagedFirstFrame: the same paging rules
 #include "shell/paths.h"
+#include "shell/ui/file_drop.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -75,6 +80,7 @@ FliEdWindow::FliEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
 
     buildControls();
     buildMenus();
+    setAcceptDrops(true);
 
     // An editor entered again starts without a document. The pictures of an earlier animation
     // go first, since they read its decoded bytes.
@@ -156,7 +162,7 @@ void FliEdWindow::buildControls() {
     connect(buttons[0], &QPushButton::clicked, this, &FliEdWindow::cmdLoad);
     connect(buttons[1], &QPushButton::clicked, this, &FliEdWindow::cmdSave);
     connect(buttons[2], &QPushButton::clicked, this, &FliEdWindow::cmdExport);
-    connect(buttons[3], &QPushButton::clicked, this, &FliEdWindow::cmdImport);
+    connect(buttons[3], &QPushButton::clicked, this, [this] { cmdImport(); });
 
     struct Detail {
         const char* label;
@@ -257,7 +263,7 @@ void FliEdWindow::buildMenus() {
     connect(mnuLoad, &QAction::triggered, this, &FliEdWindow::cmdLoad);
     connect(mnu_Save, &QAction::triggered, this, &FliEdWindow::cmdSave);
     connect(mnu_export, &QAction::triggered, this, &FliEdWindow::cmdExport);
-    connect(mnu_import, &QAction::triggered, this, &FliEdWindow::cmdImport);
+    connect(mnu_import, &QAction::triggered, this, [this] { cmdImport(); });
 }
 
 // --- palette ---
@@ -274,10 +280,74 @@ void FliEdWindow::paletteChosen(int option) {
 
 void FliEdWindow::stopAnimation() { AnimTimer->stop(); }
 
-void FliEdWindow::cmdLoad() {
+void FliEdWindow::cmdLoad() { runLoad({}); }
+
+void FliEdWindow::loadFile(const QString& path) { runLoad(path); }
+
+// The Load command, or (with a path) the same dialog loading a file handed over.
+void FliEdWindow::runLoad(const QString& path) {
     stopAnimation();
     LoadFliWindow dialog(state_, *this);
+    if (!path.isEmpty()) dialog.loadAtOnce(path);
     dialog.exec();
+}
+
+// --- files dropped on the window ---
+
+int FliEdWindow::thumbnailSlotAt(QPoint pos) const {
+    for (int s = 0; s < kFliThumbSlots; ++s) {
+        const ThumbView* t = ThumbNail[static_cast<std::size_t>(s)];
+        const int n = frameInSlot(s);
+        if (t->isHidden() || n < 1 || n > state_.Fli.FliFrameCount) continue;
+        if (t->rect().contains(t->mapFrom(this, pos))) return s;
+    }
+    return -1;
+}
+
+int FliEdWindow::dropAction(const QString& path, QPoint pos) const {
+    if (path.isEmpty()) return 0;
+    if (IsPictureFile(path)) return thumbnailSlotAt(pos) >= 0 ? 2 : 0;
+    if (IsFliContent(path.toStdString()) || path.endsWith(".fli", Qt::CaseInsensitive) ||
+        path.endsWith(".flc", Qt::CaseInsensitive))
+        return 1;
+    return 0;
+}
+
+void FliEdWindow::dragEnterEvent(QDragEnterEvent* e) {
+    const QString path = DroppedFile(e->mimeData());
+    if (!path.isEmpty() && (IsPictureFile(path) || dropAction(path, e->position().toPoint()) == 1))
+        e->acceptProposedAction();
+}
+
+void FliEdWindow::dragMoveEvent(QDragMoveEvent* e) {
+    if (dropAction(DroppedFile(e->mimeData()), e->position().toPoint()) != 0) e->acceptProposedAction();
+    else e->ignore();
+}
+
+void FliEdWindow::dropEvent(QDropEvent* e) {
+    const QString path = DroppedFile(e->mimeData());
+    const QPoint pos = e->position().toPoint();
+    const int action = dropAction(path, pos);
+    if (action == 0) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    // The drag's source waits for the drop to return: the dialogs open from the event loop.
+    if (action == 1) {
+        QTimer::singleShot(0, this, [this, path] {
+            if (unsavedEdits_ && state_.Fli.FliFrameCount > 0 &&
+                !ConfirmDiscardEdits(this, "Load FLI File", QFileInfo(QString::fromStdString(state_.Fli.FliFilePath)).fileName()))
+                return;
+            runLoad(path);
+        });
+    } else {
+        const int slot = thumbnailSlotAt(pos);
+        QTimer::singleShot(0, this, [this, slot, path] {
+            thumbnailClicked(slot);
+            if (state_.Fli.FliCurrentFrame == frameInSlot(slot)) cmdImport(path);
+        });
+    }
 }
 
 void FliEdWindow::showLoadedFile() {
@@ -285,6 +355,7 @@ void FliEdWindow::showLoadedFile() {
     // Steps of the animation that was on show mean nothing to the new one.
     history_.clear();
     ShowUndoRedo(Menus, history_);
+    unsavedEdits_ = false;
     TotalFramesCaption->setText("Total Frames = " + QString::number(doc.FliFrameCount));
     InfoBox[1]->setText(QString::number(doc.FliWidth));
     InfoBox[2]->setText(QString::number(doc.FliHeight));
@@ -301,7 +372,7 @@ void FliEdWindow::cmdSave() {
     stopAnimation();
     if (state_.Fli.FliFrameCount == 0) return;
     SaveFliWindow dialog(state_, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) unsavedEdits_ = false;
 }
 
 void FliEdWindow::cmdExport() {
@@ -311,7 +382,7 @@ void FliEdWindow::cmdExport() {
     dialog.exec();
 }
 
-void FliEdWindow::cmdImport() {
+void FliEdWindow::cmdImport(const QString& picture) {
     stopAnimation();
     if (state_.Fli.FliFrameCount == 0) return;
     const int n = state_.Fli.FliCurrentFrame;
@@ -319,11 +390,13 @@ void FliEdWindow::cmdImport() {
     const int w = state_.Fli.FliWidth, h = state_.Fli.FliHeight;
     const Bytes before = data ? Bytes(data, data + state_.Fli.frameBytes()) : Bytes();
     FliImportWindow dialog(state_, palette_, this);
+    if (!picture.isEmpty()) dialog.choosePicture(picture);
     if (dialog.exec() != QDialog::Accepted) return;
     if (const std::uint8_t* after = state_.Fli.frame(n); after && !before.empty()) {
         EditStep step = DiffFrames(before.data(), after, static_cast<std::size_t>(w), w, h);
         step.label = "Import";
         step.frame = n;
+        if (step.w > 0 && step.h > 0) unsavedEdits_ = true;
         history_.push(std::move(step));
         ShowUndoRedo(Menus, history_);
     }
@@ -447,6 +520,7 @@ void FliEdWindow::applyStep(const EditStep& step, bool undo) {
     FliDocument& doc = state_.Fli;
     std::uint8_t* data = doc.frame(step.frame);
     if (!data || static_cast<std::size_t>(step.frame) >= state_.FramePictures.size()) return;
+    unsavedEdits_ = true;
     stopAnimation();
     WaitCursor wait;
     if (!ApplyStep(step, undo, data, static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight)) return;

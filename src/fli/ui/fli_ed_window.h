@@ -55,7 +55,24 @@ public:
     // A fresh, empty history with these bounds (a load clears it too).
     void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = EditHistory::kDefaultBytes);
 
+    // Loads a file handed to the program (its command line, or a drop) through the Load FLI File
+    // dialog, which opens on it and runs its OK at once.
+    void loadFile(const QString& path);
+    // Imports made since the animation was loaded or saved last.
+    bool hasUnsavedEdits() const { return unsavedEdits_; }
+
+protected:
+    // An FLI or FLC file dropped on the window loads (asking first when imports would be lost); a
+    // BMP or PNG picture dropped on a thumbnail opens the import dialog for that frame with it.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
 private:
+    int thumbnailSlotAt(QPoint pos) const;
+    // What a drop of `path` at pos would do: 1 load, 2 import into the frame there, 0 nothing.
+    int dropAction(const QString& path, QPoint pos) const;
+    void runLoad(const QString& path);
     void buildControls();
     void buildMenus();
     void paletteChosen(int option);
@@ -63,7 +80,7 @@ private:
     void cmdLoad();
     void cmdSave();
     void cmdExport();
-    void cmdImport();
+    void cmdImport(const QString& picture = {});
     void refreshAfterImport();
     void refreshFrame(int n);
     void applyStep(const EditStep& step, bool undo);
@@ -77,6 +94,7 @@ private:
     int frameInSlot(int slot) const;
 
     AppState& state_;
+    bool unsavedEdits_ = false;
     ColourTable colourTables_[2];
     int palette_ = kMenuPalette;  // the game palette the pictures are shown in
 

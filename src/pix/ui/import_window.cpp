@@ -1,5 +1,9 @@
 #include "pix/ui/import_window.h"
 
+#include <QFileInfo>
+
+#include <QTimer>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -216,11 +220,23 @@ void ImportWindow::showEvent(QShowEvent* e) {
     if (!centred_) {
         centred_ = true;
         CentreOnScreen(this);
+        // From the event loop, so that a message about the picture stands over the dialog.
+        if (!handedOver_.isEmpty()) QTimer::singleShot(0, this, [this] { choose(handedOver_); });
     }
 }
 
-void ImportWindow::fileClicked(const QString& name) {
-    ChosenBmpPath = panes_->join(name);
+void ImportWindow::choosePicture(const QString& path) {
+    const QFileInfo info(path);
+    panes_->setStart(info.absolutePath());
+    handedOver_ = info.absoluteFilePath();
+    const auto items = panes_->file->findItems(info.fileName(), Qt::MatchExactly);
+    if (!items.isEmpty()) panes_->file->setCurrentItem(items.first());
+}
+
+void ImportWindow::fileClicked(const QString& name) { choose(panes_->join(name)); }
+
+void ImportWindow::choose(const QString& path) {
+    ChosenBmpPath = path;
     QImage picture;
     const ReadResult read = ReadWholeFile(ChosenBmpPath.toStdString(), kMaxBmpFileBytes);
     if (read.ok())

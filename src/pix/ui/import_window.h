@@ -61,6 +61,9 @@ public:
     ImportWindow(AppState& state, int palette, QWidget* parent);
 
     QString chosenPath() const { return ChosenBmpPath; }
+    // A picture handed over (dropped on the frame's thumbnail): the panes go to its directory and,
+    // once the dialog shows, it is chosen as a click on it in the file list would choose it.
+    void choosePicture(const QString& path);
 
 protected:
     ImportWindow(AppState& state, ImportTarget target, QWidget* parent);
@@ -69,6 +72,7 @@ protected:
 private:
     void build();
     void fileClicked(const QString& name);
+    void choose(const QString& path);
     void okClicked();
 
     AppState& state_;
@@ -83,6 +87,7 @@ private:
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
     QString ChosenBmpPath;
+    QString handedOver_;  // choosePicture's path, chosen when the dialog first shows
     bool centred_ = false;
 };
 

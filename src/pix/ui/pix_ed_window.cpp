@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +27,7 @@
 #include "pix/ui/save_pix_window.h"
 #include "shell/paths.h"
 #include "shell/ui/editor_menus.h"
+#include "shell/ui/file_drop.h"
 #include "app/navigator.h"
 #include "shell/ui/services.h"
 
@@ -112,6 +117,7 @@ PixEdWindow::PixEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
 
     buildControls();
     buildMenus();
+    setAcceptDrops(true);
 
     // The window opens with the palette the settings name, race unless they say menu.
     const int n = state_.Settings.PixPalette == kMenuPalette ? kMenuPalette : kRacePalette;
@@ -214,7 +220,7 @@ void PixEdWindow::buildControls() {
     connect(buttons[0], &QPushButton::clicked, this, &PixEdWindow::cmdLoad);
     connect(buttons[1], &QPushButton::clicked, this, &PixEdWindow::cmdSave);
     connect(buttons[2], &QPushButton::clicked, this, &PixEdWindow::cmdExport);
-    connect(buttons[3], &QPushButton::clicked, this, &PixEdWindow::cmdImport);
+    connect(buttons[3], &QPushButton::clicked, this, [this] { cmdImport(); });
 
     cmd_FullScreen = MakeButton(w, "Full Screen", QRect(6, 282, 178, 24), "cmd_FullScreen");
     cmd_FullScreen->setEnabled(false);
@@ -355,24 +361,91 @@ void PixEdWindow::buildMenus() {
     m.file->insertSeparator(m.exitAction);
     connect(loadAction_, &QAction::triggered, this, &PixEdWindow::cmdLoad);
     connect(saveAction_, &QAction::triggered, this, &PixEdWindow::cmdSave);
-    connect(importAction_, &QAction::triggered, this, &PixEdWindow::cmdImport);
+    connect(importAction_, &QAction::triggered, this, [this] { cmdImport(); });
     connect(exportAction_, &QAction::triggered, this, &PixEdWindow::cmdExport);
 }
 
 // --- commands ---
 
-void PixEdWindow::cmdLoad() {
+void PixEdWindow::cmdLoad() { runLoad({}); }
+
+void PixEdWindow::loadFile(const QString& path) { runLoad(path); }
+
+// The Load command, or (with a path) the same dialog loading a file handed over.
+void PixEdWindow::runLoad(const QString& path) {
     AnimTimer->stop();
     if (ZoomScroll->isEnabled()) ZoomScroll->setValue(1);
     LoadPixWindow dialog(state_, this, [this] {
         // Steps of the file that was on show mean nothing to the new one.
         history_.clear();
         ShowUndoRedo(menus_, history_);
+        unsavedEdits_ = false;
         BuildFramePictures();
         enableAfterLoad();
     });
+    if (!path.isEmpty()) dialog.loadAtOnce(path);
     dialog.exec();
     if (state_.PixEd.PixCurrentFrame != 0) RepaintCanvas();
+}
+
+// --- files dropped on the window ---
+
+int PixEdWindow::thumbnailPlaceAt(QPoint pos) const {
+    for (int s = 0; s < 9; ++s) {
+        const ThumbView* t = ThumbNail[static_cast<std::size_t>(s)];
+        if (t->isHidden() || frameAtPlace(s) < 1 || frameAtPlace(s) > state_.Pix.PixFrameCount) continue;
+        if (t->rect().contains(t->mapFrom(this, pos))) return s;
+    }
+    return -1;
+}
+
+int PixEdWindow::dropAction(const QString& path, QPoint pos) const {
+    if (path.isEmpty()) return 0;
+    if (IsPictureFile(path)) return thumbnailPlaceAt(pos) >= 0 ? 2 : 0;
+    if (IsPixContent(path.toStdString()) || path.endsWith(".pix", Qt::CaseInsensitive)) return 1;
+    return 0;
+}
+
+void PixEdWindow::dragEnterEvent(QDragEnterEvent* e) {
+    // A picture may still be carried to a thumbnail: the move decides where it may land.
+    const QString path = DroppedFile(e->mimeData());
+    if (!path.isEmpty() && (IsPictureFile(path) || dropAction(path, e->position().toPoint()) == 1))
+        e->acceptProposedAction();
+}
+
+void PixEdWindow::dragMoveEvent(QDragMoveEvent* e) {
+    if (dropAction(DroppedFile(e->mimeData()), e->position().toPoint()) != 0) e->acceptProposedAction();
+    else e->ignore();
+}
+
+void PixEdWindow::dropEvent(QDropEvent* e) {
+    const QString path = DroppedFile(e->mimeData());
+    const QPoint pos = e->position().toPoint();
+    const int action = dropAction(path, pos);
+    if (action == 0) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    // The drag's source waits for the drop to return: the dialogs open from the event loop.
+    if (action == 1) {
+        QTimer::singleShot(0, this, [this, path] {
+            if (unsavedEdits_ && state_.Pix.PixFrameCount > 0 &&
+                !ConfirmDiscardEdits(this, "Load PIX File", QString::fromStdString(state_.Pix.PixFileName)))
+                return;
+            runLoad(path);
+        });
+    } else {
+        const int place = thumbnailPlaceAt(pos);
+        QTimer::singleShot(0, this, [this, place, path] { importInto(place, path); });
+    }
+}
+
+void PixEdWindow::importInto(int place, const QString& picture) {
+    if (place < 0 || place > 8) return;
+    thumbnailClicked(place);
+    if (state_.PixEd.PixCurrentFrame != frameAtPlace(place)) return;
+    cmdImport(picture);
 }
 
 void PixEdWindow::enableAfterLoad() {
@@ -390,7 +463,7 @@ void PixEdWindow::enableAfterLoad() {
 
 void PixEdWindow::cmdSave() {
     SavePixWindow dialog(state_, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) unsavedEdits_ = false;
     RepaintCanvas();
 }
 
@@ -401,7 +474,7 @@ void PixEdWindow::cmdExport() {
     RepaintCanvas();
 }
 
-void PixEdWindow::cmdImport() {
+void PixEdWindow::cmdImport(const QString& picture) {
     const int k = state_.PixEd.PixCurrentFrame;
     if (k == 0) return;
     endStroke();
@@ -411,6 +484,7 @@ void PixEdWindow::cmdImport() {
     const Bytes before = data ? Bytes(data, data + n) : Bytes();
     const Bytes editBefore = state_.PixEd.EditPixels;
     ImportWindow dialog(state_, palette_, this);
+    if (!picture.isEmpty()) dialog.choosePicture(picture);
     if (dialog.exec() == QDialog::Accepted) {
         const std::uint8_t* after = FramePixelData(state_.Pix, k);
         // The canvas takes the import (below) in place of the uncommitted edits, so they are part
@@ -654,6 +728,7 @@ void PixEdWindow::pushStep(EditStep step, const char* label, StepTarget target, 
     step.label = label;
     step.target = target;
     step.frame = frame;
+    if (step.w > 0 && step.h > 0) unsavedEdits_ = true;
     history_.push(std::move(step));  // a step that changed nothing is dropped there
     ShowUndoRedo(menus_, history_);
 }
@@ -703,6 +778,7 @@ void PixEdWindow::applyStep(const EditStep& step, bool undo) {
     const int w = state_.Pix.FrameWidths[static_cast<std::size_t>(k)];
     const int h = state_.Pix.FrameHeights[static_cast<std::size_t>(k)];
     WaitCursor wait;
+    unsavedEdits_ = true;  // undoing past a save changes the file from what was saved too
     if (step.target == kEditCopy) {
         // The edit copy only exists for the frame on the canvas: the step's frame comes back there
         // first, as a click on its thumbnail brings it.

@@ -69,7 +69,27 @@ public:
     void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = EditHistory::kDefaultBytes);
     const EditorMenus& menus() const { return menus_; }
 
+    // Loads a file handed to the program (its command line, or a drop) through the Load PIX
+    // dialog, which opens on it and runs its OK at once.
+    void loadFile(const QString& path);
+    // Edits made since the file was loaded or saved last.
+    bool hasUnsavedEdits() const { return unsavedEdits_; }
+
+protected:
+    // A PIX file dropped on the window loads (asking first when edits would be lost); a BMP or PNG
+    // picture dropped on a thumbnail opens the import dialog for that frame with the picture chosen.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
 private:
+    // The thumbnail place (0..8) showing a frame under pos (window coordinates), or -1.
+    int thumbnailPlaceAt(QPoint pos) const;
+    // What a drop of `path` at pos would do: 1 load, 2 import into the frame there, 0 nothing.
+    int dropAction(const QString& path, QPoint pos) const;
+    void runLoad(const QString& path);
+    void importInto(int place, const QString& picture);
+
     friend class PixSurface;
 
     // pix_ed_window.cpp
@@ -78,7 +98,7 @@ private:
     void cmdLoad();
     void cmdSave();
     void cmdExport();
-    void cmdImport();
+    void cmdImport(const QString& picture = {});
     void cmdFullScreen();
     void enableAfterLoad();
     void toolPressed(int i);
@@ -121,6 +141,7 @@ private:
     void setColour(int index);
 
     AppState& state_;
+    bool unsavedEdits_ = false;
     ColourTable colourTables_[2];
     int palette_ = 1;
 

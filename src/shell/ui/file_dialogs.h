@@ -68,6 +68,11 @@ class LoadFileDialog : public QDialog {
 public:
     LoadFileDialog(AppState& state, QWidget* parent, const QString& objectName, const QString& caption,
                    const QStringList& patterns);
+    // A file handed to the program (on its command line, or dropped on the editor): the panes go
+    // to its directory with it chosen, and once the dialog shows, OK runs by itself, with the same
+    // checks, progress and messages as the user's OK. When the load fails the dialog closes after
+    // its message (the user did not open it), with the document as it was.
+    void loadAtOnce(const QString& path);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -88,6 +93,7 @@ protected:
 
 private:
     bool centred_ = false;
+    bool loadAtOnce_ = false;
 };
 
 }  // namespace pw

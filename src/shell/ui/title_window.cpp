@@ -89,7 +89,7 @@ void TitleWindow::runStartup() {
 
     const int start = state_.Settings.StartEditor;
     const EditorKind kind = start == 2 ? EditorKind::Wav : start == 3 ? EditorKind::Fli : EditorKind::Pix;
-    if (state_.Nav) state_.Nav->open(kind);
+    if (state_.Nav) state_.Nav->openAtStart(kind);
     raise();
     Timer2.start();
     qApp->installEventFilter(this);

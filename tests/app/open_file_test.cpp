@@ -1,0 +1,191 @@
+// Files handed to the program: told by content, dropped on the PIX editor, chosen in the sound
+// replacer.
+#include <QDir>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/open_file.h"
+#include "fli/fli_document.h"
+#include "pix/ui/import_window.h"
+#include "pix/ui/pix_ui_support.h"
+#include "shell/ui/file_panes.h"
+#include "sound/ui/wav_ed_window.h"
+#include "support/png_fixture.h"
+
+namespace pw::test {
+namespace {
+
+// A drop of `path` at `pos` (window coordinates), as a file manager makes it.
+void DropFile(QWidget* window, const std::string& path, QPoint pos) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+}
+
+// Lets the event loop run until `done` or five seconds have passed.
+template <class F>
+bool Until(F done) {
+    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+    return done();
+}
+
+QPoint ThumbCentre(Editor& ed, int place) {
+    QWidget* t = ed.find<QWidget>(QString("ThumbNail%1").arg(place));
+    return t->mapTo(ed.window.get(), t->rect().center());
+}
+
+}  // namespace
+}  // namespace pw::test
+
+using namespace pw;
+using namespace pw::test;
+
+class OpenFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Content first, so a file with the wrong name still opens in its editor; the name only when
+    // the content tells nothing, so a damaged or unreadable file reaches its Load dialog's message.
+    void kindByContentThenName() {
+        TempDir dir;
+        const Bytes pix = ComposePixFile(NumberedFrames(2));
+        const Bytes fli = EncodeFliAnimation(Bytes(12, 3).data(), 4, 3, 1, Palette256{});
+        const Bytes wav = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        const Bytes text = {'h', 'e', 'l', 'l', 'o', '\n'};
+        const struct {
+            const char* name;
+            const Bytes* content;  // nullptr: no such file
+            FileKind kind;
+        } cases[] = {
+            {"cars.pix", &pix, FileKind::Pix},   {"cars.dat", &pix, FileKind::Pix},
+            {"anim.fli", &fli, FileKind::Fli},   {"anim.pix", &fli, FileKind::Fli},
+            {"crash.WAV", &wav, FileKind::Wav},  {"crash.bin", &wav, FileKind::Wav},
+            {"notes.txt", &text, FileKind::Unknown},
+            {"broken.PIX", &text, FileKind::Pix}, {"broken.flc", &text, FileKind::Fli},
+            {"gone.pix", nullptr, FileKind::Pix}, {"gone.fli", nullptr, FileKind::Fli},
+            {"gone", nullptr, FileKind::Unknown},
+        };
+        for (const auto& c : cases) {
+            const std::string path = dir.path() + "/" + c.name;
+            if (c.content) WriteAll(path, *c.content);
+            QVERIFY2(KindOfFile(path) == c.kind, c.name);
+        }
+    }
+
+    void oneFileArgument() {
+        QString error;
+        QCOMPARE(FileArgument({"pitwright"}, error), QString());
+        QCOMPARE(FileArgument({"pitwright", "a.pix"}, error), QString("a.pix"));
+        QCOMPARE(FileArgument({"pitwright", "--", "-odd.pix"}, error), QString("-odd.pix"));
+        QVERIFY(error.isEmpty());
+        FileArgument({"pitwright", "a.pix", "b.pix"}, error);
+        QVERIFY(!error.isEmpty());
+    }
+
+    // A PIX file dropped on the editor loads through the Load dialog, as the Load command would.
+    void droppedPixLoads() {
+        Editor ed;
+        const std::string path = ed.write("DROP.PIX", NumberedFrames(5));
+        DropFile(ed.window.get(), path, {400, 400});
+        QVERIFY(Until([&] { return ed.state.Pix.PixFrameCount == 5; }));
+        QCOMPARE(QString::fromStdString(ed.state.Pix.PixFilePath), QString::fromStdString(path));
+        QVERIFY(Until([] { return QApplication::activeModalWidget() == nullptr; }));
+        QVERIFY(!ed.window->hasUnsavedEdits());
+    }
+
+    // With edits not saved, a drop asks first: No keeps the document and its edits, Yes loads.
+    void droppedPixAsksBeforeLosingEdits() {
+        Editor ed;
+        const std::string first = ed.write("FIRST.PIX", NumberedFrames(3));
+        const std::string second = ed.write("SECOND.PIX", NumberedFrames(7));
+        DropFile(ed.window.get(), first, {400, 400});
+        QVERIFY(Until([&] { return ed.state.Pix.PixFrameCount == 3 && !QApplication::activeModalWidget(); }));
+        PaintCorner(ed, 200, true);
+        QVERIFY(ed.window->hasUnsavedEdits());
+
+        MessageSeen no;
+        answerMessage(&no, QMessageBox::No);
+        DropFile(ed.window.get(), second, {400, 400});
+        QVERIFY(Until([&] { return no.seen; }));
+        QCOMPARE(no.title, QString("Load PIX File"));
+        QCOMPARE(no.defaultButton, QMessageBox::No);
+        QVERIFY(no.text.contains("FIRST.PIX"));
+        QTest::qWait(50);
+        QCOMPARE(ed.state.Pix.PixFrameCount, 3);
+        QCOMPARE(int(*FramePixelData(ed.state.Pix, 1)), 200);
+
+        MessageSeen yes;
+        answerMessage(&yes, QMessageBox::Yes);
+        DropFile(ed.window.get(), second, {400, 400});
+        QVERIFY(Until([&] { return ed.state.Pix.PixFrameCount == 7; }));
+        QVERIFY(yes.seen);
+    }
+
+    // A picture dropped on a thumbnail opens the import dialog of that frame with it chosen; the
+    // same picture dropped beside the thumbnails does nothing.
+    void droppedPictureOnThumbnailOpensImport() {
+        Editor ed;
+        const std::string pix = ed.write("FRAMES.PIX", NumberedFrames(4, 16, 12));
+        DropFile(ed.window.get(), pix, {400, 400});
+        QVERIFY(Until([&] { return ed.state.Pix.PixFrameCount == 4 && !QApplication::activeModalWidget(); }));
+        const std::string png = ed.dir.path() + "/pic.png";
+        WriteAll(png, MakeIndexedPng(16, 12, std::vector<std::uint8_t>(16 * 12, 9)));
+
+        DropFile(ed.window.get(), png, {400, 400});
+        QTest::qWait(100);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+        QString chosen;
+        int frameAtImport = 0;
+        whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<ImportWindow*>(w);
+            if (!dialog) return;
+            // The picture is chosen once the dialog shows: its OK is enabled for a picture that fits.
+            Until([&] { return dialog->findChild<QPushButton*>("cmd_OK")->isEnabled(); });
+            chosen = dialog->chosenPath();
+            frameAtImport = ed.state.PixEd.PixCurrentFrame;
+            dialog->findChild<QPushButton*>("cmd_OK")->click();
+        });
+        DropFile(ed.window.get(), png, ThumbCentre(ed, 2));
+        QVERIFY(Until([&] { return !chosen.isEmpty(); }));
+        QCOMPARE(chosen, QString::fromStdString(png));
+        QCOMPARE(frameAtImport, 3);
+        QVERIFY(Until([&] { return *FramePixelData(ed.state.Pix, 3) == 9; }));
+        QCOMPARE(int(*FramePixelData(ed.state.Pix, 2)), 2);
+    }
+
+    // A WAV handed over is chosen in the game list when it lies in the game's sound directory,
+    // else in the user list, which goes to its directory.
+    void soundChosenInItsList() {
+        TempDir dir;
+        AppState state;
+        state.AppDir = QString::fromStdString(dir.path());
+        state.Palettes = TestPalettes(dir.path());
+        const std::string sound = dir.path() + "/game/data/sound", mine = dir.path() + "/mine", other = dir.path() + "/other";
+        for (const std::string& d : {sound, mine, other}) std::filesystem::create_directories(d);
+        state.Settings.GamePath = dir.path() + "/game";
+        state.Settings.WavPath = mine;
+        const Bytes wav = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        WriteAll(sound + "/CRASH.WAV", wav);
+        WriteAll(other + "/boom.wav", wav);
+        WavEdWindow w(state);
+        w.show();
+
+        QVERIFY(w.chooseSound(QString::fromStdString(sound + "/CRASH.WAV")));
+        QCOMPARE(w.File1->currentItem()->text(), QString("CRASH.WAV"));
+        QVERIFY(w.gameSoundChosen() && !w.userSoundChosen());
+
+        QVERIFY(w.chooseSound(QString::fromStdString(other + "/boom.wav")));
+        QCOMPARE(QDir(w.File2->directory()).canonicalPath(), QDir(QString::fromStdString(other)).canonicalPath());
+        QCOMPARE(w.File2->currentItem()->text(), QString("boom.wav"));
+        QVERIFY(w.userSoundChosen());
+        QVERIFY(w.Replace_Cmd->isEnabled());  // both sides chosen
+    }
+};
+
+QTEST_MAIN(OpenFileTest)
+#include "open_file_test.moc"
