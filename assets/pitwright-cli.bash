@@ -12,7 +12,8 @@ _pitwright_cli()
     for ((i = 1; i < cword; i++)); do
         w=${words[i]}
         case $w in
-            --palette | --data | --format | --frame | -o | --speed | --race | --menu)
+            --palette | --data | --format | --frame | -o | --speed | --race | --menu | --dither | --avoid | \
+                --transparent | --like | --rate | --channels | --bits)
                 ((i++)) ;;
             -*) ;;
             *) cmd+=("$w") ;;
@@ -23,6 +24,8 @@ _pitwright_cli()
         --palette)
             if [[ ${cmd[0]-} == fli && ${cmd[1]-} == bmp ]]; then
                 COMPREPLY=($(compgen -W 'menu race file' -- "$cur"))
+            elif [[ ${cmd[0]-} == fli && ${cmd[1]-} == build ]]; then
+                COMPREPLY=($(compgen -W 'first menu race optimal' -- "$cur"))
             elif [[ ${cmd[0]-} == fli ]]; then
                 COMPREPLY=($(compgen -W 'menu race' -- "$cur"))
             else
@@ -32,7 +35,16 @@ _pitwright_cli()
         --format)
             COMPREPLY=($(compgen -W 'bmp png' -- "$cur"))
             return ;;
-        --frame | --speed)
+        --dither)
+            COMPREPLY=($(compgen -W 'none diffuse ordered' -- "$cur"))
+            return ;;
+        --bits)
+            COMPREPLY=($(compgen -W '8 16' -- "$cur"))
+            return ;;
+        --like)
+            _filedir wav
+            return ;;
+        --frame | --speed | --avoid | --transparent | --rate | --channels)
             return ;;
         --data)
             _filedir dat
@@ -50,13 +62,16 @@ _pitwright_cli()
         "palettes build") opts="--race --menu -o" ;;
         "pix info" | "fli info") opts="--json" ;;
         "pix bmp") opts="--palette --data --format" ;;
-        "pix flip" | "pix erase" | "pix import") opts="-o" ;;
+        "pix flip" | "pix erase") opts="-o" ;;
+        "pix import") opts="-o --dither --palette --avoid --transparent --data" ;;
         "pix export") opts="--palette --frame --data --format" ;;
         "fli bmp") opts="--palette --data" ;;
         "fli export") opts="--palette --data --format" ;;
-        "fli import") opts="-o --frame" ;;
-        "fli build") opts="--speed" ;;
-        "wav replace") opts="--backup" ;;
+        "fli import") opts="-o --frame --dither --palette --avoid --transparent --data" ;;
+        "fli build") opts="--speed --palette --dither --avoid --transparent --data" ;;
+        "picture map") opts="--palette --dither --avoid --transparent --data" ;;
+        "wav convert") opts="--like --rate --channels --bits" ;;
+        "wav replace") opts="--backup --convert" ;;
     esac
 
     if [[ $cur == -* ]]; then
@@ -67,14 +82,15 @@ _pitwright_cli()
 
     case ${#cmd[@]} in
         0)
-            COMPREPLY=($(compgen -W 'palettes make-demo pix fli wav' -- "$cur"))
+            COMPREPLY=($(compgen -W 'palettes make-demo pix fli picture wav' -- "$cur"))
             return ;;
         1)
             case ${cmd[0]-} in
                 palettes) COMPREPLY=($(compgen -W 'build' -- "$cur")) ;;
                 pix) COMPREPLY=($(compgen -W 'info bmp flip erase export import' -- "$cur")) ;;
                 fli) COMPREPLY=($(compgen -W 'info frames bmp export import build' -- "$cur")) ;;
-                wav) COMPREPLY=($(compgen -W 'replace restore export' -- "$cur")) ;;
+                picture) COMPREPLY=($(compgen -W 'map' -- "$cur")) ;;
+                wav) COMPREPLY=($(compgen -W 'info convert replace restore export' -- "$cur")) ;;
                 make-demo) _filedir -d ;;
             esac
             return ;;
@@ -87,7 +103,7 @@ _pitwright_cli()
             case "${cmd[1]-}:$n" in
                 *:0) _filedir pix ;;
                 export:1) _filedir -d ;;
-                import:2) _filedir '@(bmp|png)' ;;
+                import:2) _filedir '@(bmp|png|jpg|jpeg|gif)' ;;
                 flip:2) COMPREPLY=($(compgen -W 'h v' -- "$cur")) ;;
                 bmp:2) _filedir '@(bmp|png)' ;;
             esac ;;
@@ -95,14 +111,23 @@ _pitwright_cli()
             case "${cmd[1]-}:$n" in
                 *:0) _filedir '@(fli|flc)' ;;
                 export:1) _filedir -d ;;
-                import:1) _filedir '@(bmp|png)' ;;
+                import:1) _filedir '@(bmp|png|jpg|jpeg|gif)' ;;
                 frames:1) _filedir raw ;;
                 bmp:2) _filedir bmp ;;
             esac ;;
         "fli build")
-            if ((n == 0)); then _filedir '@(fli|flc)'; else _filedir '@(bmp|png)'; fi ;;
+            if ((n == 0)); then _filedir '@(fli|flc)'; else _filedir '@(bmp|png|jpg|jpeg|gif)'; fi ;;
+        "picture map")
+            if ((n == 0)); then _filedir '@(bmp|png|jpg|jpeg|gif)'; elif ((n == 1)); then _filedir '@(png|bmp)'; fi ;;
+        "wav info")
+            ((n == 0)) && _filedir '@(wav|flac|ogg|oga|opus|mp3)' ;;
+        "wav convert")
+            if ((n == 0)); then _filedir '@(wav|flac|ogg|oga|opus|mp3)'; elif ((n == 1)); then _filedir wav; fi ;;
         "wav replace")
-            ((n < 2)) && _filedir wav ;;
+            case $n in
+                0) _filedir wav ;;
+                1) _filedir '@(wav|flac|ogg|oga|opus|mp3)' ;;
+            esac ;;
         "wav restore")
             ((n == 0)) && _filedir bak ;;
         "wav export")

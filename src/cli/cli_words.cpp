@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/file_io.h"
+
 namespace pw {
 
 Words SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
@@ -37,6 +39,11 @@ bool TakeFlag(std::vector<std::string>& args, std::size_t from, const std::strin
 std::string Option(const Words& w, const std::string& name, const std::string& fallback) {
     const auto it = w.options.find(name);
     return it != w.options.end() ? it->second : fallback;
+}
+
+std::unique_ptr<SaveLock> LockWhenEditingInPlace(const std::string& input, const std::string& output) {
+    if (!NamesSameFile(input, output)) return nullptr;
+    return std::make_unique<SaveLock>(output);
 }
 
 bool ParseNumber(const std::string& s, int& k) {

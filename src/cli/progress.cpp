@@ -27,7 +27,8 @@ ProgressBar::ProgressBar(std::string label, std::uint64_t total)
     : ProgressBar(std::move(label), total, std::cerr, StderrIsTerminal(), StderrIsTerminal() ? StderrColumns() : 80) {}
 
 ProgressBar::ProgressBar(std::string label, std::uint64_t total, std::ostream& out, bool enabled, int columns)
-    : label_(std::move(label)), total_(total), out_(&out), enabled_(enabled), columns_(std::max(columns, 20)) {
+    : label_(std::move(label)), total_(total), out_(&out), enabled_(enabled), wanted_(enabled),
+      columns_(std::max(columns, 20)) {
     draw();
 }
 
@@ -42,6 +43,7 @@ void ProgressBar::update(std::uint64_t done) {
 }
 
 void ProgressBar::restart(std::string label, std::uint64_t total) {
+    enabled_ = wanted_;  // drawn again after a message cleared the line
     label_ = std::move(label);
     total_ = total;
     done_ = 0;

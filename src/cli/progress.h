@@ -29,7 +29,8 @@ public:
 
     void update(std::uint64_t done);
     void advance(std::uint64_t n = 1) { update(done_ + n); }
-    // A new amount of work, for work whose size is known only on the way (a second stage).
+    // A new amount of work, for work whose size is known only on the way (a second stage); draws
+    // again also after finish().
     void restart(std::string label, std::uint64_t total);
     // Clears the line; later updates draw nothing.
     void finish();
@@ -47,6 +48,7 @@ private:
     std::uint64_t done_ = 0;
     std::ostream* out_ = nullptr;
     bool enabled_ = false;
+    bool wanted_ = false;  // drawn at all (a terminal)
     int columns_ = 80;
     std::string last_;  // the line drawn last
 };

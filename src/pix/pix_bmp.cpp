@@ -4,9 +4,7 @@ namespace pw {
 
 std::string PixFrameFileName(const PixDocument& doc, int k) {
     const std::string name = k >= 1 && k <= kMaxPixFrames ? doc.FrameNames[static_cast<std::size_t>(k)] : std::string();
-    // A frame without a name would give the hidden file ".bmp".
-    const std::string stem = SafeFileStem(Latin1ToUtf8(name));
-    return (stem.empty() ? "_" : stem) + ".bmp";
+    return SafeFileName(Latin1ToUtf8(name), ".bmp");
 }
 
 BmpExportFrame PixExportFrame(const PixDocument& doc, int k, const std::string& fileName) {
@@ -37,6 +35,19 @@ BmpCopyResult ImportBmpIntoPixFrame(PixDocument& doc, int k, const Bytes& bmpFil
     const auto i = static_cast<std::size_t>(k);
     const int w = doc.FrameWidths[i];
     return CopyIndexedPixels(bmpFile, w, doc.FrameHeights[i], doc.PixBytes.data() + doc.FrameDataOffsets[i],
+                         static_cast<std::size_t>(w));
+}
+
+BmpCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
+                                        const PictureImportOptions& options) {
+    if (!FramePixelData(doc, k)) {
+        BmpCopyResult none;
+        none.problem = "There is no frame " + std::to_string(k) + " to import into.";
+        return none;
+    }
+    const auto i = static_cast<std::size_t>(k);
+    const int w = doc.FrameWidths[i];
+    return ImportPicture(file, w, doc.FrameHeights[i], palette, options, doc.PixBytes.data() + doc.FrameDataOffsets[i],
                          static_cast<std::size_t>(w));
 }
 

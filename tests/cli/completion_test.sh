@@ -36,11 +36,14 @@ expect() {
     fi
 }
 
-expect "pitwright-cli " "palettes make-demo pix fli wav"
-expect "pitwright-cli p" "palettes pix"
+expect "pitwright-cli " "palettes make-demo pix fli picture wav"
+expect "pitwright-cli p" "palettes picture pix"
 expect "pitwright-cli pix " "info bmp flip erase export import"
 expect "pitwright-cli fli b" "bmp build"
 expect "pitwright-cli wav re" "replace restore"
+expect "pitwright-cli fli build x.fli a.bmp --palette " "first menu race optimal"
+expect "pitwright-cli pix import CARS.PIX 1 b.png -o o.pix --dither " "none diffuse ordered"
+expect "pitwright-cli wav convert crash.wav out.wav --bits " "8 16"
 expect "pitwright-cli --v" "--version"
 expect "pitwright-cli pix export --" "--palette --frame --data --format --help"
 expect "pitwright-cli pix info x --" "--json --help"
