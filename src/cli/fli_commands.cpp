@@ -304,8 +304,17 @@ int Build(const std::vector<std::string>& args) {
 
     bar.restart("Encoding frames", frameCount);
     FliDocument doc;
-    doc.FliBytes = EncodeFliAnimation(frames.data(), w, h, static_cast<int>(frameCount), colours, speed, {},
-                                      [&bar](int done) { bar.update(static_cast<std::uint64_t>(done)); });
+    // The encoder asks for each frame (and the one before it) as it gets there: the furthest frame
+    // asked for is the progress.
+    const std::size_t frameSize = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::uint64_t furthest = 0;
+    doc.FliBytes = EncodeFliAnimation(
+        [&](int k) {
+            furthest = std::max(furthest, static_cast<std::uint64_t>(k) + 1);
+            bar.update(furthest);
+            return frames.data() + static_cast<std::size_t>(k) * frameSize;
+        },
+        w, h, static_cast<int>(frameCount), colours, speed);
     bar.finish();
     if (doc.FliBytes.empty() || doc.FliBytes.size() > 0x7FFFFFFFu) return Fail("the animation is too large to be written");
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/pixel_buffer.h"
 #include "imaging/palette.h"
 #include "pix/pix_document.h"  // LoadError
 #include "pix/pix_write.h"     // SaveResult
@@ -44,6 +45,16 @@ struct FliPalette {
     Palette256 colours{};
 };
 
+// What DecodeFliFrames found, for one message.
+struct FliDecodeReport {
+    int framesDecoded = 0;   // frames 1..framesDecoded are complete
+    bool damaged = false;    // decoding stopped inside frame damagedFrame, which keeps what was
+                             // decoded of it; the frames after it stay black
+    int damagedFrame = 0;
+    std::string problem;     // plain words for the user (what was wrong, from which frame); empty if clean
+    bool clean() const { return !damaged && problem.empty(); }
+};
+
 // The loaded animation. Replaced as a whole by each load.
 struct FliDocument {
     Bytes FliBytes;                  // the whole file as read (after a save: the new file)
@@ -53,10 +64,14 @@ struct FliDocument {
     std::int32_t FliHeight = 0;
     std::uint16_t FliMagic = 0;      // header word at 4, as found (not checked)
     std::uint32_t FliSpeed = 0;      // header dword at 16: 1/70 s (FLI) or ms (FLC); 0 if unset
-    // Decoded pixels of all frames in one buffer, width x height x frames bytes: frame k (1-based)
-    // starts at FliFrameStarts[k], rows top-down with no padding. Pictures may point into it.
-    Bytes FliPixels;
+    // Decoded pixels of all frames in one buffer: frame k (1-based) starts at FliFrameStarts[k],
+    // width x height bytes, rows top-down with no padding. Pictures may point into it. Frames
+    // 1..FliFramesInFile lie one after the other; the frames after them, which the file is too
+    // short to hold, all start at one black frame at the end, so a short file claiming many frames
+    // takes no more memory than its bytes allow.
+    PixelBytes FliPixels;
     std::vector<std::int32_t> FliFrameStarts;  // index 0..FliFrameCount; [0] unused
+    int FliFramesInFile = 0;         // frames with pixels of their own
     int FliCurrentFrame = 0;         // 1-based; 1 after every load
     int FliAnimFrame = 0;            // 1-based; frame the animation view shows
     std::string FliFilePath;
@@ -64,6 +79,7 @@ struct FliDocument {
     std::string FliFileName;
     std::vector<FliPalette> FliPalettes;  // in file order; empty when the file has none
     std::map<int, int> FliChunkCounts;     // chunk type -> how many were found in decoded frames
+    FliDecodeReport FliDamage;       // what decoding found; damage stays with the pixels until a load
 
     std::size_t frameBytes() const {
         return static_cast<std::size_t>(FliWidth) * static_cast<std::size_t>(FliHeight);
@@ -71,16 +87,12 @@ struct FliDocument {
     // First pixel of frame k (1..FliFrameCount), or nullptr.
     const std::uint8_t* frame(int k) const;
     std::uint8_t* frame(int k);
-};
-
-// What DecodeFliFrames found, for one message.
-struct FliDecodeReport {
-    int framesDecoded = 0;   // frames 1..framesDecoded are complete
-    bool damaged = false;    // decoding stopped inside frame damagedFrame, which keeps what was
-                             // decoded of it; the frames after it stay black
-    int damagedFrame = 0;
-    std::string problem;     // plain words for the user (what was wrong, from which frame); empty if clean
-    bool clean() const { return !damaged && problem.empty(); }
+    // Frame k was decoded whole (not black or cut short by damage).
+    bool frameRead(int k) const {
+        return k >= 1 && k <= FliFrameCount && (!FliDamage.damaged || k <= FliDamage.framesDecoded);
+    }
+    // Frame k is one of the frames the file is too short to hold: it shares the one black frame.
+    bool frameShared(int k) const { return k > FliFramesInFile && k <= FliFrameCount; }
 };
 
 // Progress of a load, once per frame before it is decoded: `frame` (1-based) and `barX`, the right
@@ -92,17 +104,20 @@ using FliProgressFn = std::function<void(int frame, int barX)>;
 int FliProgressStep(int frameCount);
 
 // Reads the header of doc.FliBytes (frame count at 6, width at 8, height at 10, magic, speed),
-// then creates FliPixels zero-filled and FliFrameStarts at their full sizes and clears the
-// palettes and chunk counts. An error when the file is too short for a header, a size is 0 or
-// beyond 4096, there are no frames, or the frames would take more than kMaxFliDecodedBytes; the
-// document's sizes are then left at 0 and nothing is allocated.
+// then creates FliPixels zero-filled and FliFrameStarts and clears the palettes, chunk counts and
+// damage. Every frame takes at least 16 bytes of the file, so only the frames the rest of the file
+// can hold get pixels of their own (FliFramesInFile); any frames beyond share one black frame.
+// An error when the file is too short for a header, a size is 0 or beyond 4096, there are no
+// frames, or the pixels would take more than kMaxFliDecodedBytes; the document's sizes are then
+// left at 0 and nothing is allocated.
 std::optional<LoadError> ReadFliHeader(FliDocument& doc);
 
 // Decodes every frame of doc.FliBytes into doc.FliPixels (which ReadFliHeader made): frames and
 // chunks are walked by their size fields; frame k starts as a copy of frame k-1. Never reads or
 // writes outside the buffers; on damage, the frames before it are kept and the rest stay black.
-// Sets FliCurrentFrame and FliAnimFrame to 1, fills FliFrameStarts, FliPalettes and
-// FliChunkCounts.
+// Frames the file is too short to hold are damage from the first of them on, found without
+// walking them. Sets FliCurrentFrame and FliAnimFrame to 1, fills FliPalettes, FliChunkCounts and
+// FliDamage (the report returned).
 FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress = {});
 
 struct FliLoadResult {
@@ -154,21 +169,40 @@ std::optional<LoadError> EncodeFliDocument(FliDocument& doc);
 // itself is refused). The target is never deleted: a failed save leaves it and its old backup.
 SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup);
 
+// Which chunk kinds a whole-animation save may use for the frames after the first. Saves use
+// all of them; the single-kind modes are there to compare against.
+enum class FliFrameKinds {
+    Smallest,       // per frame the smallest of word delta, byte delta, byte run, copy and black
+    WordDeltaOnly,  // word deltas only
+    ByteDeltaOnly,  // byte deltas only
+};
+
 // A whole FLC animation (magic 0xAF12) of frameCount frames stored one after the other in
-// `frames` (width x height bytes each, rows top-down): frame 1 is a palette chunk and a byte-run
-// chunk; each later frame is the smaller of a word-delta chunk against the frame before and a
-// byte-run chunk, or a 16-byte empty frame when nothing changed; then the ring frame back to
-// frame 1. speedMs goes into the header. Sizes must be 1..4096 and frameCount 1..65535 (else the
-// result is empty). `changes` (in frame order, as a load fills FliPalettes) are colours set from
-// a later frame on: that frame gets a palette chunk when they differ from those in effect, and
-// the ring frame then sets `palette` again. `progress` hears the number of frames encoded so far.
+// `frames` (width x height bytes each, rows top-down): frame 1 is a palette chunk and the smallest
+// chunk that sets every pixel (byte run, literal copy, or black); each later frame is the smallest
+// chunk `kinds` allows against the frame before, or a 16-byte empty frame when nothing changed.
+// Byte-run lines take the fewest bytes they can; so do delta lines, except that unchanged stretches
+// longer than one skip are crossed by packets chosen on their own, which may take a packet more
+// than the fewest there; then the ring frame back to frame 1. speedMs
+// goes into the header. Sizes must be 1..4096 and frameCount 1..65535 (else the result is empty).
+// `changes` (in frame order, as a load fills FliPalettes) are colours set from a later frame on:
+// that frame gets a palette chunk when they differ from those in effect, and the ring frame then
+// sets `palette` again.
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
                          const Palette256& palette, std::uint32_t speedMs = 70,
                          const std::vector<FliPalette>& changes = {},
-                         const std::function<void(int framesDone)>& progress = {});
+                         FliFrameKinds kinds = FliFrameKinds::Smallest);
+
+// The same with frame k (0-based) wherever `frame` finds it; no result if any is missing.
+using FliFrameSource = std::function<const std::uint8_t*(int k)>;
+Bytes EncodeFliAnimation(const FliFrameSource& frame, int width, int height, int frameCount,
+                         const Palette256& palette, std::uint32_t speedMs = 70,
+                         const std::vector<FliPalette>& changes = {},
+                         FliFrameKinds kinds = FliFrameKinds::Smallest);
 
 // Byte-run data of one frame (every line: packet count byte, then run and literal packets
-// covering exactly `width` pixels; counts fit their byte). Appended to `out`.
+// covering exactly `width` pixels, as few bytes as the line can take with a count that fits its
+// byte). Appended to `out`.
 void EncodeByteRunFrame(const std::uint8_t* pixels, int width, int height, Bytes& out);
 
 }  // namespace pw

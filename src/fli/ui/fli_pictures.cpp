@@ -122,11 +122,8 @@ void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
 
     for (int k = 1; k <= count; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        // The frames lie one after the other; a frame the buffer cannot hold gets no picture.
-        const std::size_t start = (i - 1) * doc.frameBytes();
-        const std::uint8_t* pixels =
-            start + doc.frameBytes() <= doc.FliPixels.size() ? doc.FliPixels.data() + start : nullptr;
-        state_.FramePictures[i] = FliFramePicture(pixels, w, h, colours);
+        // Frames the file is too short to hold show the one black frame they share.
+        state_.FramePictures[i] = FliFramePicture(doc.frame(k), w, h, colours);
         if (k <= kFliThumbSlots) setSlot(k - 1, k);
         if (progress) progress(k, count);
     }
