@@ -21,8 +21,8 @@ bool EndsWith(const std::string& path, const char* ext) {
 
 bool IsWavContent(const std::string& path) {
     const ReadResult head = ReadFileHead(path, 12);
-    return head.ok() && head.bytes.size() == 12 && std::memcmp(head.bytes.data(), "RIFF", 4) == 0 &&
-           std::memcmp(head.bytes.data() + 8, "WAVE", 4) == 0;
+    return head.ok() && head.value().size() == 12 && std::memcmp(head.value().data(), "RIFF", 4) == 0 &&
+           std::memcmp(head.value().data() + 8, "WAVE", 4) == 0;
 }
 
 }  // namespace

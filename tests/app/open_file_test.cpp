@@ -1,4 +1,4 @@
-// Files handed to the program: told by content, dropped on the PIX editor, chosen in the sound
+// Files handed to the program: told by content, dropped on the editors, chosen in the sound
 // replacer.
 #include <QDir>
 #include <QDropEvent>
@@ -8,10 +8,13 @@
 
 #include "app/open_file.h"
 #include "fli/fli_document.h"
-#include "pix/ui/import_window.h"
+#include "fli/ui/fli_ui_support.h"
+#include "frames/ui/import_window.h"
 #include "pix/ui/pix_ui_support.h"
+#include "shell/ui/file_drop.h"
 #include "shell/ui/file_panes.h"
 #include "sound/ui/wav_ed_window.h"
+#include "support/picture_fixture.h"
 #include "support/png_fixture.h"
 
 namespace pw::test {
@@ -34,9 +37,39 @@ bool Until(F done) {
     return done();
 }
 
-QPoint ThumbCentre(Editor& ed, int place) {
-    QWidget* t = ed.find<QWidget>(QString("ThumbNail%1").arg(place));
-    return t->mapTo(ed.window.get(), t->rect().center());
+// Drops `path` on the window, answering the question about unsaved edits with `answer` (what it
+// asked goes to `seen`); true once it was answered.
+bool DropAnswering(QWidget* window, const std::string& path, QMessageBox::StandardButton answer, MessageSeen& seen) {
+    answerMessage(&seen, answer);
+    DropFile(window, path, {400, 400});
+    return Until([&] { return seen.seen; });
+}
+
+QPoint ThumbCentre(QWidget* window, int place) {
+    QWidget* t = window->findChild<QWidget*>(QString("ThumbNail%1").arg(place));
+    return t->mapTo(window, t->rect().center());
+}
+
+// A one-frame GIF of w x h pixels, all of colour 1 of a black and white table.
+Bytes WhiteGif(int w, int h) {
+    GifFrameSpec frame;
+    frame.w = w;
+    frame.h = h;
+    frame.indices.assign(static_cast<std::size_t>(w) * h, 1);
+    return WriteGif(w, h, {{0, 0, 0}, {255, 255, 255}}, {frame});
+}
+
+// Answers the import dialog once its picture is chosen (OK enabled): notes the picture and the
+// frame chosen in the editor at that moment (`currentFrame`), then presses OK.
+void ImportWhenChosen(QString* chosen, int* frameAtImport, std::function<int()> currentFrame) {
+    whenModal([=](QWidget* w) {
+        auto* dialog = qobject_cast<ImportWindow*>(w);
+        if (!dialog) return;
+        Until([&] { return dialog->findChild<QPushButton*>("cmd_OK")->isEnabled(); });
+        *chosen = dialog->chosenPath();
+        *frameAtImport = currentFrame();
+        dialog->findChild<QPushButton*>("cmd_OK")->click();
+    });
 }
 
 }  // namespace
@@ -107,10 +140,8 @@ private slots:
         PaintCorner(ed, 200, true);
         QVERIFY(ed.window->hasUnsavedEdits());
 
-        MessageSeen no;
-        answerMessage(&no, QMessageBox::No);
-        DropFile(ed.window.get(), second, {400, 400});
-        QVERIFY(Until([&] { return no.seen; }));
+        MessageSeen no, yes;
+        QVERIFY(DropAnswering(ed.window.get(), second, QMessageBox::No, no));
         QCOMPARE(no.title, QString("Load PIX File"));
         QCOMPARE(no.defaultButton, QMessageBox::No);
         QVERIFY(no.text.contains("FIRST.PIX"));
@@ -118,11 +149,8 @@ private slots:
         QCOMPARE(ed.state.Pix.PixFrameCount, 3);
         QCOMPARE(int(*FramePixelData(ed.state.Pix, 1)), 200);
 
-        MessageSeen yes;
-        answerMessage(&yes, QMessageBox::Yes);
-        DropFile(ed.window.get(), second, {400, 400});
+        QVERIFY(DropAnswering(ed.window.get(), second, QMessageBox::Yes, yes));
         QVERIFY(Until([&] { return ed.state.Pix.PixFrameCount == 7; }));
-        QVERIFY(yes.seen);
     }
 
     // A picture dropped on a thumbnail opens the import dialog of that frame with it chosen; the
@@ -141,21 +169,76 @@ private slots:
 
         QString chosen;
         int frameAtImport = 0;
-        whenModal([&](QWidget* w) {
-            auto* dialog = qobject_cast<ImportWindow*>(w);
-            if (!dialog) return;
-            // The picture is chosen once the dialog shows: its OK is enabled for a picture that fits.
-            Until([&] { return dialog->findChild<QPushButton*>("cmd_OK")->isEnabled(); });
-            chosen = dialog->chosenPath();
-            frameAtImport = ed.state.PixEd.PixCurrentFrame;
-            dialog->findChild<QPushButton*>("cmd_OK")->click();
-        });
-        DropFile(ed.window.get(), png, ThumbCentre(ed, 2));
+        ImportWhenChosen(&chosen, &frameAtImport, [&] { return ed.state.PixEd.PixCurrentFrame; });
+        DropFile(ed.window.get(), png, ThumbCentre(ed.window.get(), 2));
         QVERIFY(Until([&] { return !chosen.isEmpty(); }));
         QCOMPARE(chosen, QString::fromStdString(png));
         QCOMPARE(frameAtImport, 3);
         QVERIFY(Until([&] { return *FramePixelData(ed.state.Pix, 3) == 9; }));
         QCOMPARE(int(*FramePixelData(ed.state.Pix, 2)), 2);
+    }
+
+    // The FLI editor takes the same drops: an animation loads through its Load dialog, asking
+    // first when imports are not saved; a picture of any kind the import reads (a GIF here),
+    // dropped on a thumbnail, opens that frame's import with it.
+    void droppedOnTheFliEditor() {
+        FliEditor ed;
+        const std::string first = ed.writeAnimation("FIRST.FLI", 4, 16, 12);
+        const std::string second = ed.writeAnimation("SECOND.FLI", 6, 16, 12);
+        DropFile(ed.window.get(), first, {400, 400});
+        QVERIFY(Until([&] { return ed.state.Fli.FliFrameCount == 4 && !QApplication::activeModalWidget(); }));
+        QCOMPARE(ed.state.Fli.FliFilePath, first);
+
+        const std::string gif = ed.dir.path() + "/white.gif";
+        WriteAll(gif, WhiteGif(16, 12));
+        const Bytes before(ed.state.Fli.frame(3), ed.state.Fli.frame(3) + ed.state.Fli.frameBytes());
+        QString chosen;
+        int frameAtImport = 0;
+        ImportWhenChosen(&chosen, &frameAtImport, [&] { return ed.state.Fli.FliCurrentFrame; });
+        DropFile(ed.window.get(), gif, ThumbCentre(ed.window.get(), 2));
+        QVERIFY(Until([&] { return !chosen.isEmpty() && !QApplication::activeModalWidget(); }));
+        QCOMPARE(chosen, QString::fromStdString(gif));
+        QCOMPARE(frameAtImport, 3);
+        QVERIFY(!std::equal(before.begin(), before.end(), ed.state.Fli.frame(3)));
+        QCOMPARE(ed.state.Fli.frame(2)[1], FliTestPixel(2, 1, 0));
+        QVERIFY(ed.window->hasUnsavedEdits());
+
+        MessageSeen no, yes;
+        QVERIFY(DropAnswering(ed.window.get(), second, QMessageBox::No, no));
+        QCOMPARE(no.title, QString("Load FLI File"));
+        QVERIFY(no.text.contains("FIRST.FLI"));
+        QTest::qWait(50);
+        QCOMPARE(ed.state.Fli.FliFrameCount, 4);
+
+        QVERIFY(DropAnswering(ed.window.get(), second, QMessageBox::Yes, yes));
+        QVERIFY(Until([&] { return ed.state.Fli.FliFrameCount == 6 && !QApplication::activeModalWidget(); }));
+        QVERIFY(!ed.window->hasUnsavedEdits());
+    }
+
+    // Every picture kind the import reads counts by its first bytes, whatever its name; a file
+    // that cannot be read counts by its name.
+    void picturesToldByContent() {
+        TempDir dir;
+        const Bytes png = MakeIndexedPng(4, 4, std::vector<std::uint8_t>(16, 1));
+        const Bytes bmp = WriteBmp(Bmp(24), 4, 4, [](int x, int y) { return std::uint32_t(x * 40 + y); });
+        const Bytes jpeg = WriteJpeg(8, 8, 1, [](int x, int y, int) { return std::uint8_t(x * 16 + y); });
+        const Bytes gif = WhiteGif(4, 4);
+        const Bytes pix = ComposePixFile(NumberedFrames(1));
+        const Bytes text = {'h', 'e', 'l', 'l', 'o', '\n'};
+        const struct {
+            const char* name;
+            const Bytes* content;  // nullptr: no such file
+            bool picture;
+        } cases[] = {
+            {"a.png", &png, true},    {"a.dat", &bmp, true},      {"photo", &jpeg, true},   {"anim.bin", &gif, true},
+            {"fake.png", &text, false}, {"cars.pix", &pix, false}, {"gone.JPG", nullptr, true}, {"gone.gif", nullptr, true},
+            {"gone.txt", nullptr, false},
+        };
+        for (const auto& c : cases) {
+            const std::string path = dir.path() + "/" + c.name;
+            if (c.content) WriteAll(path, *c.content);
+            QVERIFY2(IsPictureFile(QString::fromStdString(path)) == c.picture, c.name);
+        }
     }
 
     // A WAV handed over is chosen in the game list when it lies in the game's sound directory,
@@ -172,7 +255,7 @@ private slots:
         const Bytes wav = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
         WriteAll(sound + "/CRASH.WAV", wav);
         WriteAll(other + "/boom.wav", wav);
-        WavEdWindow w(state);
+        WavEdWindow w(state.shell());
         w.show();
 
         QVERIFY(w.chooseSound(QString::fromStdString(sound + "/CRASH.WAV")));

@@ -3,7 +3,7 @@
 #include <array>
 #include <functional>
 
-#include "app/app_state.h"
+#include "fli/ui/fli_context.h"
 #include "fli/ui/fli_pictures.h"
 #include "imaging/edit_history.h"
 #include "shell/ui/editor_menus.h"
@@ -25,28 +25,20 @@ inline constexpr const char* kFliEditorTitle = "Pitwright (FLI Editor) v0.6 Beta
 // Thumbnail slots: two rows of nine.
 inline constexpr int kFliThumbSlots = 18;
 
-// Reports picture-making progress: frames done so far, of how many.
-using FliProgress = std::function<void(int done, int total)>;
-
 // The FLI editor's main window. The window code is in fli_ed_window.cpp; the frame pictures and the
 // views they fill (CreateFliPictures) in fli_pictures.cpp.
 class FliEdWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit FliEdWindow(AppState& state, QWidget* parent = nullptr);
+    explicit FliEdWindow(const FliContext& ctx, QWidget* parent = nullptr);
     ~FliEdWindow() override;
-
-    EditorMenus Menus;
 
     // Every frame's picture in the current palette, the first page of thumbnails, frame 1 in the
     // animation view, the caption and the animation buttons. `progress` hears of every frame.
     void CreateFliPictures(const FliProgress& progress = {});
-    // Drops every picture and every view of them, before the decoded frames they show go away.
-    void dropPictures();
-    // The Load dialog's part on this window once a file is decoded: counters and enabled commands.
-    void showLoadedFile();
 
     int currentPalette() const { return palette_; }
+    const EditorMenus& menus() const { return menus_; }
 
     // Undo and redo of imports (Edit menu, Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y).
     void undo();
@@ -61,18 +53,18 @@ public:
     // Imports made since the animation was loaded or saved last.
     bool hasUnsavedEdits() const { return unsavedEdits_; }
 
-protected:
-    // An FLI or FLC file dropped on the window loads (asking first when imports would be lost); a
-    // BMP or PNG picture dropped on a thumbnail opens the import dialog for that frame with it.
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dragMoveEvent(QDragMoveEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
-
 private:
+    // The thumbnail slot showing a frame under pos (window coordinates), or -1.
     int thumbnailSlotAt(QPoint pos) const;
-    // What a drop of `path` at pos would do: 1 load, 2 import into the frame there, 0 nothing.
-    int dropAction(const QString& path, QPoint pos) const;
+    // An FLI or FLC file dropped on the window loads, asking first when imports would be lost; a
+    // picture dropped on a thumbnail opens the import dialog for that frame with it chosen.
+    void loadDropped(const QString& path);
     void runLoad(const QString& path);
+    // Drops every picture and every view of them, before the decoded frames they show go away.
+    void dropPictures();
+    // Takes a freshly decoded animation in place of the one shown: counters, enabled commands,
+    // then the pictures (`progress` hears of every one).
+    void takeLoadedFile(FliDocument&& fresh, const FliProgress& progress);
     void buildControls();
     void buildMenus();
     void paletteChosen(int option);
@@ -88,12 +80,13 @@ private:
     void frameAdvance(int button);
     void animButtonClicked(int button);
     void animTick();
+    void animStep(AnimDirection direction);
     void showAnimFrame(int n);
     void showSelectedFrame(int n);
     void setSlot(int slot, int frame);
     int frameInSlot(int slot) const;
 
-    AppState& state_;
+    FliContext ctx_;
     bool unsavedEdits_ = false;
     ColourTable colourTables_[2];
     int palette_ = kMenuPalette;  // the game palette the pictures are shown in
@@ -113,12 +106,9 @@ private:
     QTimer* AnimTimer = nullptr;
     QPushButton* cmd_FullScreen = nullptr;
 
-    QAction* mnuLoad = nullptr;
-    QAction* mnu_Save = nullptr;
-    QAction* mnu_export = nullptr;
-    QAction* mnu_import = nullptr;
+    EditorMenus menus_;
 
-    bool AnimForward = true;
+    AnimDirection animDirection_ = AnimDirection::Forward;
     EditHistory history_;
 };
 
