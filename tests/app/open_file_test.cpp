@@ -83,29 +83,40 @@ class OpenFileTest : public QObject {
 private slots:
     // Content first, so a file with the wrong name still opens in its editor; the name only when
     // the content tells nothing, so a damaged or unreadable file reaches its Load dialog's message.
+    // Pictures for a drop likewise: every kind the import reads by its first bytes, by its name
+    // when it cannot be read.
     void kindByContentThenName() {
         TempDir dir;
         const Bytes pix = ComposePixFile(NumberedFrames(2));
         const Bytes fli = EncodeFliAnimation(Bytes(12, 3).data(), 4, 3, 1, Palette256{});
         const Bytes wav = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        const Bytes png = MakeIndexedPng(4, 4, std::vector<std::uint8_t>(16, 1));
+        const Bytes bmp = WriteBmp(Bmp(24), 4, 4, [](int x, int y) { return std::uint32_t(x * 40 + y); });
+        const Bytes jpeg = WriteJpeg(8, 8, 1, [](int x, int y, int) { return std::uint8_t(x * 16 + y); });
+        const Bytes gif = WhiteGif(4, 4);
         const Bytes text = {'h', 'e', 'l', 'l', 'o', '\n'};
         const struct {
             const char* name;
             const Bytes* content;  // nullptr: no such file
             FileKind kind;
+            bool picture;
         } cases[] = {
-            {"cars.pix", &pix, FileKind::Pix},   {"cars.dat", &pix, FileKind::Pix},
-            {"anim.fli", &fli, FileKind::Fli},   {"anim.pix", &fli, FileKind::Fli},
-            {"crash.WAV", &wav, FileKind::Wav},  {"crash.bin", &wav, FileKind::Wav},
-            {"notes.txt", &text, FileKind::Unknown},
-            {"broken.PIX", &text, FileKind::Pix}, {"broken.flc", &text, FileKind::Fli},
-            {"gone.pix", nullptr, FileKind::Pix}, {"gone.fli", nullptr, FileKind::Fli},
-            {"gone", nullptr, FileKind::Unknown},
+            {"cars.pix", &pix, FileKind::Pix, false},      {"cars.dat", &pix, FileKind::Pix, false},
+            {"anim.fli", &fli, FileKind::Fli, false},      {"anim.pix", &fli, FileKind::Fli, false},
+            {"crash.WAV", &wav, FileKind::Wav, false},     {"crash.bin", &wav, FileKind::Wav, false},
+            {"notes.txt", &text, FileKind::Unknown, false}, {"fake.png", &text, FileKind::Unknown, false},
+            {"broken.PIX", &text, FileKind::Pix, false},   {"broken.flc", &text, FileKind::Fli, false},
+            {"gone.pix", nullptr, FileKind::Pix, false},   {"gone.fli", nullptr, FileKind::Fli, false},
+            {"gone", nullptr, FileKind::Unknown, false},   {"a.png", &png, FileKind::Unknown, true},
+            {"a.dat", &bmp, FileKind::Unknown, true},      {"photo", &jpeg, FileKind::Unknown, true},
+            {"anim.bin", &gif, FileKind::Unknown, true},   {"gone.JPG", nullptr, FileKind::Unknown, true},
+            {"gone.gif", nullptr, FileKind::Unknown, true},
         };
         for (const auto& c : cases) {
             const std::string path = dir.path() + "/" + c.name;
             if (c.content) WriteAll(path, *c.content);
             QVERIFY2(KindOfFile(path) == c.kind, c.name);
+            QVERIFY2(IsPictureFile(QString::fromStdString(path)) == c.picture, c.name);
         }
     }
 
@@ -213,32 +224,6 @@ private slots:
         QVERIFY(DropAnswering(ed.window.get(), second, QMessageBox::Yes, yes));
         QVERIFY(Until([&] { return ed.state.Fli.FliFrameCount == 6 && !QApplication::activeModalWidget(); }));
         QVERIFY(!ed.window->hasUnsavedEdits());
-    }
-
-    // Every picture kind the import reads counts by its first bytes, whatever its name; a file
-    // that cannot be read counts by its name.
-    void picturesToldByContent() {
-        TempDir dir;
-        const Bytes png = MakeIndexedPng(4, 4, std::vector<std::uint8_t>(16, 1));
-        const Bytes bmp = WriteBmp(Bmp(24), 4, 4, [](int x, int y) { return std::uint32_t(x * 40 + y); });
-        const Bytes jpeg = WriteJpeg(8, 8, 1, [](int x, int y, int) { return std::uint8_t(x * 16 + y); });
-        const Bytes gif = WhiteGif(4, 4);
-        const Bytes pix = ComposePixFile(NumberedFrames(1));
-        const Bytes text = {'h', 'e', 'l', 'l', 'o', '\n'};
-        const struct {
-            const char* name;
-            const Bytes* content;  // nullptr: no such file
-            bool picture;
-        } cases[] = {
-            {"a.png", &png, true},    {"a.dat", &bmp, true},      {"photo", &jpeg, true},   {"anim.bin", &gif, true},
-            {"fake.png", &text, false}, {"cars.pix", &pix, false}, {"gone.JPG", nullptr, true}, {"gone.gif", nullptr, true},
-            {"gone.txt", nullptr, false},
-        };
-        for (const auto& c : cases) {
-            const std::string path = dir.path() + "/" + c.name;
-            if (c.content) WriteAll(path, *c.content);
-            QVERIFY2(IsPictureFile(QString::fromStdString(path)) == c.picture, c.name);
-        }
     }
 
     // A WAV handed over is chosen in the game list when it lies in the game's sound directory,
