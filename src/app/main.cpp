@@ -1,11 +1,14 @@
 // Pitwright: the desktop program. Starts from its splash window, which does the rest.
 #include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
 #include <QIcon>
 #include <QPointer>
 #include <QTimer>
 
 #include "app/app_state.h"
 #include "app/navigator.h"
+#include "app/open_file.h"
 #include "app/program_options.h"
 #include "base/file_io.h"
 #include "shell/ui/title_window.h"
@@ -15,8 +18,16 @@ int main(int argc, char** argv) {
     pw::RemoveTempFilesOnSignals();  // a save cut short by a signal leaves no temporary file
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pitwright");
+    QString argError;
+    const QString file = pw::FileArgument(QCoreApplication::arguments(), argError);
+    if (!argError.isEmpty()) {
+        std::fprintf(stderr, "%s\nUsage: pitwright [FILE]\n", qPrintable(argError));
+        return 2;
+    }
     pw::AppState state;
     pw::Navigator nav(state);
+    // Opened once the start-up is through, after its messages.
+    if (!file.isEmpty()) nav.setFileToOpen(QFileInfo(file).absoluteFilePath());
     // The splash destroys itself when it closes; one the loop left standing goes here.
     QPointer<pw::TitleWindow> title = new pw::TitleWindow(state.startup(), QCoreApplication::applicationDirPath());
     int failed = 0;

@@ -2,10 +2,12 @@
 
 #include "cli/cli_words.h"
 #include "cli/picture_commands.h"
+#include "cli/progress.h"
 
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "base/file_io.h"
@@ -50,12 +52,19 @@ std::string ParseFormat(const Words& w) {
 // lists every file that could not be written, one line each.
 int WriteFrames(const std::string& dir, std::vector<BmpExportFrame> frames, Bytes& bmp, const std::string& format) {
     std::vector<BmpExportFailure> failed;
+    // One picture is written in a blink; more get a bar on a terminal.
+    std::optional<ProgressBar> bar;
+    if (frames.size() > 1) bar.emplace("Writing pictures", frames.size());
+    const ExportProgressFn progress = [&bar](std::size_t done, std::size_t) {
+        if (bar) bar->update(done);
+    };
     if (format == "png") {
         for (BmpExportFrame& f : frames) f.fileName = PngFileName(f.fileName);
-        failed = ExportPngFrames(dir, frames, HeaderBlockColours(bmp));
+        failed = ExportPngFrames(dir, frames, HeaderBlockColours(bmp), progress);
     } else {
-        failed = ExportBmpFrames(dir, frames, bmp);
+        failed = ExportBmpFrames(dir, frames, bmp, progress);
     }
+    if (bar) bar->finish();
     for (const BmpExportFailure& f : failed) std::cerr << "pitwright-cli: cannot write " << f.path << ": " << f.reason << "\n";
     return failed.empty() ? 0 : 1;
 }
@@ -165,8 +174,18 @@ int PixImport(const std::vector<std::string>& args) {
 }
 
 // Loads and decodes an FLI file, damaged or not (doc.FliDamage says which). 0 when doc holds it.
-int LoadFli(const std::string& path, FliDocument& doc) {
-    const FliLoadResult load = LoadFliDocument(path, doc);
+// With `withBar`, the decoding shows a bar on a terminal, sized by the frame count of the header.
+int LoadFli(const std::string& path, FliDocument& doc, bool withBar = false) {
+    std::optional<ProgressBar> bar;
+    const FliLoadResult load = LoadFliDocument(
+        path, doc,
+        [&bar](int frame, int) {
+            if (bar) bar->update(static_cast<std::uint64_t>(frame - 1));
+        },
+        [&bar, withBar](int frames) {
+            if (withBar && frames > 1) bar.emplace("Decoding frames", static_cast<std::uint64_t>(frames));
+        });
+    if (bar) bar->finish();
     if (!load.ok()) {
         const std::string& what = load.error().what;
         return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
@@ -187,7 +206,7 @@ int FliExport(const std::vector<std::string>& args) {
     if (!IsExistingDirectory(dir)) return Fail(dir + " is no directory");
 
     FliDocument doc;
-    if (int rc = LoadFli(w.positional[0], doc)) return rc;
+    if (int rc = LoadFli(w.positional[0], doc, true)) return rc;
     Bytes bmp;
     if (int rc = LoadHeaderBlock(w, palette, bmp)) return rc;
     // A damaged animation gives the frames read before the damage, and says where it lies.
@@ -264,11 +283,11 @@ std::string PngFileName(const std::string& bmpFileName) {
 }
 
 std::vector<BmpExportFailure> ExportPngFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
-                                              const Palette256& colours) {
+                                              const Palette256& colours, const ExportProgressFn& progress) {
     Bytes png;
     return ExportFrames(dir, frames, png, [&colours](const BmpExportFrame& f, Bytes& file) {
         return EncodeIndexedPng(f.width, f.height, f.pixels, static_cast<std::size_t>(f.width), colours, file);
-    });
+    }, progress);
 }
 
 }  // namespace pw

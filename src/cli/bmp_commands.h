@@ -25,6 +25,6 @@ std::string PngFileName(const std::string& bmpFileName);
 // Writes each frame as an 8-bit indexed PNG with `colours` to dir + "/" + fileName through the file
 // layer; as ExportBmpFrames, a file that cannot be written is skipped and listed.
 std::vector<BmpExportFailure> ExportPngFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
-                                              const Palette256& colours);
+                                              const Palette256& colours, const ExportProgressFn& progress = {});
 
 }  // namespace pw

@@ -1,9 +1,11 @@
 #include "cli/cli_words.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
 #include "base/file_io.h"
+#include "cli/progress.h"
 #include "imaging/bmp.h"
 #include "shell/palette_file.h"
 
@@ -30,6 +32,15 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t from, const s
     return w;
 }
 
+bool TakeFlag(std::vector<std::string>& args, std::size_t from, const std::string& flag) {
+    if (from >= args.size()) return false;
+    const auto first = args.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto end = std::remove(first, args.end(), flag);
+    const bool found = end != args.end();
+    args.erase(end, args.end());
+    return found;
+}
+
 std::string Option(const Words& w, const std::string& name, const std::string& fallback) {
     const auto it = w.options.find(name);
     return it != w.options.end() ? it->second : fallback;
@@ -51,6 +62,7 @@ bool ParseNumber(const std::string& s, int& k) {
 }
 
 int Fail(const std::string& why) {
+    EndProgressLine();
     std::cerr << "pitwright-cli: " << why << "\n";
     return 1;
 }

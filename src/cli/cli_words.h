@@ -20,6 +20,10 @@ struct Words {
 // Splits args[from...] into positionals and the `known` options (each followed by its value).
 Words SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known);
 
+// Whether the flag (an option without a value) stands among args[from...]; every occurrence is
+// taken out of args.
+bool TakeFlag(std::vector<std::string>& args, std::size_t from, const std::string& flag);
+
 // The value given for an option, or `fallback` when it was not given.
 std::string Option(const Words& w, const std::string& name, const std::string& fallback = {});
 

@@ -2,7 +2,9 @@
 
 #include "cli/cli_words.h"
 #include "cli/bmp_commands.h"
+#include "cli/json_text.h"
 #include "cli/picture_commands.h"
+#include "cli/progress.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,7 +26,7 @@ namespace pw {
 namespace {
 
 const char* kFliUsage =
-    "usage: pitwright-cli fli info FILE\n"
+    "usage: pitwright-cli fli info FILE [--json]\n"
     "       pitwright-cli fli frames FILE OUT.raw\n"
     "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
     "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
@@ -44,18 +46,38 @@ int Load(const std::string& path, FliDocument& doc, FliDecodeReport& report) {
     return 0;
 }
 
+// The facts of the text listing as one JSON object, for scripts.
+void PrintInfoJson(const std::string& path, const FliDocument& doc, const FliDecodeReport& report) {
+    std::cout << "{\"file\": " << JsonString(path) << ", \"frames\": " << doc.FliFrameCount
+              << ", \"width\": " << doc.FliWidth << ", \"height\": " << doc.FliHeight << ", \"chunks\": [";
+    bool first = true;
+    for (const auto& [type, count] : doc.FliChunkCounts) {
+        std::cout << (first ? "" : ", ") << "{\"type\": " << type << ", \"count\": " << count << "}";
+        first = false;
+    }
+    std::cout << "], \"damaged\": " << (report.damaged ? "true" : "false")
+              << ", \"problem\": " << (report.problem.empty() ? "null" : JsonString(report.problem)) << "}\n"
+              << std::flush;
+}
+
 int Info(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {});
+    std::vector<std::string> rest = args;
+    const bool json = TakeFlag(rest, 1, "--json");
+    const Words w = SplitWords(rest, 1, {});
     if (!w.error.empty()) return Usage(w.error);
     const std::vector<std::string>& pos = w.positional;
     if (pos.size() != 1) return Usage("info takes one FILE");
     FliDocument doc;
     FliDecodeReport report;
     if (int rc = Load(pos[0], doc, report)) return rc;
-    std::cout << "Frames = " << doc.FliFrameCount << "\nWidth = " << doc.FliWidth << "\nHeight = " << doc.FliHeight
-              << '\n';
-    for (const auto& [type, count] : doc.FliChunkCounts) std::cout << "chunk " << type << ": " << count << '\n';
-    std::cout << std::flush;
+    if (json) {
+        PrintInfoJson(pos[0], doc, report);
+    } else {
+        std::cout << "Frames = " << doc.FliFrameCount << "\nWidth = " << doc.FliWidth << "\nHeight = " << doc.FliHeight
+                  << '\n';
+        for (const auto& [type, count] : doc.FliChunkCounts) std::cout << "chunk " << type << ": " << count << '\n';
+        std::cout << std::flush;
+    }
     if (report.damaged) return Fail(pos[0] + ": " + report.problem);
     return 0;
 }
@@ -157,7 +179,9 @@ int Build(const std::vector<std::string>& args) {
     std::vector<Picture> pictures;
     int w = 0, h = 0;
     std::uint64_t frameCount = 0;
+    ProgressBar bar("Reading pictures", static_cast<std::uint64_t>(count));
     for (int i = 1; i <= count; ++i) {
+        bar.update(static_cast<std::uint64_t>(i - 1));
         const std::string& path = pos[static_cast<std::size_t>(i)];
         ReadResult read = ReadWholeFile(path, kMaxPictureFileBytes);
         if (!read.ok()) return Fail(read.error());
@@ -239,13 +263,27 @@ int Build(const std::vector<std::string>& args) {
         for (const int d : delays)
             if (uses[d] > uses[best]) best = d;
         speed = static_cast<std::uint32_t>(best);
-        if (uses.size() > 1)
+        if (uses.size() > 1) {
+            EndProgressLine();
             std::cerr << "pitwright-cli: warning: the animation's frames show for different times; every frame of the new one shows for "
                       << best << " ms.\n";
+        }
     }
 
+    bar.restart("Encoding frames", frameCount);
     FliDocument doc;
-    doc.FliBytes = EncodeFliAnimation(frames.data(), w, h, static_cast<int>(frameCount), colours, speed);
+    // The encoder asks for each frame (and the one before it) as it gets there: the furthest frame
+    // asked for is the progress.
+    const std::size_t frameSize = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::uint64_t furthest = 0;
+    doc.FliBytes = EncodeFliAnimation(
+        [&](int k) {
+            furthest = std::max(furthest, static_cast<std::uint64_t>(k) + 1);
+            bar.update(furthest);
+            return frames.data() + static_cast<std::size_t>(k) * frameSize;
+        },
+        w, h, static_cast<int>(frameCount), colours, speed);
+    bar.finish();
     if (doc.FliBytes.empty() || doc.FliBytes.size() > 0x7FFFFFFFu) return Fail("the animation is too large to be written");
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
     std::error_code ec;

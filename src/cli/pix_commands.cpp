@@ -1,7 +1,9 @@
 #include "cli/pix_commands.h"
 
 #include "cli/cli_words.h"
+#include "cli/progress.h"
 #include "cli/bmp_commands.h"
+#include "cli/json_text.h"
 
 #include <filesystem>
 #include <iostream>
@@ -9,6 +11,7 @@
 #include <set>
 
 #include "imaging/bmp.h"
+#include "imaging/bmp_export.h"
 #include "imaging/png_io.h"
 #include "pix/pix_bmp.h"
 #include "pix/pix_document.h"
@@ -23,7 +26,7 @@ namespace pw {
 namespace {
 
 const char* kPixUsage =
-    "usage: pitwright-cli pix info FILE\n"
+    "usage: pitwright-cli pix info FILE [--json]\n"
     "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE] [--format bmp|png]\n"
     "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
     "       pitwright-cli pix erase FILE FRAME -o OUT\n";
@@ -67,8 +70,25 @@ std::string Printable(const std::string& name) {
     return out;
 }
 
+// The facts of the text listing as one JSON object, for scripts: every frame's number, name
+// (8-bit text, as UTF-8), size and data offset, the total, and what the scan found wrong.
+void PrintInfoJson(const std::string& path, const PixDocument& doc, const PixScanReport& report) {
+    std::cout << "{\"file\": " << JsonString(path) << ", \"frames\": [";
+    for (int k = 1; k <= doc.PixFrameCount; ++k)
+        std::cout << (k > 1 ? ", " : "") << "{\"number\": " << k
+                  << ", \"name\": " << JsonString(Latin1ToUtf8(doc.FrameNames[k]))
+                  << ", \"width\": " << doc.FrameWidths[k] << ", \"height\": " << doc.FrameHeights[k]
+                  << ", \"offset\": " << doc.FrameDataOffsets[k] << "}";
+    std::cout << "], \"total_frames\": " << doc.PixFrameCount
+              << ", \"damaged\": " << (report.damaged || report.framesFound == 0 ? "true" : "false")
+              << ", \"problem\": " << (report.problem.empty() ? "null" : JsonString(report.problem)) << "}\n"
+              << std::flush;
+}
+
 int Info(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {});
+    std::vector<std::string> rest = args;
+    const bool json = TakeFlag(rest, 1, "--json");
+    const Words w = SplitWords(rest, 1, {});
     if (!w.error.empty()) return Usage(w.error);
     if (w.positional.size() != 1) return Usage("info takes one FILE");
     const std::string& path = w.positional[0];
@@ -79,10 +99,14 @@ int Info(const std::vector<std::string>& args) {
     doc.PixFileLength = static_cast<std::int32_t>(read.value().size());
     doc.PixBytes = std::move(read.value());
     const PixScanReport report = ScanPixFrames(doc);
-    for (int k = 1; k <= doc.PixFrameCount; ++k)
-        std::cout << k << '\t' << Printable(doc.FrameNames[k]) << '\t' << doc.FrameWidths[k] << '\t'
-                  << doc.FrameHeights[k] << '\t' << doc.FrameDataOffsets[k] << '\n';
-    std::cout << "Total Frames = " << doc.PixFrameCount << '\n' << std::flush;
+    if (json) {
+        PrintInfoJson(path, doc, report);
+    } else {
+        for (int k = 1; k <= doc.PixFrameCount; ++k)
+            std::cout << k << '\t' << Printable(doc.FrameNames[k]) << '\t' << doc.FrameWidths[k] << '\t'
+                      << doc.FrameHeights[k] << '\t' << doc.FrameDataOffsets[k] << '\n';
+        std::cout << "Total Frames = " << doc.PixFrameCount << '\n' << std::flush;
+    }
     // A file cut short or without frames is bad input; a file with more than 250 frames still
     // listed every frame the editor can use.
     if (report.damaged || report.framesFound == 0) return Fail(path + ": " + report.problem);

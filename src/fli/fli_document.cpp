@@ -392,6 +392,13 @@ FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const F
     return report;
 }
 
+bool IsFliContent(const std::string& path) {
+    const ReadResult head = ReadFileHead(path, 6);
+    if (!head.ok() || head.value().size() < 6) return false;
+    const unsigned magic = head.value()[4] | head.value()[5] << 8;
+    return magic == kFliMagic || magic == kFlcMagic;
+}
+
 SaveOutcome SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup) {
     const std::size_t size = std::min<std::size_t>(
         static_cast<std::size_t>(std::max<std::int32_t>(doc.FliFileLength, 0)), doc.FliBytes.size());

@@ -131,6 +131,10 @@ using FliLoadResult = Result<FliDecodeReport, LoadError>;
 FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const FliProgressFn& progress = {},
                               const std::function<void(int frameCount)>& headerRead = {});
 
+// Whether the file at path is an FLI or FLC animation by its content: the type word at offset 4 is
+// 0xAF11 or 0xAF12. A file that cannot be read is none.
+bool IsFliContent(const std::string& path);
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 // The one-frame file of the FLI save: 128-byte header, frame header at 128, a 778-byte palette

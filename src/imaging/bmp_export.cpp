@@ -36,10 +36,13 @@ std::string Latin1ToUtf8(std::string_view latin1) {
 }
 
 std::vector<BmpExportFailure> ExportFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
-                                           Bytes& scratch, const ExportEncoder& encode) {
+                                           Bytes& scratch, const ExportEncoder& encode,
+                                           const ExportProgressFn& progress) {
     std::vector<BmpExportFailure> failed;
     const std::string prefix = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
-    for (const BmpExportFrame& f : frames) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (progress) progress(i, frames.size());
+        const BmpExportFrame& f = frames[i];
         const std::string path = prefix + f.fileName;
         if (dir.empty()) {
             // No directory is no licence to write at the root.
@@ -61,17 +64,18 @@ std::vector<BmpExportFailure> ExportFrames(const std::string& dir, const std::ve
             failed.push_back({path, err});
         }
     }
+    if (progress) progress(frames.size(), frames.size());
     return failed;
 }
 
 std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
-                                              Bytes& bmpImage) {
+                                              Bytes& bmpImage, const ExportProgressFn& progress) {
     return ExportFrames(dir, frames, bmpImage, [](const BmpExportFrame& f, Bytes& image) -> std::string {
         // The header takes 16-bit sizes; a larger frame would be written with a wrong size.
         if (f.width > 0xFFFF || f.height > 0xFFFF) return "the frame is larger than 65535 pixels on a side";
         BuildBmpImage(image, f.width, f.height, f.pixels);
         return {};
-    });
+    }, progress);
 }
 
 }  // namespace pw

@@ -39,18 +39,22 @@ struct BmpExportFailure {
 // Encodes one frame into `file`; an empty string, or why the frame cannot be written.
 using ExportEncoder = std::function<std::string(const BmpExportFrame& frame, Bytes& file)>;
 
+// Told after each frame of an export: frames done (written or failed) and the number in all.
+using ExportProgressFn = std::function<void(std::size_t done, std::size_t total)>;
+
 // The export loop every picture format shares: each frame is encoded into `scratch` and written
 // to dir + "/" + fileName through the file layer. A frame that cannot be encoded or written is
 // skipped and the export goes on; the failures come back in the order of the frames, none when
 // every file was written. No directory at all writes nothing (never at the root).
 std::vector<BmpExportFailure> ExportFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
-                                           Bytes& scratch, const ExportEncoder& encode);
+                                           Bytes& scratch, const ExportEncoder& encode,
+                                           const ExportProgressFn& progress = {});
 
 // Builds every frame in turn in bmpImage (keeping the palette's header block at its start) and
 // writes it to dir + "/" + fileName through the file layer. A file that cannot be written is
 // skipped and the export goes on; the failures come back in the order of the frames, none when
 // every file was written.
 std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
-                                              Bytes& bmpImage);
+                                              Bytes& bmpImage, const ExportProgressFn& progress = {});
 
 }  // namespace pw

@@ -154,4 +154,19 @@ bool BuildPixFrameBmp(const PixDocument& doc, int k, Bytes& bmpImage) {
     return true;
 }
 
+bool IsPixContent(const std::string& path) {
+    ReadResult head = ReadFileHead(path, std::uint64_t{4} << 20);
+    if (!head.ok() || head.value().empty()) return false;
+    PixDocument doc;
+    doc.PixFileLength = static_cast<std::int32_t>(head.value().size());
+    doc.PixBytes = std::move(head.value());
+    const PixScanReport report = ScanPixFrames(doc);
+    if (report.framesFound > 0) return doc.FrameWidths[1] > 0 && doc.FrameHeights[1] > 0;
+    // Cut short by the 4 MiB: a frame that is whole in a file that was read to its end is none.
+    if (doc.PixBytes.size() < (std::size_t{4} << 20)) return false;
+    const FrameRead f = ReadFrameAt(doc.PixBytes.data(), doc.PixFileLength, 1);
+    return f.status == FrameRead::CutShort && f.width > 0 && f.height > 0 &&
+           std::memchr(doc.PixBytes.data(), kNameEnd, doc.PixBytes.size()) != nullptr;
+}
+
 }  // namespace pw

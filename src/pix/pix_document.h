@@ -69,6 +69,11 @@ using PixLoadResult = Result<PixScanReport, LoadError>;
 // report.problem then says what was lost.
 PixLoadResult LoadPixDocument(const std::string& path, PixDocument& doc);
 
+// Whether the file at path is a PIX file by its content: the frame scan finds a whole frame in its
+// first 4 MiB, or, for a first frame larger than that, the frame record begins there with a
+// name. A file that cannot be read is none.
+bool IsPixContent(const std::string& path);
+
 // The first pixel of frame k (1..PixFrameCount), rows top-down, FrameWidths[k] bytes each; nullptr
 // when k is no frame of the document.
 const std::uint8_t* FramePixelData(const PixDocument& doc, int k);

@@ -12,34 +12,8 @@
 set -u
 
 BIN_DIR=$1
-for tool in Xvfb matchbox-window-manager xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/pw-realwin.XXXXXX")
-PIDS=()  # what this script started, ended in reverse order on the way out
-cleanup() {
-    local i
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do wait "${PIDS[i]}" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
-
-# --- a display of our own: Xvfb picks a free number and tells it through a file descriptor ---
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -n1 "$WORK/display")
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-PIDS+=($!)
-sleep 1
+source "$(dirname "$0")/../support/real_display.sh"
+start_display
 
 # Prints the id of the visible window titled exactly $1 once it shows; false after $2 seconds.
 wait_window() {

@@ -1,6 +1,7 @@
 #include "fli/ui/fli_ed_window.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include "frames/ui/button_art.h"
 #include "imaging/bmp.h"
 #include "shell/paths.h"
+#include "shell/ui/file_drop.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -74,6 +76,16 @@ FliEdWindow::FliEdWindow(const FliContext& ctx, QWidget* parent) : QMainWindow(p
 
     buildControls();
     buildMenus();
+    AcceptFileDrops(this, {[](const QString& path) {
+                               return IsFliContent(path.toStdString()) || path.endsWith(".fli", Qt::CaseInsensitive) ||
+                                      path.endsWith(".flc", Qt::CaseInsensitive);
+                           },
+                           [this](QPoint pos) { return thumbnailSlotAt(pos); },
+                           [this](const QString& path) { loadDropped(path); },
+                           [this](int slot, const QString& picture) {
+                               thumbnailClicked(slot);
+                               if (ctx_.Fli.FliCurrentFrame == frameInSlot(slot)) cmdImport(picture);
+                           }});
 
     // An editor entered again starts without a document. The pictures of an earlier animation
     // go first, since they read its decoded bytes.
@@ -155,7 +167,7 @@ void FliEdWindow::buildControls() {
     connect(buttons[0], &QPushButton::clicked, this, &FliEdWindow::cmdLoad);
     connect(buttons[1], &QPushButton::clicked, this, &FliEdWindow::cmdSave);
     connect(buttons[2], &QPushButton::clicked, this, &FliEdWindow::cmdExport);
-    connect(buttons[3], &QPushButton::clicked, this, &FliEdWindow::cmdImport);
+    connect(buttons[3], &QPushButton::clicked, this, [this] { cmdImport(); });
 
     struct Detail {
         const char* label;
@@ -239,7 +251,7 @@ void FliEdWindow::buildMenus() {
     connect(menus_.loadAction, &QAction::triggered, this, &FliEdWindow::cmdLoad);
     connect(menus_.saveAction, &QAction::triggered, this, &FliEdWindow::cmdSave);
     connect(menus_.exportAction, &QAction::triggered, this, &FliEdWindow::cmdExport);
-    connect(menus_.importAction, &QAction::triggered, this, &FliEdWindow::cmdImport);
+    connect(menus_.importAction, &QAction::triggered, this, [this] { cmdImport(); });
 }
 
 // --- palette ---
@@ -256,12 +268,32 @@ void FliEdWindow::paletteChosen(int option) {
 
 void FliEdWindow::stopAnimation() { AnimTimer->stop(); }
 
-void FliEdWindow::cmdLoad() {
+void FliEdWindow::cmdLoad() { runLoad({}); }
+
+void FliEdWindow::loadFile(const QString& path) { runLoad(path); }
+
+// The Load command, or (with a path) the same dialog loading a file handed over.
+void FliEdWindow::runLoad(const QString& path) {
     stopAnimation();
     LoadFliWindow dialog(ctx_, this, [this](FliDocument&& fresh, const FliProgress& progress) {
         takeLoadedFile(std::move(fresh), progress);
     });
+    if (!path.isEmpty()) dialog.loadAtOnce(path);
     dialog.exec();
+}
+
+// --- files dropped on the window ---
+
+int FliEdWindow::thumbnailSlotAt(QPoint pos) const {
+    const int s = PlaceUnder(this, pos, {ThumbNail.begin(), ThumbNail.end()});
+    return s >= 0 && frameInSlot(s) >= 1 && frameInSlot(s) <= ctx_.Fli.FliFrameCount ? s : -1;
+}
+
+void FliEdWindow::loadDropped(const QString& path) {
+    if (unsavedEdits_ && ctx_.Fli.FliFrameCount > 0 &&
+        !ConfirmDiscardEdits(this, "Load FLI File", QFileInfo(QString::fromStdString(ctx_.Fli.FliFilePath)).fileName()))
+        return;
+    runLoad(path);
 }
 
 void FliEdWindow::takeLoadedFile(FliDocument&& fresh, const FliProgress& progress) {
@@ -271,6 +303,7 @@ void FliEdWindow::takeLoadedFile(FliDocument&& fresh, const FliProgress& progres
     // Steps of the animation that was on show mean nothing to the new one.
     history_.clear();
     ShowUndoRedo(menus_, history_);
+    unsavedEdits_ = false;
     TotalFramesCaption->setText("Total Frames = " + QString::number(doc.FliFrameCount));
     InfoBox[1]->setText(QString::number(doc.FliWidth));
     InfoBox[2]->setText(QString::number(doc.FliHeight));
@@ -288,7 +321,7 @@ void FliEdWindow::cmdSave() {
     stopAnimation();
     if (ctx_.Fli.FliFrameCount == 0) return;
     SaveFliWindow dialog(ctx_, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) unsavedEdits_ = false;
 }
 
 void FliEdWindow::cmdExport() {
@@ -298,7 +331,7 @@ void FliEdWindow::cmdExport() {
     dialog.exec();
 }
 
-void FliEdWindow::cmdImport() {
+void FliEdWindow::cmdImport(const QString& picture) {
     stopAnimation();
     if (ctx_.Fli.FliFrameCount == 0) return;
     const int n = ctx_.Fli.FliCurrentFrame;
@@ -306,11 +339,13 @@ void FliEdWindow::cmdImport() {
     const int w = ctx_.Fli.FliWidth, h = ctx_.Fli.FliHeight;
     const Bytes before = data ? Bytes(data, data + ctx_.Fli.frameBytes()) : Bytes();
     FliImportWindow dialog(ctx_, palette_, this);
+    if (!picture.isEmpty()) dialog.choosePicture(picture);
     if (dialog.exec() != QDialog::Accepted) return;
     if (const std::uint8_t* after = ctx_.Fli.frame(n); after && !before.empty()) {
         EditStep step = DiffFrames(before.data(), after, static_cast<std::size_t>(w), w, h);
         step.label = "Import";
         step.frame = n;
+        if (step.w > 0 && step.h > 0) unsavedEdits_ = true;
         history_.push(std::move(step));
         ShowUndoRedo(menus_, history_);
     }
@@ -426,6 +461,7 @@ void FliEdWindow::applyStep(const EditStep& step, bool undo) {
     FliDocument& doc = ctx_.Fli;
     std::uint8_t* data = doc.frame(step.frame);
     if (!data || static_cast<std::size_t>(step.frame) >= ctx_.FramePictures.size()) return;
+    unsavedEdits_ = true;
     stopAnimation();
     WaitCursor wait;
     if (!ApplyStep(step, undo, data, static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight)) return;

@@ -47,7 +47,19 @@ public:
     // A fresh, empty history with these bounds (a load clears it too).
     void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = EditHistory::kDefaultBytes);
 
+    // Loads a file handed to the program (its command line, or a drop) through the Load FLI File
+    // dialog, which opens on it and runs its OK at once.
+    void loadFile(const QString& path);
+    // Imports made since the animation was loaded or saved last.
+    bool hasUnsavedEdits() const { return unsavedEdits_; }
+
 private:
+    // The thumbnail slot showing a frame under pos (window coordinates), or -1.
+    int thumbnailSlotAt(QPoint pos) const;
+    // An FLI or FLC file dropped on the window loads, asking first when imports would be lost; a
+    // picture dropped on a thumbnail opens the import dialog for that frame with it chosen.
+    void loadDropped(const QString& path);
+    void runLoad(const QString& path);
     // Drops every picture and every view of them, before the decoded frames they show go away.
     void dropPictures();
     // Takes a freshly decoded animation in place of the one shown: counters, enabled commands,
@@ -60,7 +72,7 @@ private:
     void cmdLoad();
     void cmdSave();
     void cmdExport();
-    void cmdImport();
+    void cmdImport(const QString& picture = {});
     void refreshAfterImport();
     void refreshFrame(int n);
     void applyStep(const EditStep& step, bool undo);
@@ -75,6 +87,7 @@ private:
     int frameInSlot(int slot) const;
 
     FliContext ctx_;
+    bool unsavedEdits_ = false;
     ColourTable colourTables_[2];
     int palette_ = kMenuPalette;  // the game palette the pictures are shown in
 

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QTimer>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QHBoxLayout>
@@ -213,8 +215,23 @@ void ImportWindow::build() {
     panes_->setStart(target_.startDir);
 }
 
-void ImportWindow::fileClicked(const QString& name) {
-    ChosenBmpPath = panes_->join(name);
+void ImportWindow::choosePicture(const QString& path) {
+    const QFileInfo info(path);
+    panes_->setStart(info.absolutePath());
+    handedOver_ = info.absoluteFilePath();
+    const auto items = panes_->file->findItems(info.fileName(), Qt::MatchExactly);
+    if (!items.isEmpty()) panes_->file->setCurrentItem(items.first());
+}
+
+void ImportWindow::firstShown() {
+    // From the event loop, so that a message about the picture stands over the dialog.
+    if (!handedOver_.isEmpty()) QTimer::singleShot(0, this, [this] { choose(handedOver_); });
+}
+
+void ImportWindow::fileClicked(const QString& name) { choose(panes_->join(name)); }
+
+void ImportWindow::choose(const QString& path) {
+    ChosenBmpPath = path;
     const ReadResult read = ReadWholeFile(ChosenBmpPath.toStdString(), kMaxPictureFileBytes);
     chosenFile_ = read.ok() ? read.value() : Bytes();
     // The size comes from the header: a picture that cannot be imported here and is larger than

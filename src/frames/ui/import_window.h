@@ -71,10 +71,17 @@ public:
     ImportWindow(const VolumeLister& volumes, ImportTarget target, QWidget* parent);
 
     QString chosenPath() const { return ChosenBmpPath; }
+    // A picture handed over (dropped on the frame's thumbnail): the panes go to its directory and,
+    // once the dialog shows, it is chosen as a click on it in the file list would choose it.
+    void choosePicture(const QString& path);
+
+protected:
+    void firstShown() override;
 
 private:
     void build();
     void fileClicked(const QString& name);
+    void choose(const QString& path);
     void showChosen();
     PictureImportOptions chosenOptions() const;
     void okClicked();
@@ -93,6 +100,7 @@ private:
     QLabel* ColoursLabel = nullptr;
     QComboBox* ColoursBox = nullptr;
     QString ChosenBmpPath;
+    QString handedOver_;  // choosePicture's path, chosen when the dialog first shows
     Bytes chosenFile_;  // the bytes shown, which OK imports
     Palette256 palette_{};
 };

@@ -23,6 +23,7 @@
 #include "pix/ui/save_pix_window.h"
 #include "shell/paths.h"
 #include "shell/ui/editor_menus.h"
+#include "shell/ui/file_drop.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -102,6 +103,12 @@ PixEdWindow::PixEdWindow(const PixContext& ctx, QWidget* parent) : QMainWindow(p
 
     buildControls();
     buildMenus();
+    AcceptFileDrops(this, {[](const QString& path) {
+                               return IsPixContent(path.toStdString()) || path.endsWith(".pix", Qt::CaseInsensitive);
+                           },
+                           [this](QPoint pos) { return thumbnailPlaceAt(pos); },
+                           [this](const QString& path) { loadDropped(path); },
+                           [this](int place, const QString& picture) { importInto(place, picture); }});
 
     // The window opens with the palette the settings name, race unless they say menu.
     const int n = ctx_.shell.Settings.PixPalette == kMenuPalette ? kMenuPalette : kRacePalette;
@@ -204,7 +211,7 @@ void PixEdWindow::buildControls() {
     connect(buttons[0], &QPushButton::clicked, this, &PixEdWindow::cmdLoad);
     connect(buttons[1], &QPushButton::clicked, this, &PixEdWindow::cmdSave);
     connect(buttons[2], &QPushButton::clicked, this, &PixEdWindow::cmdExport);
-    connect(buttons[3], &QPushButton::clicked, this, &PixEdWindow::cmdImport);
+    connect(buttons[3], &QPushButton::clicked, this, [this] { cmdImport(); });
 
     cmd_FullScreen = MakeButton(w, "Full Screen", QRect(6, 282, 178, 24), "cmd_FullScreen");
     cmd_FullScreen->setEnabled(false);
@@ -333,24 +340,52 @@ void PixEdWindow::buildMenus() {
     AddFileActions(menus_, this, false);
     connect(m.loadAction, &QAction::triggered, this, &PixEdWindow::cmdLoad);
     connect(m.saveAction, &QAction::triggered, this, &PixEdWindow::cmdSave);
-    connect(m.importAction, &QAction::triggered, this, &PixEdWindow::cmdImport);
+    connect(m.importAction, &QAction::triggered, this, [this] { cmdImport(); });
     connect(m.exportAction, &QAction::triggered, this, &PixEdWindow::cmdExport);
 }
 
 // --- commands ---
 
-void PixEdWindow::cmdLoad() {
+void PixEdWindow::cmdLoad() { runLoad({}); }
+
+void PixEdWindow::loadFile(const QString& path) { runLoad(path); }
+
+// The Load command, or (with a path) the same dialog loading a file handed over.
+void PixEdWindow::runLoad(const QString& path) {
     AnimTimer->stop();
     if (ZoomScroll->isEnabled()) ZoomScroll->setValue(1);
     LoadPixWindow dialog(ctx_, this, [this] {
         // Steps of the file that was on show mean nothing to the new one.
         history_.clear();
         ShowUndoRedo(menus_, history_);
+        unsavedEdits_ = false;
         BuildFramePictures();
         enableAfterLoad();
     });
+    if (!path.isEmpty()) dialog.loadAtOnce(path);
     dialog.exec();
     if (ctx_.PixEd.PixCurrentFrame != 0) RepaintCanvas();
+}
+
+// --- files dropped on the window ---
+
+int PixEdWindow::thumbnailPlaceAt(QPoint pos) const {
+    const int s = PlaceUnder(this, pos, {ThumbNail.begin(), ThumbNail.end()});
+    return s >= 0 && frameAtPlace(s) >= 1 && frameAtPlace(s) <= ctx_.Pix.PixFrameCount ? s : -1;
+}
+
+void PixEdWindow::loadDropped(const QString& path) {
+    if (unsavedEdits_ && ctx_.Pix.PixFrameCount > 0 &&
+        !ConfirmDiscardEdits(this, "Load PIX File", QString::fromStdString(ctx_.Pix.PixFileName)))
+        return;
+    runLoad(path);
+}
+
+void PixEdWindow::importInto(int place, const QString& picture) {
+    if (place < 0 || place > 8) return;
+    thumbnailClicked(place);
+    if (ctx_.PixEd.PixCurrentFrame != frameAtPlace(place)) return;
+    cmdImport(picture);
 }
 
 void PixEdWindow::enableAfterLoad() {
@@ -368,7 +403,7 @@ void PixEdWindow::enableAfterLoad() {
 
 void PixEdWindow::cmdSave() {
     SavePixWindow dialog(ctx_, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) unsavedEdits_ = false;
     RepaintCanvas();
 }
 
@@ -379,7 +414,7 @@ void PixEdWindow::cmdExport() {
     RepaintCanvas();
 }
 
-void PixEdWindow::cmdImport() {
+void PixEdWindow::cmdImport(const QString& picture) {
     const int k = ctx_.PixEd.PixCurrentFrame;
     if (k == 0) return;
     endStroke();
@@ -389,6 +424,7 @@ void PixEdWindow::cmdImport() {
     const Bytes before = data ? Bytes(data, data + n) : Bytes();
     const Bytes editBefore = ctx_.PixEd.EditPixels;
     PixImportWindow dialog(ctx_, palette_, this);
+    if (!picture.isEmpty()) dialog.choosePicture(picture);
     if (dialog.exec() == QDialog::Accepted) {
         const std::uint8_t* after = FramePixelData(ctx_.Pix, k);
         // The canvas takes the import (below) in place of the uncommitted edits, so they are part
@@ -629,6 +665,7 @@ void PixEdWindow::pushStep(EditStep step, const char* label, StepTarget target, 
     step.label = label;
     step.target = target;
     step.frame = frame;
+    if (step.w > 0 && step.h > 0) unsavedEdits_ = true;
     history_.push(std::move(step));  // a step that changed nothing is dropped there
     ShowUndoRedo(menus_, history_);
 }
@@ -678,6 +715,7 @@ void PixEdWindow::applyStep(const EditStep& step, bool undo) {
     const int w = ctx_.Pix.FrameWidths[static_cast<std::size_t>(k)];
     const int h = ctx_.Pix.FrameHeights[static_cast<std::size_t>(k)];
     WaitCursor wait;
+    unsavedEdits_ = true;  // undoing past a save changes the file from what was saved too
     if (step.target == kEditCopy) {
         // The edit copy only exists for the frame on the canvas: the step's frame comes back there
         // first, as a click on its thumbnail brings it.

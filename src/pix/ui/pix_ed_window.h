@@ -68,7 +68,21 @@ public:
     void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = EditHistory::kDefaultBytes);
     const EditorMenus& menus() const { return menus_; }
 
+    // Loads a file handed to the program (its command line, or a drop) through the Load PIX
+    // dialog, which opens on it and runs its OK at once.
+    void loadFile(const QString& path);
+    // Edits made since the file was loaded or saved last.
+    bool hasUnsavedEdits() const { return unsavedEdits_; }
+
 private:
+    // The thumbnail place (0..8) showing a frame under pos (window coordinates), or -1.
+    int thumbnailPlaceAt(QPoint pos) const;
+    // A PIX file dropped on the window loads, asking first when edits would be lost; a picture
+    // dropped on a thumbnail opens the import dialog for that frame with it chosen.
+    void loadDropped(const QString& path);
+    void runLoad(const QString& path);
+    void importInto(int place, const QString& picture);
+
     friend class PixSurface;
 
     // pix_ed_window.cpp
@@ -77,7 +91,7 @@ private:
     void cmdLoad();
     void cmdSave();
     void cmdExport();
-    void cmdImport();
+    void cmdImport(const QString& picture = {});
     void cmdFullScreen();
     void enableAfterLoad();
     void toolPressed(int i);
@@ -120,6 +134,7 @@ private:
     void setColour(int index);
 
     PixContext ctx_;
+    bool unsavedEdits_ = false;
     ColourTable colourTables_[2];
     int palette_ = 1;
 

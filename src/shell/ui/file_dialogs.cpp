@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,6 +201,26 @@ LoadFileDialog::LoadFileDialog(const VolumeLister& volumes, QWidget* parent, con
     right->addWidget(Size_Box);
     right->addStretch();
     grid_->addLayout(right, 1, 1);
+}
+
+void LoadFileDialog::showEvent(QShowEvent* e) {
+    FixedDialog::showEvent(e);
+    if (loadAtOnce_) {
+        loadAtOnce_ = false;
+        // From the event loop, so the dialog is on screen before its busy display takes over.
+        QTimer::singleShot(0, this, [this] {
+            okClicked();
+            if (isVisible()) reject();  // a failed load, its message already given
+        });
+    }
+}
+
+void LoadFileDialog::loadAtOnce(const QString& path) {
+    const QFileInfo info(path);
+    panes_->setStart(info.absolutePath());
+    fileClicked(info.fileName());
+    chosenPath_ = info.absoluteFilePath();  // also when its directory could not be listed
+    loadAtOnce_ = true;
 }
 
 void LoadFileDialog::fileClicked(const QString& name) {

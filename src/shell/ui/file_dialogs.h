@@ -65,8 +65,14 @@ class LoadFileDialog : public FixedDialog {
 public:
     LoadFileDialog(const VolumeLister& volumes, QWidget* parent, const QString& objectName, const QString& caption,
                    const QStringList& patterns);
+    // A file handed to the program (on its command line, or dropped on the editor): the panes go
+    // to its directory with it chosen, and once the dialog shows, OK runs by itself, with the same
+    // checks, progress and messages as the user's OK. When the load fails the dialog closes after
+    // its message (the user did not open it), with the document as it was.
+    void loadAtOnce(const QString& path);
 
 protected:
+    void showEvent(QShowEvent* e) override;
     virtual void okClicked() = 0;
     void fileClicked(const QString& name);
 
@@ -78,6 +84,9 @@ protected:
     QPushButton* cmd_Ok = nullptr;
     QString chosenPath_;
     QString chosenName_;
+
+private:
+    bool loadAtOnce_ = false;
 };
 
 }  // namespace pw

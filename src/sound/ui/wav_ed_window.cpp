@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QListWidgetItem>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -245,6 +247,27 @@ void WavEdWindow::gameDirChanged() {
 void WavEdWindow::rereadBackups() {
     File3->setDirectory(Dir2->path());
     Command1->setEnabled(false);
+}
+
+bool WavEdWindow::chooseSound(const QString& path) {
+    const QFileInfo info(path);
+    const QString dir = info.absoluteDir().canonicalPath();
+    const bool game = !Dir2->path().isEmpty() && QDir(Dir2->path()).canonicalPath() == dir;
+    if (!game && (dir.isEmpty() || !userPanes_->setStart(dir))) {
+        tell("The folder of " + info.fileName() + " cannot be listed.");
+        return false;
+    }
+    FileList* list = game ? File1 : File2;
+    const QList<QListWidgetItem*> items = list->findItems(info.fileName(), Qt::MatchExactly);
+    if (items.isEmpty()) {
+        tell(info.fileName() + " is not in the list of " + (game ? "the game's sounds." : "your sounds."));
+        return false;
+    }
+    list->setCurrentItem(items.first());
+    list->scrollToItem(items.first());
+    if (game) gameSoundClicked();
+    else userSoundClicked();
+    return true;
 }
 
 void WavEdWindow::gameSoundClicked() {

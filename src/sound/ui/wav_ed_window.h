@@ -54,6 +54,11 @@ public:
     // did, what plays, why a sound cannot be played.
     QLabel* StatusLine;
 
+    // A sound handed to the program on its command line: chosen in the game list when it lies in
+    // the game's sound directory, else in the user list, which goes to its directory. False (and
+    // a line in the status) when it is not in that list.
+    bool chooseSound(const QString& path);
+
     bool gameSoundChosen() const { return GameSoundChosen; }
     bool userSoundChosen() const { return UserSoundChosen; }
     SoundPlayer* player() const { return player_; }

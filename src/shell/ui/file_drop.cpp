@@ -1,0 +1,116 @@
+#include "shell/ui/file_drop.h"
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cstring>
+
+#include "base/file_io.h"
+#include "imaging/picture.h"
+#include "shell/ui/services.h"
+
+namespace pw {
+
+namespace {
+
+// Watches the window's drag and drop events; lives as long as the window.
+class FileDropFilter : public QObject {
+public:
+    FileDropFilter(QWidget* window, FileDropActions actions) : QObject(window), actions_(std::move(actions)) {
+        window->setAcceptDrops(true);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::DragEnter: {
+                // A picture may still be carried to a target: the moves decide where it may land.
+                auto* e = static_cast<QDragEnterEvent*>(event);
+                const QString path = DroppedFile(e->mimeData());
+                if (!path.isEmpty() && (IsPictureFile(path) || actions_.loads(path))) e->acceptProposedAction();
+                return true;
+            }
+            case QEvent::DragMove: {
+                auto* e = static_cast<QDragMoveEvent*>(event);
+                if (target(DroppedFile(e->mimeData()), e->position().toPoint()) != kNone) e->acceptProposedAction();
+                else e->ignore();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* e = static_cast<QDropEvent*>(event);
+                const QString path = DroppedFile(e->mimeData());
+                const int where = target(path, e->position().toPoint());
+                if (where == kNone) {
+                    e->ignore();
+                    return true;
+                }
+                e->acceptProposedAction();
+                QTimer::singleShot(0, this, [this, where, path] {
+                    if (where == kLoad) actions_.load(path);
+                    else actions_.import(where, path);
+                });
+                return true;
+            }
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    static constexpr int kNone = -1, kLoad = -2;
+    // What a drop of `path` at pos does: kLoad, the picture target it lands on, or kNone.
+    int target(const QString& path, QPoint pos) const {
+        if (path.isEmpty()) return kNone;
+        if (IsPictureFile(path)) return std::max(actions_.pictureTargetAt(pos), kNone);
+        return actions_.loads(path) ? kLoad : kNone;
+    }
+
+    FileDropActions actions_;
+};
+
+}  // namespace
+
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
+    const QString path = urls.first().toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+bool IsPictureFile(const QString& path) {
+    const ReadResult head = ReadFileHead(path.toStdString(), 8);
+    if (!head.ok()) {
+        const std::string suffix = QFileInfo(path).suffix().toLower().toStdString();
+        const std::vector<std::string>& known = PictureFileExtensions();
+        return std::find(known.begin(), known.end(), suffix) != known.end();
+    }
+    const Bytes& b = head.value();
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') || (b.size() == 8 && std::memcmp(b.data(), kPng, 8) == 0) ||
+           (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) ||
+           (b.size() >= 6 && std::memcmp(b.data(), "GIF8", 4) == 0);
+}
+
+bool ConfirmDiscardEdits(QWidget* parent, const QString& title, const QString& loadedName) {
+    return ShowMessage(parent, QMessageBox::Question, title,
+                       "The changes to " + loadedName + " are not saved.\nLoad the new file and lose them?",
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void AcceptFileDrops(QWidget* window, FileDropActions actions) { new FileDropFilter(window, std::move(actions)); }
+
+int PlaceUnder(const QWidget* window, QPoint pos, const std::vector<const QWidget*>& places) {
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const QWidget* p = places[i];
+        if (!p->isHidden() && p->rect().contains(p->mapFrom(window, pos))) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace pw

@@ -1,0 +1,35 @@
+# Sourced by the scripts that drive the real program in real windows. Gives each a temporary
+# folder of its own ($WORK), a display of its own (start_display), and ends what the script
+# started ($PIDS, in reverse order) and removes $WORK when it exits (end_started, the EXIT trap).
+# `fail` notes a failed check and goes on; the script ends with status $FAILED.
+# Exits with status 77 (skipped) when Xvfb, the window manager or xdotool is not installed.
+
+for tool in Xvfb matchbox-window-manager xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pw-$(basename "$0" .sh).XXXXXX")
+PIDS=()
+end_started() {
+    local i
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do wait "${PIDS[i]}" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap end_started EXIT
+FAILED=0
+fail() { echo "FAIL: $*"; FAILED=1; }
+
+# Xvfb picks a free display number and tells it through a file descriptor; the window manager
+# follows, since without one showMaximized() is ignored. The program then runs there through xcb.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    PIDS+=($!)
+    for _ in $(seq 200); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    [ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+    export DISPLAY=:$(head -n1 "$WORK/display") QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY
+    matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+    PIDS+=($!)
+    sleep 1
+}
