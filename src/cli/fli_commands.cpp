@@ -1,6 +1,7 @@
 #include "cli/fli_commands.h"
 
 #include "cli/cli_words.h"
+#include "cli/fli_arrange_commands.h"
 #include "cli/bmp_commands.h"
 
 #include <algorithm>
@@ -24,7 +25,11 @@ const char* kFliUsage =
     "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
     "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
     "       pitwright-cli fli import FILE BMP|PNG -o OUT [--frame N]\n"
-    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS]\n";
+    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS]\n"
+    "       pitwright-cli fli delete FILE N -o OUT\n"
+    "       pitwright-cli fli insert FILE N PICTURE -o OUT\n"
+    "       pitwright-cli fli move FILE FROM TO -o OUT\n"
+    "       pitwright-cli fli speed FILE MS -o OUT\n";
 
 int Usage(const std::string& why) {
     std::cerr << "pitwright-cli fli: " << why << "\n" << kFliUsage;
@@ -216,6 +221,7 @@ int RunFliCommand(const std::vector<std::string>& args) {
     if (cmd == "bmp") return Bmp(args);
     if (cmd == "build") return Build(args);
     if (cmd == "export" || cmd == "import") return RunFliBmpCommand(args);
+    if (cmd == "delete" || cmd == "insert" || cmd == "move" || cmd == "speed") return RunFliArrangeCommand(args);
     return Usage("unknown command '" + cmd + "'");
 }
 

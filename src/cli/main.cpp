@@ -34,6 +34,10 @@ const char* kUsage =
     "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
     "       pitwright-cli fli import FILE BMP|PNG -o OUT [--frame N]\n"
     "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS]\n"
+    "       pitwright-cli fli delete FILE N -o OUT\n"
+    "       pitwright-cli fli insert FILE N PICTURE -o OUT\n"
+    "       pitwright-cli fli move FILE FROM TO -o OUT\n"
+    "       pitwright-cli fli speed FILE MS -o OUT\n"
     "       pitwright-cli wav replace GAME_WAV USER_WAV [--backup]\n"
     "       pitwright-cli wav restore BAK\n"
     "       pitwright-cli wav export GAME_WAV DIR\n";

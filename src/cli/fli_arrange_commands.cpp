@@ -1,0 +1,143 @@
+#include "cli/fli_arrange_commands.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "base/file_io.h"
+#include "cli/cli_words.h"
+#include "fli/fli_arrange.h"
+#include "fli/fli_document.h"
+#include "imaging/bmp_read.h"
+
+namespace fs = std::filesystem;
+
+namespace pw {
+namespace {
+
+const char* kArrangeUsage =
+    "usage: pitwright-cli fli delete FILE N -o OUT\n"
+    "       pitwright-cli fli insert FILE N PICTURE -o OUT\n"
+    "       pitwright-cli fli move FILE FROM TO -o OUT\n"
+    "       pitwright-cli fli speed FILE MS -o OUT\n";
+
+int Usage(const std::string& why) {
+    std::cerr << "pitwright-cli fli: " << why << "\n" << kArrangeUsage;
+    return 2;
+}
+
+int Fail(const std::string& why) {
+    std::cerr << "pitwright-cli: " << why << "\n";
+    return 1;
+}
+
+// The words of one command: `count` positionals after the command word, numbers where `numbers`
+// says (their index among the positionals), and -o OUT.
+struct ArrangeWords {
+    std::vector<std::string> pos;
+    std::vector<int> numbers;
+    std::string out;
+};
+
+int Split(const std::vector<std::string>& args, std::size_t count, const std::vector<std::size_t>& numbers,
+          const char* shape, ArrangeWords& words) {
+    const Words w = SplitWords(args, 1, {"-o"});
+    if (!w.error.empty()) return Usage(w.error);
+    if (w.positional.size() != count) return Usage(args[0] + " takes " + shape);
+    words.out = Option(w, "-o");
+    if (words.out.empty()) return Usage("-o OUT is required");
+    words.pos = w.positional;
+    for (std::size_t i : numbers) {
+        int n = 0;
+        if (!ParseNumber(words.pos[i], n)) return Usage("'" + words.pos[i] + "' is not a number");
+        words.numbers.push_back(n);
+    }
+    return 0;
+}
+
+// Loads FILE whole: an animation that loaded with damage is not written back, since its lost
+// frames would be saved as if they were its pictures.
+int Load(const std::string& path, FliDocument& doc) {
+    const FliLoadResult load = LoadFliDocument(path, doc);
+    if (!load.ok()) {
+        const std::string& what = load.error->what;
+        return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
+    }
+    if (load.report.damaged) return Fail(path + ": " + load.report.problem + " Nothing was written.");
+    return 0;
+}
+
+// Writes the rearranged animation as a save does (the one-frame layout for one frame, else the whole
+// animation), keeping a backup of a file it replaces, FILE itself included.
+int Save(const std::string& file, FliDocument& doc, const std::string& out) {
+    if (const auto error = EncodeFliDocument(doc)) return Fail(file + ": " + error->what);
+    std::error_code ec;
+    const SaveResult saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
+    if (!saved.ok()) return Fail(saved.error);
+    return 0;
+}
+
+int Arranged(const std::string& file, const FliArrangeResult& r) {
+    return r.ok() ? 0 : Fail(file + ": " + r.error->what);
+}
+
+int Delete(const std::vector<std::string>& args) {
+    ArrangeWords w;
+    if (int rc = Split(args, 2, {1}, "FILE N -o OUT", w)) return rc;
+    FliDocument doc;
+    if (int rc = Load(w.pos[0], doc)) return rc;
+    if (int rc = Arranged(w.pos[0], DeleteFliFrame(doc, w.numbers[0]))) return rc;
+    return Save(w.pos[0], doc, w.out);
+}
+
+int Insert(const std::vector<std::string>& args) {
+    ArrangeWords w;
+    if (int rc = Split(args, 3, {1}, "FILE N PICTURE -o OUT", w)) return rc;
+    const std::string& picturePath = w.pos[2];
+    if (NamesSameFile(w.out, picturePath)) return Fail(w.out + " is the picture to insert; choose another output.");
+    FliDocument doc;
+    if (int rc = Load(w.pos[0], doc)) return rc;
+    const int at = w.numbers[0];
+    // Checked before the picture is read, so a wrong number is named as such.
+    if (at < 1 || at > doc.FliFrameCount + 1)
+        return Arranged(w.pos[0], InsertFliFrame(doc, at));
+    ReadResult read = ReadWholeFile(picturePath, kMaxBmpFileBytes);
+    if (!read.ok()) return Fail(read.error);
+    // The picture's indices, as an import copies them; one that ends early is not half a frame.
+    Bytes pixels(doc.frameBytes(), 0);
+    const BmpCopyResult copy = CopyIndexedPixels(read.bytes, doc.FliWidth, doc.FliHeight, pixels.data(),
+                                                 static_cast<std::size_t>(doc.FliWidth));
+    if (!copy.complete()) return Fail(picturePath + ": " + copy.problem + " Nothing was written.");
+    if (int rc = Arranged(w.pos[0], InsertFliFrame(doc, at, pixels.data()))) return rc;
+    return Save(w.pos[0], doc, w.out);
+}
+
+int Move(const std::vector<std::string>& args) {
+    ArrangeWords w;
+    if (int rc = Split(args, 3, {1, 2}, "FILE FROM TO -o OUT", w)) return rc;
+    FliDocument doc;
+    if (int rc = Load(w.pos[0], doc)) return rc;
+    if (int rc = Arranged(w.pos[0], MoveFliFrame(doc, w.numbers[0], w.numbers[1]))) return rc;
+    return Save(w.pos[0], doc, w.out);
+}
+
+int Speed(const std::vector<std::string>& args) {
+    ArrangeWords w;
+    if (int rc = Split(args, 2, {1}, "FILE MS -o OUT", w)) return rc;
+    FliDocument doc;
+    if (int rc = Load(w.pos[0], doc)) return rc;
+    if (int rc = Arranged(w.pos[0], SetFliSpeedMs(doc, static_cast<std::uint32_t>(w.numbers[0])))) return rc;
+    return Save(w.pos[0], doc, w.out);
+}
+
+}  // namespace
+
+int RunFliArrangeCommand(const std::vector<std::string>& args) {
+    const std::string cmd = args.empty() ? std::string() : args[0];
+    if (cmd == "delete") return Delete(args);
+    if (cmd == "insert") return Insert(args);
+    if (cmd == "move") return Move(args);
+    if (cmd == "speed") return Speed(args);
+    return Usage("unknown command '" + cmd + "'");
+}
+
+}  // namespace pw
