@@ -1,6 +1,7 @@
 // Pitwright: the desktop program. Starts from its splash window, which does the rest.
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/app_state.h"
@@ -16,15 +17,17 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Pitwright");
     pw::AppState state;
     pw::Navigator nav(state);
-    pw::TitleWindow title(state, QCoreApplication::applicationDirPath());
+    // The splash destroys itself when it closes; one the loop left standing goes here.
+    QPointer<pw::TitleWindow> title = new pw::TitleWindow(state, QCoreApplication::applicationDirPath());
     int failed = 0;
-    QObject::connect(&title, &pw::TitleWindow::startupFailed, [&failed] {
+    QObject::connect(title, &pw::TitleWindow::startupFailed, [&failed] {
         failed = 1;
         QCoreApplication::exit(1);
     });
     // Shown from inside the event loop: showing a splash window outside it runs pending events and
     // timers at once, and the start-up (and the exit it may ask for) would run before the loop does.
-    QTimer::singleShot(0, &title, [&title] { title.show(); });
+    QTimer::singleShot(0, title, [title] { title->show(); });
     const int rc = app.exec();
+    delete title.data();
     return failed ? 1 : rc;
 }

@@ -15,6 +15,11 @@ std::string SafeFileStem(std::string_view name) {
     return s;
 }
 
+std::string SafeFileName(std::string_view name, std::string_view extension) {
+    const std::string stem = SafeFileStem(name);
+    return (stem.empty() ? std::string("_") : stem) + std::string(extension);
+}
+
 std::string Latin1ToUtf8(std::string_view latin1) {
     std::string out;
     out.reserve(latin1.size());

@@ -15,6 +15,11 @@ namespace pw {
 // are left alone (UTF-8).
 std::string SafeFileStem(std::string_view name);
 
+// The file an export writes for `name` (a frame name or a name typed in the dialog): the name
+// made safe by SafeFileStem, "_" when it is empty (never the hidden file ".bmp"), then
+// `extension` (".bmp", ".png").
+std::string SafeFileName(std::string_view name, std::string_view extension);
+
 // Frame names of PIX files are 8-bit text; file names here are UTF-8.
 std::string Latin1ToUtf8(std::string_view latin1);
 

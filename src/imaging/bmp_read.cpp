@@ -65,6 +65,14 @@ BmpHeaderResult ReadBmpHeader(const std::uint8_t* data, std::size_t size) {
     return r;
 }
 
+std::uint64_t BmpRowBytesHeld(const BmpLayout& l, std::uint64_t fileSize, int row) {
+    if (row < 0 || row >= l.height) return 0;
+    const std::uint64_t stored = l.topDown ? static_cast<std::uint64_t>(row) : static_cast<std::uint64_t>(l.height - 1 - row);
+    const std::uint64_t start = l.dataOffset + stored * l.stride;
+    if (start >= fileSize) return 0;  // rows in any order: a bottom-up file keeps its lower rows
+    return std::min(l.stride, fileSize - start);
+}
+
 BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
     BmpCopyResult r;
     const BmpHeaderResult header = ReadBmpHeader(file);
@@ -84,13 +92,12 @@ BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* targe
         return r;
     }
 
-    const std::uint64_t size = file.size();
     for (int row = 0; row < h; ++row) {
+        const auto n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(w), BmpRowBytesHeld(l, file.size(), row)));
+        if (n == 0) continue;
         const std::uint64_t stored = l.topDown ? static_cast<std::uint64_t>(row) : static_cast<std::uint64_t>(h - 1 - row);
-        const std::uint64_t start = l.dataOffset + stored * l.stride;
-        if (start >= size) continue;  // rows in any order: a bottom-up file keeps its lower rows
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(w), size - start));
-        std::memcpy(target + static_cast<std::size_t>(row) * targetStride, file.data() + start, n);
+        std::memcpy(target + static_cast<std::size_t>(row) * targetStride, file.data() + l.dataOffset + stored * l.stride, n);
         r.pixelsCopied += n;
     }
     const std::uint64_t all = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
@@ -144,8 +151,9 @@ BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* t
     return r;
 }
 
-IndexedPictureResult ReadIndexedPicture(const Bytes& file) {
+IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* rowPixelsHeld) {
     IndexedPictureResult r;
+    if (rowPixelsHeld) rowPixelsHeld->clear();
     if (LooksLikePng(file)) {
         PngReadResult png = ReadIndexedPng(file);
         if (!png.ok()) {
@@ -153,6 +161,7 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file) {
             return r;
         }
         r.image = std::move(png.image);
+        if (rowPixelsHeld) rowPixelsHeld->assign(static_cast<std::size_t>(r.image.height), r.image.width);
         return r;
     }
     const BmpHeaderResult header = ReadBmpHeader(file);
@@ -171,7 +180,8 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file) {
     img.height = l.height;
     img.pixels.assign(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), 0);
     const BmpCopyResult copy = CopyBmpPixels(file, l.width, l.height, img.pixels.data(), static_cast<std::size_t>(l.width));
-    if (!copy.complete()) {
+    const bool partAllowed = rowPixelsHeld && copy.status == BmpCopyResult::Status::Partial;
+    if (!copy.complete() && !partAllowed) {
         r.image = {};
         r.error = copy.problem;
         return r;
@@ -192,6 +202,12 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file) {
         if (at + 3 > l.dataOffset || at + 3 > file.size()) break;
         const std::uint8_t* c = file.data() + at;
         img.colours[i] = Rgb{c[2], c[1], c[0]};
+    }
+    if (rowPixelsHeld) {
+        rowPixelsHeld->resize(static_cast<std::size_t>(l.height));
+        for (int row = 0; row < l.height; ++row)
+            (*rowPixelsHeld)[static_cast<std::size_t>(row)] = static_cast<int>(
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(l.width), BmpRowBytesHeld(l, file.size(), row)));
     }
     return r;
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
 #include "imaging/png_io.h"
@@ -34,6 +35,11 @@ struct BmpHeaderResult {
 BmpHeaderResult ReadBmpHeader(const std::uint8_t* data, std::size_t size);
 inline BmpHeaderResult ReadBmpHeader(const Bytes& file) { return ReadBmpHeader(file.data(), file.size()); }
 
+// Bytes of image row `row` (0 = the top row) that a file of `fileSize` bytes holds of its stored
+// row: from 0 (the file ends before the row) to the layout's stride (the whole row, padding
+// included).
+std::uint64_t BmpRowBytesHeld(const BmpLayout& layout, std::uint64_t fileSize, int row);
+
 struct BmpCopyResult {
     enum class Status {
         Copied,   // every pixel of the frame was copied
@@ -64,8 +70,11 @@ struct IndexedPictureResult {
 };
 
 // A whole 8-bit picture, indices and colours, from a BMP (8-bit uncompressed; colours from its
-// colour table) or an 8-bit indexed PNG. Pictures beyond kMaxPngSide or kMaxPngPixels and BMPs
-// that end inside their rows are refused.
-IndexedPictureResult ReadIndexedPicture(const Bytes& file);
+// colour table) or an 8-bit indexed PNG. Pictures beyond kMaxPngSide or kMaxPngPixels are refused.
+// A BMP that ends inside its rows is refused too, unless `rowPixelsHeld` is given: it is then read
+// as far as it goes, the pixels it lacks are 0, and rowPixelsHeld[r] says how many pixels from the
+// start of row r (0 = top) came from the file, as CopyBmpPixels takes them (the picture's width
+// for every row of a whole file).
+IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* rowPixelsHeld = nullptr);
 
 }  // namespace pw

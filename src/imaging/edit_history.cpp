@@ -88,6 +88,24 @@ const EditStep* EditHistory::redo() {
     return undo_.empty() ? nullptr : &undo_.back();
 }
 
+std::size_t EditHistory::drop(const std::function<bool(const EditStep&)>& gone) {
+    std::size_t dropped = 0;
+    while (!undo_.empty() && gone(undo_.back())) {
+        bytes_ -= undo_.back().cost();
+        undo_.pop_back();
+        ++dropped;
+    }
+    // The redo side runs from its back (the next step to redo) to its front; a step joined to the
+    // one redone before it lies just in front of that one.
+    for (std::size_t i = redo_.size(); i-- > 0;) {
+        if (!gone(redo_[i])) continue;
+        if (i > 0) redo_[i - 1].withPrevious = redo_[i - 1].withPrevious && redo_[i].withPrevious;
+        redo_.erase(redo_.begin() + static_cast<std::ptrdiff_t>(i));
+        ++dropped;
+    }
+    return dropped;
+}
+
 void EditHistory::clear() {
     undo_.clear();
     redo_.clear();

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "base/bytes.h"
@@ -54,6 +55,10 @@ public:
     const EditStep* undo();
     const EditStep* redo();
     void clear();
+    // Removes the steps `gone` picks: on the undo side the newest ones, up to the first step it
+    // does not pick, and on the redo side every one. A step that was taken back together with a
+    // removed one stands alone from then on. Returns how many went.
+    std::size_t drop(const std::function<bool(const EditStep&)>& gone);
     std::size_t size() const { return undo_.size(); }
     std::size_t bytes() const { return bytes_; }
 

@@ -4,9 +4,7 @@ namespace pw {
 
 std::string PixFrameFileName(const PixDocument& doc, int k) {
     const std::string name = k >= 1 && k <= kMaxPixFrames ? doc.FrameNames[static_cast<std::size_t>(k)] : std::string();
-    // A frame without a name would give the hidden file ".bmp".
-    const std::string stem = SafeFileStem(Latin1ToUtf8(name));
-    return (stem.empty() ? "_" : stem) + ".bmp";
+    return SafeFileName(Latin1ToUtf8(name), ".bmp");
 }
 
 BmpExportFrame PixExportFrame(const PixDocument& doc, int k, const std::string& fileName) {

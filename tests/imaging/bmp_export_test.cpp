@@ -140,6 +140,8 @@ TEST(BmpExport, NamesFromFilesStayInTheDirectory) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SafeFileStem(c.name), c.stem) << c.name;
+        // The whole file name: an empty name is "_", never the hidden file ".bmp".
+        EXPECT_EQ(SafeFileName(c.name, ".bmp"), (c.stem.empty() ? "_" : c.stem) + ".bmp") << c.name;
     }
     EXPECT_EQ(Latin1ToUtf8("A\xe9"), "A\xc3\xa9");
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
+#include <utility>
 
 namespace pw {
 namespace {
@@ -117,6 +119,42 @@ TEST(EditHistoryTest, DropsTheOldestStepsPastEitherLimit) {
     byBytes.push(StepOf("huge", 9, 10000));
     EXPECT_EQ(byBytes.size(), 1u);
     EXPECT_EQ(byBytes.nextUndo()->frame, 9);
+}
+
+TEST(EditHistoryTest, DropTakesTheNewestPickedStepsAndLeavesJoinedOnesWhole) {
+    // target 1 is picked. Undo side: "a" (1), "b" (0), "c" (1), "d" (1): only d and c go.
+    EditHistory h;
+    for (auto [label, target] : {std::pair{"a", 1}, {"b", 0}, {"c", 1}, {"d", 1}}) {
+        EditStep s = StepOf(label, 1, 4);
+        s.target = target;
+        h.push(std::move(s));
+    }
+    const std::size_t bytesOfTwo = h.bytes() / 2;
+    const auto picked = [](const EditStep& s) { return s.target == 1; };
+    EXPECT_EQ(h.drop(picked), 2u);
+    EXPECT_EQ(h.size(), 2u);
+    EXPECT_EQ(h.bytes(), bytesOfTwo);
+    EXPECT_EQ(h.nextUndo()->label, "b");
+
+    // Redo side: a picked step that "y" was joined to goes; y stays and no longer takes "x"
+    // along, while "z", joined to a step that stays, keeps its link.
+    EditHistory r;
+    for (auto [label, target, joined] : {std::tuple{"x", 0, false}, {"p", 1, false}, {"y", 0, true},
+                                         {"w", 0, false}, {"z", 0, true}}) {
+        EditStep s = StepOf(label, 1, 4);
+        s.target = target;
+        s.withPrevious = joined;
+        r.push(std::move(s));
+    }
+    while (r.canUndo()) r.undo();
+    EXPECT_EQ(r.drop(picked), 1u);
+    EXPECT_EQ(r.redo()->label, "x");
+    EXPECT_FALSE(r.nextRedo()->withPrevious);
+    EXPECT_EQ(r.redo()->label, "y");
+    EXPECT_EQ(r.redo()->label, "w");
+    EXPECT_TRUE(r.nextRedo()->withPrevious);
+    EXPECT_EQ(r.redo()->label, "z");
+    EXPECT_FALSE(r.canRedo());
 }
 
 }  // namespace

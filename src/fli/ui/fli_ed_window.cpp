@@ -68,6 +68,7 @@ const QString kInfoStyle =
 
 FliEdWindow::FliEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
     setObjectName("FliEdWindow");
+    MakeEditorWindow(this);
     colourTables_[0] = PaletteColourTable(state_.Palettes, kRacePalette);
     colourTables_[1] = PaletteColourTable(state_.Palettes, kMenuPalette);
     setWindowTitle(QString(kFliEditorTitle) + "        " + kProductAddress);

@@ -127,8 +127,14 @@ void PixEdWindow::SelectPixPalette(int n) {
 void PixEdWindow::paletteOptionClicked(int n) {
     // A click on the palette already shown changes nothing, so it costs no uncommitted edits.
     if (n == palette_) return;
+    endStroke();
     SelectPixPalette(n);
-    if (state_.Pix.PixFrameCount != 0) BuildFramePictures();
+    if (state_.Pix.PixFrameCount == 0) return;
+    // The canvas starts again from the file's frame 1: the edits not committed are gone, and so are
+    // the steps that would take them back or do them again.
+    history_.drop([](const EditStep& s) { return s.target == kEditCopy; });
+    ShowUndoRedo(menus_, history_);
+    BuildFramePictures();
 }
 
 void PixEdWindow::setColour(int index) {

@@ -44,7 +44,7 @@ QRect ExportPreviewRect(int w, int h) {
     return r;
 }
 
-void ReportExportFailures(QWidget* parent, const std::vector<BmpExportFailure>& failed) {
+void ReportExportFailures(QWidget* parent, const std::vector<BmpExportFailure>& failed, std::size_t attempted) {
     if (failed.empty()) return;
     QString text = failed.size() == 1 ? QString("This file could not be written:")
                                       : QString("These %1 files could not be written:").arg(failed.size());
@@ -56,7 +56,13 @@ void ReportExportFailures(QWidget* parent, const std::vector<BmpExportFailure>& 
     }
     if (failed.size() > static_cast<std::size_t>(kFailuresShown))
         text += QString("\n... and %1 more (see the details).").arg(failed.size() - kFailuresShown);
-    text += "\n\nThe other files were written.";
+    const std::size_t written = attempted > failed.size() ? attempted - failed.size() : 0;
+    if (written == 0)
+        text += "\n\nNo file was written.";
+    else if (written == 1)
+        text += "\n\nThe other file was written.";
+    else
+        text += QString("\n\nThe other %1 files were written.").arg(written);
     QMessageBox box(QMessageBox::Warning, "ERROR EXPORTING", text, QMessageBox::Ok, parent);
     if (failed.size() > static_cast<std::size_t>(kFailuresShown)) box.setDetailedText(details);
     box.exec();
@@ -172,6 +178,7 @@ void ExportWindow::boxClicked(int i) {
 void ExportWindow::okClicked() {
     const std::string dir = panes_->dir->path().toStdString();
     std::vector<BmpExportFailure> failed;
+    std::size_t attempted = 0;
     {
         WaitCursor wait;
         std::vector<BmpExportFrame> frames;
@@ -181,11 +188,12 @@ void ExportWindow::okClicked() {
             if (source_.chosenFrames) frames = source_.chosenFrames();
         } else {
             // A typed name is made safe like a frame's: the file lands in the directory shown.
-            frames = source_.currentFrame(SafeFileStem(Text1->text().toStdString()) + ".bmp");
+            frames = source_.currentFrame(SafeFileName(Text1->text().toStdString(), ".bmp"));
         }
+        attempted = frames.size();
         failed = ExportBmpFrames(dir, frames, state_.BmpImage);
     }
-    ReportExportFailures(this, failed);
+    ReportExportFailures(this, failed, attempted);
     accept();
 }
 

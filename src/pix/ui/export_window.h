@@ -67,7 +67,8 @@ private:
     bool centred_ = false;
 };
 
-// After an export: one message naming the files that could not be written; nothing when none.
-void ReportExportFailures(QWidget* parent, const std::vector<BmpExportFailure>& failed);
+// After an export of `attempted` files: one message naming the files that could not be written
+// and saying whether any others were; nothing when none failed.
+void ReportExportFailures(QWidget* parent, const std::vector<BmpExportFailure>& failed, std::size_t attempted);
 
 }  // namespace pw

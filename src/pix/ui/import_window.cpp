@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "base/file_io.h"
 #include "pix/pix_bmp.h"
@@ -76,6 +77,68 @@ void PlaceInCell(ImportPreview* view) {
 QSize ImportPreviewSize(int w, int h) {
     return {std::min(std::max(w, 0) + 2 * kBorder, kImportPreviewWidth),
             std::min(std::max(h, 0) + 2 * kBorder, kImportPreviewHeight)};
+}
+
+namespace {
+
+// What stands in for pixels a file lacks: the frame's picture when it has the file's size, else
+// black. Always a picture whose every pixel was written.
+QImage MissingPixels(const QImage& current, int w, int h) {
+    if (!current.isNull() && current.size() == QSize(w, h)) return current.convertToFormat(QImage::Format_RGB32);
+    QImage black(w, h, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    return black;
+}
+
+}  // namespace
+
+QImage ImportPreviewPicture(const Bytes& file, const QImage& current) {
+    // The pictures an import takes are read here, exactly as the import reads them.
+    std::vector<int> held;
+    const IndexedPictureResult indexed = ReadIndexedPicture(file, &held);
+    if (indexed.ok()) {
+        const IndexedImage& in = indexed.image;
+        QImage picture = MissingPixels(current, in.width, in.height);
+        if (picture.isNull()) return {};
+        for (int r = 0; r < in.height; ++r) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(r));
+            const std::uint8_t* src = in.pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(in.width);
+            for (int c = 0; c < held[static_cast<std::size_t>(r)]; ++c) {
+                const Rgb& colour = in.colours[src[c]];
+                line[c] = qRgb(colour.r, colour.g, colour.b);
+            }
+        }
+        return picture;
+    }
+    // Any other picture (24-bit, true colour) is shown as the toolkit reads it. Its BMP reader
+    // stops at the first row the file lacks and leaves the rest of a picture it made unwritten, so
+    // those rows are written here.
+    QImage picture;
+    picture.loadFromData(file.data(), static_cast<int>(std::min<std::size_t>(file.size(), INT_MAX)));
+    if (picture.isNull()) return {};
+    const BmpHeaderResult header = ReadBmpHeader(file);
+    if (!header.ok()) return picture;
+    const BmpLayout& l = header.layout;
+    const bool rowsStored = l.compression == 0 || l.compression == 3;  // none, or bit fields
+    if (!rowsStored || picture.size() != QSize(l.width, l.height)) {
+        // A run-length picture cannot be checked row by row: only a file that could hold every row
+        // uncompressed is sure to leave nothing unwritten; anything shorter is not shown.
+        return file.size() >= l.dataOffset + l.stride * static_cast<std::uint64_t>(l.height) ? picture : QImage();
+    }
+    bool whole = true;
+    for (int r = 0; r < l.height && whole; ++r) whole = BmpRowBytesHeld(l, file.size(), r) == l.stride;
+    if (whole) return picture;
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage missing = MissingPixels(current, l.width, l.height);
+    // The reader reads stored rows in file order and stops at the first it cannot read whole.
+    bool read = true;
+    for (int i = 0; i < l.height; ++i) {
+        const int r = l.topDown ? i : l.height - 1 - i;
+        read = read && BmpRowBytesHeld(l, file.size(), r) == l.stride;
+        if (!read)
+            std::memcpy(picture.scanLine(r), missing.constScanLine(r), static_cast<std::size_t>(l.width) * sizeof(QRgb));
+    }
+    return picture;
 }
 
 // --- ImportPreview ---
@@ -221,10 +284,8 @@ void ImportWindow::showEvent(QShowEvent* e) {
 
 void ImportWindow::fileClicked(const QString& name) {
     ChosenBmpPath = panes_->join(name);
-    QImage picture;
     const ReadResult read = ReadWholeFile(ChosenBmpPath.toStdString(), kMaxBmpFileBytes);
-    if (read.ok())
-        picture.loadFromData(read.bytes.data(), static_cast<int>(std::min<std::size_t>(read.bytes.size(), INT_MAX)));
+    const QImage picture = read.ok() ? ImportPreviewPicture(read.bytes, target_.current) : QImage();
     if (picture.isNull()) {
         Image2->clearPicture();
         PlaceInCell(Image2);

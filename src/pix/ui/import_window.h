@@ -38,6 +38,12 @@ private:
 // The outer size the preview rule gives a picture of w x h pixels.
 QSize ImportPreviewSize(int w, int h);
 
+// The picture an import preview shows for the bytes of a BMP or PNG file; null when the file is no
+// picture. Every pixel comes from the file or, where the file ends before it, from `current` (the
+// frame's picture, when it has the file's size, as an import keeps those pixels) or black: a
+// cut-short file never shows memory that nothing wrote.
+QImage ImportPreviewPicture(const Bytes& file, const QImage& current);
+
 // What an import dialog imports into: the frame's size and picture, and the document operations.
 struct ImportTarget {
     QString startDir;

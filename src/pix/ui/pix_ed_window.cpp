@@ -105,6 +105,7 @@ const QString kBoxStyle = "QLabel { background: white; color: black; border: 1px
 
 PixEdWindow::PixEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
     setObjectName("PixEdWindow");
+    MakeEditorWindow(this);
     colourTables_[0] = PaletteColourTable(state_.Palettes, kRacePalette);
     colourTables_[1] = PaletteColourTable(state_.Palettes, kMenuPalette);
     setWindowTitle(QString(kPixEditorTitle) + "        " + kProductAddress);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -96,6 +97,48 @@ QLabel* MakeDialogTitle(QWidget* parent, const QString& text) {
     title->setStyleSheet("QLabel { color: #800000; }");
     title->setAlignment(Qt::AlignCenter);
     return title;
+}
+
+namespace {
+
+// Keeps an editor window at the size it is shown maximised with, which the user cannot change: the
+// size the window manager gives the maximised window, or, where the manager does not maximise it
+// (or never says so), the screen's work area less the frame.
+class EditorSizeKeeper : public QObject {
+public:
+    explicit EditorSizeKeeper(QWidget* w) : QObject(w), window_(w) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // Only sizes the window system reports: the size a widget has before its first show is
+        // none the screen gave.
+        if (watched == window_ && e->type() == QEvent::Resize && e->spontaneous())
+            keep(static_cast<QResizeEvent*>(e)->size());
+        return false;
+    }
+
+private:
+    void keep(QSize given) {
+        QSize size = given;
+        if (!window_->isMaximized()) {
+            // The window manager did not maximise it, or said nothing about it: the work area
+            // less the frame, once there is one around the window.
+            QScreen* screen = window_->screen();
+            if (!screen) return;
+            const QSize frame = window_->frameGeometry().size() - window_->geometry().size();
+            size = (screen->availableGeometry().size() - frame).expandedTo(QSize(1, 1));
+        }
+        if (window_->minimumSize() != size || window_->maximumSize() != size) window_->setFixedSize(size);
+    }
+    QWidget* window_;
+};
+
+}  // namespace
+
+void MakeEditorWindow(QWidget* w) {
+    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
+    w->installEventFilter(new EditorSizeKeeper(w));
 }
 
 void MakeFixedDialog(QWidget* w) {

@@ -50,4 +50,9 @@ QLabel* MakeDialogTitle(QWidget* parent, const QString& text);
 // Fixed dialog without control box and task-bar entry, as every dialog of the program looks.
 void MakeFixedDialog(QWidget* w);
 
+// An editor window: a fixed border with a close button only, no minimise or maximise button. It is
+// shown maximised and keeps the size of the screen's work area (less the window manager's frame),
+// which the user cannot change.
+void MakeEditorWindow(QWidget* w);
+
 }  // namespace pw

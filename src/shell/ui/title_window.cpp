@@ -17,6 +17,7 @@ namespace pw {
 TitleWindow::TitleWindow(AppState& state, const QString& appDir, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), state_(state), appDir_(appDir) {
     setObjectName("TitleWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -46,6 +47,7 @@ void TitleWindow::showEvent(QShowEvent* e) {
 }
 
 void TitleWindow::closeSplash() {
+    Timer1.stop();
     Timer2.stop();
     qApp->removeEventFilter(this);
     close();

@@ -11,6 +11,8 @@ struct AppState;
 // its second timer closes it two seconds after the editor opens, or at once when a dialog opens
 // before then, so the dialog is not hidden behind it. The first timer starts when the window is
 // first shown; main() shows it from inside the event loop, so that the start-up runs there.
+// It is made with new: closing it destroys it, window and timers, so that nothing (no timer, no
+// window manager that maps its windows again) can bring the splash back once the start-up is over.
 class TitleWindow : public QWidget {
     Q_OBJECT
 public:

@@ -33,6 +33,7 @@ const char* kCopyErrorTitle = "ERROR COPYING SOUND";
 WavEdWindow::WavEdWindow(AppState& state, QWidget* parent)
     : QMainWindow(parent), state_(state), player_(new SoundPlayer(this)) {
     setObjectName("WavEdWindow");
+    MakeEditorWindow(this);
     setWindowTitle(QString(kWavEditorTitle) + "        " + kProductAddress);
     buildControls();
     Menus = BuildEditorMenus(this, state_, {EditorKind::Wav, "EXIT", "Wav Edit Help", "ReadMe.txt"});

@@ -101,6 +101,8 @@ private slots:
     void okOnlyForLoadablePictureOfFrameSize();
     void foreignBmpOfRightSizeCopiesNothing();
     void cutBmpCopiesWhatItHolds();
+    void cutBmpPreviewShowsTheFrameWhereTheFileEnds_data();
+    void cutBmpPreviewShowsTheFrameWhereTheFileEnds();
     void importedPixelsExportBack();
     void exportCurrentFrame_data();
     void exportCurrentFrame();
@@ -286,6 +288,52 @@ void PixImportExportTest::cutBmpCopiesWhatItHolds() {
     QVERIFY(std::equal(expected.begin(), expected.end(), t.ed.state.PixEd.EditPixels.begin()));
 }
 
+void PixImportExportTest::cutBmpPreviewShowsTheFrameWhereTheFileEnds_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("kept");  // bytes of pixel rows the cut file keeps
+    QTest::addColumn<int>("fromFile");  // pixels of the preview (top-down order) taken from the file
+    // 8 x 3, bottom-up: the bottom row and 5 pixels of the middle one, as the import takes them.
+    QTest::newRow("8-bit") << 8 << 8 + 5 << 13;
+    // 24-bit rows are 24 bytes: only the whole bottom row can be shown from the file.
+    QTest::newRow("24-bit") << 24 << 24 + 10 << 8;
+}
+
+void PixImportExportTest::cutBmpPreviewShowsTheFrameWhereTheFileEnds() {
+    QFETCH(int, bits);
+    QFETCH(int, kept);
+    QFETCH(int, fromFile);
+    Loaded t({SolidFrame("A", 8, 3, 5)});
+    QVERIFY(t.load());
+    const auto pixels = PatternPixels(8, 3);
+    Bytes cut = MakeTestBmp({8, 3, bits}, pixels);
+    cut.resize((bits == 8 ? 1078 : 54) + static_cast<std::size_t>(kept));
+    t.bmp("cut.bmp", cut);
+    QImage shown, again;
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        QVERIFY(ClickFile(d, "cut.bmp"));
+        shown = Child<ImportPreview>(d, "Image2")->picture();
+        QVERIFY(ClickFile(d, "cut.bmp"));
+        again = Child<ImportPreview>(d, "Image2")->picture();
+        Child<QPushButton>(d, "cmd_cancel")->click();
+    }));
+    QCOMPARE(shown.size(), QSize(8, 3));
+    // Rows from the bottom up; pixels the file lacks show the frame as it is (colour 5).
+    int n = 0;
+    for (int r = 2; r >= 0; --r) {
+        for (int c = 0; c < 8; ++c, ++n) {
+            const std::uint8_t v = pixels[static_cast<std::size_t>(r * 8 + c)];
+            const QRgb want = n >= fromFile ? RaceColour(5)
+                              : bits == 8   ? (0xff000000u | TestBmpColour(v))
+                                            : qRgb(v, v, v);
+            QVERIFY2(shown.pixel(c, r) == want, qPrintable(QString("pixel %1, %2: %3 for %4")
+                                                              .arg(c).arg(r)
+                                                              .arg(shown.pixel(c, r), 8, 16)
+                                                              .arg(want, 8, 16)));
+        }
+    }
+    QCOMPARE(again, shown);  // the same picture each time it is read
+}
+
 void PixImportExportTest::importedPixelsExportBack() {
     Loaded t({SolidFrame("CAR", 61, 4, 5)}, kMenuPalette);
     QVERIFY(t.load());
@@ -356,6 +404,12 @@ void PixImportExportTest::exportLeavesOutUncommittedEditsAndTakesTypedName() {
     QVERIFY(exportAs("../up"));
     QVERIFY(std::filesystem::exists(t.bmps + "/_._up.bmp"));
     QVERIFY(!std::filesystem::exists(t.ed.dir.file("up.bmp")));
+    // Nothing typed, or a leading dot: no hidden file, the rule frame names follow.
+    QVERIFY(exportAs(""));
+    QVERIFY(std::filesystem::exists(t.bmps + "/_.bmp"));
+    QVERIFY(exportAs(".hidden"));
+    QVERIFY(std::filesystem::exists(t.bmps + "/_hidden.bmp"));
+    QVERIFY(!std::filesystem::exists(t.bmps + "/.bmp"));
 }
 
 void PixImportExportTest::exportAllAndChosen() {
@@ -414,6 +468,7 @@ void PixImportExportTest::failedExportListsTheFiles() {
     QVERIFY(said.text.contains(QString::fromStdString(g_failing[1])));
     QVERIFY(!said.text.contains("SUN"));
     QVERIFY(said.text.contains("simulated failure"));
+    QVERIFY2(said.text.endsWith("\n\nThe other file was written."), qPrintable(said.text));
     QVERIFY(std::filesystem::exists(t.bmps + "/SUN.bmp"));
     QVERIFY(!QApplication::activeModalWidget());
 
@@ -430,6 +485,22 @@ void PixImportExportTest::failedExportListsTheFiles() {
     QVERIFY2(gone.text.startsWith("These 3 files could not be written:"), qPrintable(gone.text));
     for (const char* name : {"CAR", "SUN", "MOON"})
         QVERIFY(gone.text.contains(QString::fromStdString(t.bmps) + "/" + name + ".bmp"));
+    QVERIFY2(gone.text.endsWith("\n\nNo file was written."), qPrintable(gone.text));
+
+    // The one file of a current-frame export: no talk of other files.
+    std::filesystem::create_directories(t.bmps);
+    g_failing = {t.bmps + "/CAR.bmp"};
+    SetWriteFailureHook(&FailFor);
+    MessageSeen one;
+    QVERIFY(WithExport(t.ed, [&](ExportWindow* d) {
+        answerMessage(&one, QMessageBox::Ok);
+        ClickOk(d);
+    }));
+    QVERIFY(one.seen);
+    QVERIFY2(one.text.startsWith("This file could not be written:\n" + QString::fromStdString(g_failing[0])),
+             qPrintable(one.text));
+    QVERIFY2(one.text.endsWith("\n\nNo file was written."), qPrintable(one.text));
+    QVERIFY(!one.text.contains("other"));
 }
 
 QTEST_MAIN(PixImportExportTest)

@@ -101,6 +101,7 @@ private slots:
     void importStep_data();
     void importStep();
     void nonStepsAreNotSteps();
+    void paletteSwitchDropsStepsOfLostEdits();
     void loadClearsHistory();
     void limitDropsOldestStep();
 };
@@ -315,14 +316,13 @@ void PixUndoTest::nonStepsAreNotSteps() {
     QVERIFY(t.load());
     t.pen(5);
     t.stroke({{1, 1}});
-    // Colour picks (swatch and frame), zoom, paging, frame choice, palette switches and a commit
-    // with nothing to write keep the one step there is.
+    // Colour picks (swatch and frame), zoom, paging, frame choice, a click on the palette already
+    // shown and a commit with nothing to write keep the one step there is.
     Press(t.ed.find<QWidget>("ToolSelect2"));
     ClickAt(t.canvas(), {6, 6});
     Press(t.ed.find<QWidget>("PixSurface"), SwatchCell(12).center());
     t.ed.find<QScrollBar>("ZoomScroll")->setValue(4);
     t.ed.find<QScrollBar>("ZoomScroll")->setValue(1);
-    t.ed.find<QRadioButton>("PalSelect1")->click();
     t.ed.find<QRadioButton>("PalSelect0")->click();
     QTest::mouseClick(t.ed.find<QWidget>("ThumbNail2"), Qt::LeftButton);
     t.commit();
@@ -333,6 +333,37 @@ void PixUndoTest::nonStepsAreNotSteps() {
     t.pen(5);
     t.stroke({{kW + 20, kH + 20}});
     QCOMPARE(t.win().history().size(), std::size_t{1});
+}
+
+void PixUndoTest::paletteSwitchDropsStepsOfLostEdits() {
+    // A committed stroke on frame 1, then on frame 2 two strokes not committed, the second taken
+    // back. The switch shows frame 1 afresh: the committed steps stay, the others are gone.
+    Loaded t;
+    QVERIFY(t.load());
+    t.pen(9);
+    t.stroke({{0, 0}, {3, 0}});
+    t.commit();
+    const Bytes committed = t.fileFrame(1);
+    QTest::mouseClick(t.ed.find<QWidget>("ThumbNail1"), Qt::LeftButton);
+    t.pen(7);
+    t.stroke({{5, 5}});
+    t.stroke({{6, 6}});
+    t.win().undo();
+    QCOMPARE(t.undoText(), QString("Undo Pen Stroke"));
+    QVERIFY(t.canRedo());
+
+    t.ed.find<QRadioButton>("PalSelect1")->click();
+    QCOMPARE(t.current(), 1);
+    QCOMPARE(t.editCopy(), committed);
+    QCOMPARE(t.win().history().size(), std::size_t{2});
+    QCOMPARE(t.undoText(), QString("Undo Commit"));
+    QVERIFY(!t.canRedo());
+    QCOMPARE(t.redoText(), QString("Redo"));
+    QCOMPARE(t.fileFrame(2), Pattern(1));
+
+    t.win().undo();  // what the menu offers still does what it says
+    QCOMPARE(t.fileFrame(1), Pattern(0));
+    QCOMPARE(t.undoText(), QString("Undo Pen Stroke"));
 }
 
 void PixUndoTest::loadClearsHistory() {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,10 +101,11 @@ void ShellUiTest::startupPaletteFileErrors() {
     Navigator nav(st);
     MessageSeen seen;
     answerMessage(&seen, QMessageBox::Ok);
-    TitleWindow title(st, app.path());
-    QSignalSpy failed(&title, &TitleWindow::startupFailed);
-    title.show();
+    QPointer<TitleWindow> title = new TitleWindow(st, app.path());
+    QSignalSpy failed(title, &TitleWindow::startupFailed);
+    title->show();
     QTRY_COMPARE(failed.count(), 1);
+    QTRY_VERIFY(title.isNull());  // closed is gone
     QCOMPARE(seen.title, QString("File Access Error"));
     QCOMPARE(seen.text, text);
     QCOMPARE(seen.icon, QMessageBox::Critical);
@@ -147,8 +149,8 @@ void ShellUiTest::startupSettings() {
             s->Command1->click();
         });
     }
-    TitleWindow title(st, app.path());
-    title.show();
+    QPointer<TitleWindow> title = new TitleWindow(st, app.path());
+    title->show();
     QTRY_VERIFY(nav.current() != nullptr);
     QCOMPARE(QString(nav.current()->metaObject()->className()), "pw::" + editor);
     QCOMPARE(sawSettings, settingsWindow);
@@ -161,9 +163,12 @@ void ShellUiTest::startupSettings() {
         QVERIFY(!ReadSettings(app.filePath("pitwr.ini").toStdString()).needsSettingsWindow);
     }
     // The splash stays up, in front, for two more seconds, then closes.
-    QVERIFY(title.isVisible());
-    QVERIFY(title.Timer2.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!title.isVisible(), 10000);
+    QVERIFY(title->isVisible());
+    QVERIFY(title->Timer2.isActive());
+    // Closed, it is destroyed with its window and timers: no window of it is left that anything
+    // could show again later.
+    QTRY_VERIFY_WITH_TIMEOUT(title.isNull(), 10000);
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<TitleWindow*>(w));
     QVERIFY(nav.current()->isVisible());
     closeAndWait(nav.current());
 }
@@ -313,21 +318,22 @@ void ShellUiTest::splashClosesWhenADialogOpens() {
               QByteArray("%G\r\n%G\r\n%G\r\n%G\r\n 1\r\n 1\r\n 1\r\n").replace("%G", game.path().toUtf8()));
     AppState st;
     Navigator nav(st);
-    TitleWindow title(st, app.path());
-    title.show();
+    QPointer<TitleWindow> title = new TitleWindow(st, app.path());
+    title->show();
     QTRY_VERIFY(nav.current() != nullptr);
-    QVERIFY(title.isVisible() && title.Timer2.isActive());
+    QVERIFY(title->isVisible() && title->Timer2.isActive());
     // A menu is no dialog: the splash stays.
     QMenu menu;
     menu.addAction("x");
     menu.popup(QPoint(0, 0));
-    QVERIFY(title.isVisible());
+    QVERIFY(title->isVisible());
     menu.close();
     {
         AboutWindow about(nav.current());
         about.show();
-        QVERIFY(!title.isVisible());
-        QVERIFY(!title.Timer2.isActive());
+        QVERIFY(!title->isVisible());
+        QVERIFY(!title->Timer2.isActive());
+        QTRY_VERIFY(title.isNull());
     }
     closeAndWait(nav.current());
 }
@@ -435,8 +441,26 @@ void ShellUiTest::editorSwitchingAndExit() {
     AppState st;
     PrepareState(st, app.path(), "/");
     Navigator nav(st);
+    // Every editor: a fixed border with a close button and neither minimise nor maximise; open
+    // maximised, it keeps the screen's size, whatever resize is asked of it.
+    const auto fixedAndMaximised = [](QMainWindow* w) {
+        const Qt::WindowFlags f = w->windowFlags();
+        QVERIFY(f & Qt::CustomizeWindowHint);
+        QVERIFY(f & Qt::WindowCloseButtonHint);
+        QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w->isMaximized());
+        const QSize screen = w->screen()->availableGeometry().size();
+        QTRY_COMPARE(w->frameGeometry().size(), screen);
+        QTRY_COMPARE(w->minimumSize(), w->size());
+        QCOMPARE(w->maximumSize(), w->size());
+        const QSize size = w->size();
+        w->resize(size / 2);
+        QCOMPARE(w->size(), size);
+    };
     QPointer<QMainWindow> pix = nav.open(EditorKind::Pix);
-    QVERIFY(pix->isMaximized() || pix->windowState() & Qt::WindowMaximized);
+    fixedAndMaximised(pix);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(pix->windowTitle().startsWith("Pitwright (PIX Editor) v0.6 Beta"));
     st.Pix.PixFrameCount = 5;  // as if a file were loaded
 
@@ -458,6 +482,8 @@ void ShellUiTest::editorSwitchingAndExit() {
         QTRY_VERIFY(from.isNull());
         QCOMPARE(nav.current()->metaObject()->className(), hop.cls);
         QVERIFY(nav.current()->windowTitle().startsWith(hop.caption));
+        fixedAndMaximised(nav.current());
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(editorWindows().size(), 1);
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
