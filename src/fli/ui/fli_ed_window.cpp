@@ -229,6 +229,8 @@ void FliEdWindow::buildControls() {
     AnimTimer->setInterval(100);
     connect(AnimTimer, &QTimer::timeout, this, &FliEdWindow::animTick);
     connect(AnimSpeedScroll, &QScrollBar::valueChanged, this, [this](int v) { AnimTimer->setInterval(v); });
+
+    buildFrameCommands(w);
 }
 
 void FliEdWindow::buildMenus() {
@@ -259,6 +261,7 @@ void FliEdWindow::buildMenus() {
     connect(mnu_Save, &QAction::triggered, this, &FliEdWindow::cmdSave);
     connect(mnu_export, &QAction::triggered, this, &FliEdWindow::cmdExport);
     connect(mnu_import, &QAction::triggered, this, &FliEdWindow::cmdImport);
+    buildFrameMenu();
 }
 
 // --- palette ---
@@ -296,6 +299,7 @@ void FliEdWindow::showLoadedFile() {
     buttons[3]->setEnabled(true);
     mnu_export->setEnabled(true);
     mnu_import->setEnabled(true);
+    updateFrameCommands();
 }
 
 void FliEdWindow::cmdSave() {
@@ -353,6 +357,7 @@ void FliEdWindow::showSelectedFrame(int n) {
     const auto k = static_cast<std::size_t>(n);
     Picture1->setPicture(n >= 1 && k < state_.FramePictures.size() ? state_.FramePictures[k] : QImage());
     InfoBox[0]->setText(n >= 1 ? QString::number(n) : QString());
+    updateFrameCommands();
 }
 
 void FliEdWindow::thumbnailClicked(int slot) {
@@ -369,8 +374,13 @@ void FliEdWindow::frameAdvance(int button) {
     const int first = std::clamp(PagedFirstFrame(button, frameInSlot(0), last, count), 1,
                                  count - kFliThumbSlots + 1);
     for (int s = 0; s < kFliThumbSlots; ++s) setSlot(s, first + s);
-    const bool atStart = frameInSlot(0) == 1;
-    const bool atEnd = frameInSlot(kFliThumbSlots - 1) >= count;
+    updatePagingButtons();
+}
+
+void FliEdWindow::updatePagingButtons() {
+    const int count = state_.Fli.FliFrameCount;
+    const bool atStart = count <= kFliThumbSlots || frameInSlot(0) <= 1;
+    const bool atEnd = count <= kFliThumbSlots || frameInSlot(kFliThumbSlots - 1) >= count;
     cmd_FrameAdvance[0]->setEnabled(!atStart);
     cmd_FrameAdvance[1]->setEnabled(!atStart);
     cmd_FrameAdvance[2]->setEnabled(!atEnd);
@@ -446,6 +456,15 @@ void FliEdWindow::redo() {
 // shown; the frame chosen stays chosen.
 void FliEdWindow::applyStep(const EditStep& step, bool undo) {
     FliDocument& doc = state_.Fli;
+    if (const auto* arranged = std::any_cast<FliArrangeStep>(&step.change)) {
+        // The frames move in their buffer: no picture may read it meanwhile.
+        stopAnimation();
+        WaitCursor wait;
+        dropPictures();
+        ApplyFliArrange(doc, *arranged, undo);
+        showArrangedFrames();
+        return;
+    }
     std::uint8_t* data = doc.frame(step.frame);
     if (!data || static_cast<std::size_t>(step.frame) >= state_.FramePictures.size()) return;
     stopAnimation();

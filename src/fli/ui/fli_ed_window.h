@@ -3,6 +3,8 @@
 #include <array>
 #include <functional>
 
+#include "fli/fli_arrange.h"
+
 #include "app/app_state.h"
 #include "fli/ui/fli_pictures.h"
 #include "imaging/edit_history.h"
@@ -10,6 +12,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
@@ -75,6 +78,19 @@ private:
     void showSelectedFrame(int n);
     void setSlot(int slot, int frame);
     int frameInSlot(int slot) const;
+    void updatePagingButtons();
+
+    // fli_ed_arrange.cpp: frames edited in place and the animation rearranged.
+    void buildFrameCommands(QWidget* surface);
+    void buildFrameMenu();
+    void cmdEditFrame();
+    void commitFrame(int n, const Bytes& pixels);
+    void arrange(const char* label, const std::function<FliArrangeResult(FliDocument&)>& op);
+    void cmdSetSpeed();
+    void selectFrame(int n);
+    void showArrangedFrames();
+    void updateFrameCommands();
+    QImage pictureOf(int k) const;
 
     AppState& state_;
     ColourTable colourTables_[2];
@@ -99,6 +115,22 @@ private:
     QAction* mnu_Save = nullptr;
     QAction* mnu_export = nullptr;
     QAction* mnu_import = nullptr;
+
+    QMenu* mnuFrame = nullptr;
+    QAction* mnuEditFrame = nullptr;
+    QAction* mnuPrevFrame = nullptr;
+    QAction* mnuNextFrame = nullptr;
+    QAction* mnuInsertFrame = nullptr;
+    QAction* mnuDuplicateFrame = nullptr;
+    QAction* mnuDeleteFrame = nullptr;
+    QAction* mnuMoveEarlier = nullptr;
+    QAction* mnuMoveLater = nullptr;
+    QAction* mnuSetSpeed = nullptr;
+    // Edit Frame; Insert, Duplicate, Delete; Earlier, Later; the speed.
+    QPushButton* cmd_EditFrame = nullptr;
+    std::array<QPushButton*, 3> cmd_FrameArrange{};
+    std::array<QPushButton*, 2> cmd_FrameMove{};
+    QPushButton* cmd_Speed = nullptr;
 
     bool AnimForward = true;
     EditHistory history_;

@@ -1,0 +1,293 @@
+#include "fli/ui/fli_frame_edit_window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "pix/ui/button_art.h"
+#include "pix/ui/canvas.h"
+#include "pix/ui/canvas_tools.h"
+#include "shell/ui/services.h"
+
+namespace pw {
+
+namespace {
+
+// The canvas, its bars and the tools stand where they stand in the PIX editor, less the height of
+// its thumbnail strip, so the swatch's places are the canvas' own.
+constexpr int kTop = 126;
+QRect Place(int x, int y, int w, int h) { return QRect(x, y - kTop, w, h); }
+
+QScrollBar* MakeBar(QWidget* parent, Qt::Orientation o, const QRect& geometry, const QString& name) {
+    auto* s = new QScrollBar(o, parent);
+    s->setGeometry(geometry);
+    s->setObjectName(name);
+    s->setTracking(false);  // as on the PIX canvas: a drag changes the value when it ends
+    return s;
+}
+
+const QString kInfoStyle =
+    "QLabel { background: #004848; color: #ff9020; font-weight: bold; border: 1px solid #101010; }";
+
+}  // namespace
+
+// Grey, with the swatch and the colour sample; a press on the swatch picks its colour.
+class FliFrameSurface : public QWidget {
+public:
+    explicit FliFrameSurface(FliFrameEditWindow* window) : QWidget(window), window_(window) {
+        FillBackground(this, QColor(0x80, 0x80, 0x80));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.translate(0, -kTop);
+        PaintSwatchAndSample(p, e->rect().translated(0, kTop), window_->colour_, window_->frame_.colours);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        window_->tools_->surfaceMouseDown(e->position().toPoint() + QPoint(0, kTop));
+    }
+
+private:
+    FliFrameEditWindow* window_;
+};
+
+FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, QWidget* parent)
+    : QDialog(parent), frame_(std::move(frame)), commitFn_(std::move(commit)) {
+    setObjectName("FliFrameEditWindow");
+    setWindowTitle(QString("Edit Frame %1 of %2").arg(frame_.frame).arg(frame_.frameCount));
+    edit_ = frame_.pixels;
+    committed_ = frame_.pixels;
+    if (frame_.width > 0 && frame_.height > 0 &&
+        edit_.size() >= static_cast<std::size_t>(frame_.width) * static_cast<std::size_t>(frame_.height)) {
+        // Its own pixels: painting the display copy never writes into the animation.
+        display_ = QImage(frame_.width, frame_.height, QImage::Format_Indexed8);
+        display_.setColorTable(frame_.colours);
+        for (int y = 0; y < frame_.height; ++y)
+            std::memcpy(display_.scanLine(y), edit_.data() + static_cast<std::size_t>(y) * frame_.width,
+                        static_cast<std::size_t>(frame_.width));
+    }
+    buildControls();
+    buildShortcuts();
+
+    CanvasTools::Controls c;
+    c.window = this;
+    c.canvas = EditBox;
+    c.hScroll = EditBoxHScroll;
+    c.vScroll = EditBoxVScroll;
+    c.zoom = ZoomScroll;
+    c.zoomLabel = ZoomLabel;
+    c.penSize = PenSize;
+    c.penLabel = Label4;
+    c.tools = ToolSelect;
+    c.flips = FlipImageBut;
+    c.colourLabel = ColLabel;
+    tools_ = new CanvasTools(c, colour_, this);
+    connect(tools_, &CanvasTools::colourChanged, this, [this] { surface_->update(kColourSampleRect.translated(0, -kTop)); });
+    connect(tools_, &CanvasTools::stepMade, this, [this](const EditStep& step) {
+        history_.push(step);
+        showUndoRedo();
+    });
+    if (!display_.isNull()) tools_->setFrame(&edit_, &display_, frame_.width, frame_.height);
+    tools_->zoomChanged();
+    // The pen is ready: the window is opened to paint.
+    tools_->toolPressed(CanvasTools::kPen);
+    showUndoRedo();
+}
+
+FliFrameEditWindow::~FliFrameEditWindow() = default;
+
+void FliFrameEditWindow::buildControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    surface_ = new FliFrameSurface(this);
+    surface_->setObjectName("FliFrameSurface");
+    surface_->setFixedSize(802, 586 - kTop);
+    layout->addWidget(surface_);
+    QWidget* w = surface_;
+    QFont compact = font();
+    compact.setPixelSize(11);
+    w->setFont(compact);
+
+    // Left column: which frame, its size, commit, undo and close.
+    MakeLabel(w, QString("Frame %1 of %2").arg(frame_.frame).arg(frame_.frameCount), Place(6, 132, 130, 20),
+              "FrameCaption", "QLabel { background: #000080; color: cyan; font-weight: bold; }", Qt::AlignCenter);
+    const char* sizeText[2] = {"Width", "Height"};
+    const int sizes[2] = {frame_.width, frame_.height};
+    for (int i = 0; i < 2; ++i) {
+        MakeLabel(w, sizeText[i], Place(6, 158 + 24 * i, 60, 22), QString("SizeLabel%1").arg(i), {},
+                  Qt::AlignRight | Qt::AlignVCenter);
+        MakeLabel(w, QString::number(sizes[i]), Place(70, 158 + 24 * i, 66, 22), QString("SizeBox%1").arg(i),
+                  kInfoStyle, Qt::AlignCenter);
+    }
+    UpdateArrow = new ImageButton(ButtonArt::Commit, QSize(40, 44), w);
+    UpdateArrow->setObjectName("UpdateArrow");
+    UpdateArrow->move(Place(142, 132, 0, 0).topLeft());
+    UpdateArrow->setToolTip("Commit the edits into the animation (Ctrl+Return)");
+    connect(UpdateArrow, &ImageButton::mouseDown, this, [this] {
+        UpdateArrow->setPressedLook(true);
+        UpdateArrow->repaint();
+        commit();
+    });
+    connect(UpdateArrow, &ImageButton::mouseUp, this, [this] { UpdateArrow->setPressedLook(false); });
+    undoButton_ = MakeButton(w, "Undo", Place(6, 214, 86, 24), "UndoButton");
+    redoButton_ = MakeButton(w, "Redo", Place(96, 214, 86, 24), "RedoButton");
+    connect(undoButton_, &QPushButton::clicked, this, &FliFrameEditWindow::undo);
+    connect(redoButton_, &QPushButton::clicked, this, &FliFrameEditWindow::redo);
+    closeButton_ = MakeButton(w, "Close", Place(6, 242, 176, 24), "CloseButton");
+    closeButton_->setToolTip("Back to the animation (Esc)");
+    connect(closeButton_, &QPushButton::clicked, this, &FliFrameEditWindow::reject);
+    MakeLabel(w,
+              "Keys: P pen, K colour pick,\nH and V mirrors, [ ] pen size,\n+ and - zoom, Ctrl+Return commit",
+              Place(6, 274, 178, 48), "KeysLabel", "QLabel { color: white; }");
+
+    // The canvas with its scroll bars and the zoom.
+    EditBox = new PixCanvas(w);
+    EditBox->setObjectName("EditBox");
+    EditBox->move(Place(190, 132, 0, 0).topLeft());
+    EditBoxVScroll = MakeBar(w, Qt::Vertical, Place(712, 132, 16, kCanvasHeight), "EditBoxVScroll");
+    EditBoxHScroll = MakeBar(w, Qt::Horizontal, Place(190, 543, kCanvasWidth, 16), "EditBoxHScroll");
+    EditBoxHScroll->setRange(0, 0);
+    EditBoxVScroll->setRange(0, 0);
+    ZoomScroll = MakeBar(w, Qt::Horizontal, Place(190, 564, 300, 16), "ZoomScroll");
+    ZoomScroll->setRange(1, 15);
+    ZoomScroll->setPageStep(2);
+    ZoomScroll->setValue(1);
+    ZoomLabel = MakeLabel(w, "Zoom  x 1", Place(498, 564, 100, 16), "ZoomLabel", "QLabel { font-weight: bold; }");
+
+    // Right column: pen and its size, colour pick, erase, mirrors, the colour and the palette.
+    PenSize[0] = MakeButton(w, "<", Place(729, 132, 16, 40), "PenSize0");
+    PenSize[1] = MakeButton(w, ">", Place(779, 132, 16, 40), "PenSize1");
+    PenSize[0]->setToolTip("Smaller pen ([)");
+    PenSize[1]->setToolTip("Larger pen (])");
+    struct Tool {
+        ButtonArt art;
+        QRect geometry;
+        const char* tip;
+    };
+    const Tool tools[3] = {{ButtonArt::Pen, Place(746, 132, 32, 40), "Pen (P)"},
+                           {ButtonArt::ColourPick, Place(729, 175, 32, 30), "Pick a colour from the frame (K)"},
+                           {ButtonArt::Erase, Place(763, 175, 32, 30), "Erase the frame"}};
+    for (int t = 0; t < 3; ++t) {
+        auto* b = new ImageButton(tools[t].art, tools[t].geometry.size(), w);
+        b->move(tools[t].geometry.topLeft());
+        b->setObjectName(QString("ToolSelect%1").arg(2 * t));
+        b->setToolTip(tools[t].tip);
+        ToolSelect[static_cast<std::size_t>(t)] = b;
+    }
+    Label4 = MakeLabel(w, " 1", Place(748, 133, 28, 12), "Label4", "QLabel { color: #000080; background: transparent; }",
+                       Qt::AlignCenter);
+    QFont courier("Courier New");
+    courier.setStyleHint(QFont::Monospace);
+    courier.setPixelSize(11);
+    courier.setBold(true);
+    Label4->setFont(courier);
+    Label4->setAttribute(Qt::WA_TransparentForMouseEvents);  // presses on it are meant for the pen
+    const Tool flips[2] = {{ButtonArt::MirrorLeftRight, Place(729, 208, 32, 30), "Mirror left to right (H)"},
+                           {ButtonArt::MirrorUpsideDown, Place(763, 208, 32, 30), "Mirror upside down (V)"}};
+    for (int f = 0; f < 2; ++f) {
+        auto* b = new ImageButton(flips[f].art, flips[f].geometry.size(), w);
+        b->move(flips[f].geometry.topLeft());
+        b->setObjectName(QString("FlipImageBut%1").arg(2 * f));
+        b->setToolTip(flips[f].tip);
+        FlipImageBut[static_cast<std::size_t>(f)] = b;
+    }
+    ColLabel = MakeLabel(w, "0", Place(764, 240, 32, 16), "ColLabel", "QLabel { color: white; font-weight: bold; }");
+    MakeLabel(w, frame_.paletteName, Place(729, 526, 72, 18), "PaletteName", "QLabel { color: white; font-weight: bold; }");
+}
+
+void FliFrameEditWindow::buildShortcuts() {
+    struct Key {
+        QKeySequence keys;
+        std::function<void()> act;
+    };
+    const std::vector<Key> keys = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { commit(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { commit(); }},
+        {QKeySequence::Undo, [this] { undo(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { redo(); }},
+        {QKeySequence(Qt::Key_P), [this] { tools_->toolPressed(CanvasTools::kPen); }},
+        {QKeySequence(Qt::Key_K), [this] { tools_->toolPressed(CanvasTools::kColourPick); }},
+        {QKeySequence(Qt::Key_H), [this] {
+             tools_->flipPressed(0);
+             FlipImageBut[0]->setPressedLook(false);
+         }},
+        {QKeySequence(Qt::Key_V), [this] {
+             tools_->flipPressed(2);
+             FlipImageBut[1]->setPressedLook(false);
+         }},
+        {QKeySequence(Qt::Key_BracketLeft), [this] { tools_->penSizeClicked(0); }},
+        {QKeySequence(Qt::Key_BracketRight), [this] { tools_->penSizeClicked(1); }},
+        {QKeySequence(Qt::Key_Plus), [this] { ZoomScroll->setValue(ZoomScroll->value() + 1); }},
+        {QKeySequence(Qt::Key_Equal), [this] { ZoomScroll->setValue(ZoomScroll->value() + 1); }},
+        {QKeySequence(Qt::Key_Minus), [this] { ZoomScroll->setValue(ZoomScroll->value() - 1); }},
+    };
+    for (const Key& k : keys) {
+        auto* a = new QAction(this);
+        a->setShortcut(k.keys);
+        connect(a, &QAction::triggered, this, k.act);
+        addAction(a);
+    }
+}
+
+void FliFrameEditWindow::commit() {
+    tools_->endStroke();
+    if (!hasUncommittedEdits()) return;
+    WaitCursor wait;
+    committed_ = edit_;
+    if (commitFn_) commitFn_(edit_);
+}
+
+void FliFrameEditWindow::reject() {
+    tools_->endStroke();
+    if (hasUncommittedEdits()) {
+        const auto answer = ShowMessage(this, QMessageBox::Question, "Edit Frame",
+                                        QString("Frame %1 has edits that are not committed.\nCommit them before closing?")
+                                            .arg(frame_.frame),
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel) return;
+        if (answer == QMessageBox::Yes) commit();
+    }
+    QDialog::reject();
+}
+
+void FliFrameEditWindow::showUndoRedo() {
+    const EditStep* u = history_.nextUndo();
+    const EditStep* r = history_.nextRedo();
+    undoButton_->setEnabled(u != nullptr);
+    redoButton_->setEnabled(r != nullptr);
+    undoButton_->setToolTip(u ? "Undo " + QString::fromStdString(u->label) + " (Ctrl+Z)" : QString());
+    redoButton_->setToolTip(r ? "Redo " + QString::fromStdString(r->label) + " (Ctrl+Y)" : QString());
+}
+
+void FliFrameEditWindow::applyStep(const EditStep& step, bool undo) {
+    if (!ApplyStep(step, undo, edit_.data(), static_cast<std::size_t>(frame_.width), frame_.width, frame_.height))
+        return;
+    if (!display_.isNull())
+        ApplyStep(step, undo, display_.bits(), static_cast<std::size_t>(display_.bytesPerLine()), display_.width(),
+                  display_.height());
+    tools_->repaintCanvas();
+}
+
+void FliFrameEditWindow::undo() {
+    tools_->endStroke();
+    if (const EditStep* s = history_.undo()) applyStep(*s, true);
+    showUndoRedo();
+}
+
+void FliFrameEditWindow::redo() {
+    tools_->endStroke();
+    if (const EditStep* s = history_.redo()) applyStep(*s, false);
+    showUndoRedo();
+}
+
+}  // namespace pw

@@ -1,0 +1,101 @@
+#pragma once
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <array>
+#include <cstdint>
+
+#include "base/bytes.h"
+#include "imaging/edit_history.h"
+#include "pix/ui/pictures.h"  // ColourTable
+
+class QLabel;
+class QPainter;
+class QPushButton;
+class QScrollBar;
+class QWidget;
+
+namespace pw {
+
+class ImageButton;
+class PixCanvas;
+
+// Draws the palette swatch (256 cells of 8 x 8) and the sample of colour `current` at their fixed
+// places on a window surface, where they meet `dirty`.
+void PaintSwatchAndSample(QPainter& p, const QRect& dirty, int current, const ColourTable& colours);
+
+// The canvas with its tools, for a window that lays out the controls at its own places and hands
+// them over: zoom and scrolling, the pen and its sizes, the colour pick on the canvas and on the
+// swatch, erase and the two mirrors. It paints into the frame's edit copy (w x h palette indices,
+// rows top-down) and into its display copy together; the window decides what a commit does with
+// them and where the undo steps go.
+class CanvasTools : public QObject {
+    Q_OBJECT
+public:
+    struct Controls {
+        QWidget* window = nullptr;  // parent of the erase question
+        PixCanvas* canvas = nullptr;
+        QScrollBar* hScroll = nullptr;
+        QScrollBar* vScroll = nullptr;
+        QScrollBar* zoom = nullptr;  // 1 to 15
+        QLabel* zoomLabel = nullptr;
+        std::array<QPushButton*, 2> penSize{};     // "<", ">"
+        QLabel* penLabel = nullptr;                // " 1" to " 10", in front of the pen
+        std::array<ImageButton*, 3> tools{};       // pen, colour pick, erase
+        std::array<ImageButton*, 2> flips{};       // left to right, upside down
+        QLabel* colourLabel = nullptr;             // the current colour's number
+    };
+    enum Tool { kPen = 0, kNoTool = 1, kColourPick = 2, kErase = 4 };
+
+    CanvasTools(const Controls& controls, std::uint8_t& currentColour, QObject* parent);
+
+    // The frame being edited: its edit copy (at least w x h bytes) and its display copy, both owned
+    // by the window and alive until the next setFrame or clearFrame. The zoom and scroll stay.
+    void setFrame(Bytes* editPixels, QImage* display, int w, int h);
+    void clearFrame();
+    bool hasFrame() const { return edit_ != nullptr; }
+
+    void repaintCanvas();
+    void zoomChanged();
+    void penSizeClicked(int i);
+    void toolPressed(int i);  // 0 pen, 2 colour pick, 4 erase (asks first)
+    void flipPressed(int i);  // 0 left to right, 2 upside down
+    void setColour(int index);
+    // A press on the window surface: picks from the swatch when it is there.
+    void surfaceMouseDown(QPoint pos);
+    // Ends a pen stroke still held, so that it becomes its step before anything else happens.
+    void endStroke();
+
+    int toolMode() const { return toolMode_; }
+    int penRadius() const { return penRadius_; }
+
+signals:
+    // A stroke, an erase or a mirror changed the edit copy: the step that takes it back ("Pen
+    // Stroke", "Erase", "Mirror" in label).
+    void stepMade(pw::EditStep step);
+    // The current colour changed: the sample must be drawn again.
+    void colourChanged();
+
+private:
+    void canvasMouseDown(QPoint pos);
+    void canvasMouseMove(QPoint pos);
+    void canvasWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers);
+    void paintBlot(int c, int r);
+    void updateCanvasCursor();
+    void emitStep(const Bytes& before, const char* label);
+
+    Controls c_;
+    std::uint8_t& colour_;
+    Bytes* edit_ = nullptr;
+    QImage* display_ = nullptr;
+    int w_ = 0, h_ = 0;
+    int toolMode_ = kNoTool;
+    int penRadius_ = 0;
+    bool penDown_ = false;
+    Bytes strokeStart_;  // the edit copy as the pen went down
+    int wheelPendingH_ = 0;  // wheel turns smaller than a notch, not yet scrolled
+    int wheelPendingV_ = 0;
+};
+
+}  // namespace pw
+
