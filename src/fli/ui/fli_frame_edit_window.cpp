@@ -145,9 +145,8 @@ void FliFrameEditWindow::buildControls() {
     closeButton_ = MakeButton(w, "Close", Place(6, 242, 176, 24), "CloseButton");
     closeButton_->setToolTip("Back to the animation (Esc)");
     connect(closeButton_, &QPushButton::clicked, this, &FliFrameEditWindow::reject);
-    MakeLabel(w,
-              "Keys: P pen, K colour pick,\nH and V mirrors, [ ] pen size,\n+ and - zoom, Ctrl+Return commit",
-              Place(6, 274, 178, 48), "KeysLabel", "QLabel { color: white; }");
+    MakeLabel(w, "Keys: P pen, K colour pick,\nH and V mirrors, [ ] pen size,\n+ and - zoom,\nCtrl+Return commit, Esc close",
+              Place(6, 274, 178, 64), "KeysLabel", "QLabel { color: white; }");
 
     // The canvas with its scroll bars and the zoom.
     EditBox = new PixCanvas(w);
