@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace pw {
 namespace {
@@ -94,7 +96,30 @@ void OnTerminatingSignal(int sig) {
     ::raise(sig);
 }
 
-// A hidden temporary file beside the file it will replace; removed unless it was renamed.
+std::atomic<bool> g_unnamedTemps{true};
+
+// Blocks the terminating signals while a file is made and noted for removal, so that no signal
+// comes between the two.
+class TerminatingSignalsBlocked {
+public:
+    TerminatingSignalsBlocked() {
+        sigset_t terminating;
+        sigemptyset(&terminating);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&terminating, sig);
+        ::pthread_sigmask(SIG_BLOCK, &terminating, &old_);
+    }
+    ~TerminatingSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    TerminatingSignalsBlocked(const TerminatingSignalsBlocked&) = delete;
+    TerminatingSignalsBlocked& operator=(const TerminatingSignalsBlocked&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// The temporary file a save writes before it replaces its target. Where the file system offers it,
+// the file has no name until it is complete (O_TMPFILE): a save that is killed, even by SIGKILL,
+// leaves nothing behind. Elsewhere it is a hidden file beside the target, removed unless it was
+// renamed, and on a terminating signal.
 class TempFile {
 public:
     TempFile() = default;
@@ -108,32 +133,33 @@ public:
 
     // Returns 0 or an errno.
     int create(const fs::path& dir, const std::string& name, mode_t mode) {
-        std::random_device rd;
+        dir_ = dir;
         // Room for the prefix and suffix within the longest name a directory takes.
-        const std::string base = "." + name.substr(0, 200);
+        base_ = "." + name.substr(0, 200);
+        // The name comes from linking the file through /proc; without it, unnamed files are not used.
+        static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+        if (g_unnamedTemps.load() && procFds) {
+            fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+            if (fd >= 0) return 0;
+            // A file system without unnamed files says so in one of these ways; anything else is
+            // a real failure that the named file would meet as well.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        }
         for (int attempt = 0; attempt < 16; ++attempt) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".pw%08x.tmp", rd());
-            const std::string candidate = (dir / (base + suffix)).string();
-            // No terminating signal between making the file and noting it for removal.
-            sigset_t terminating, old;
-            sigemptyset(&terminating);
-            for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&terminating, sig);
-            ::pthread_sigmask(SIG_BLOCK, &terminating, &old);
+            const std::string candidate = newName();
+            TerminatingSignalsBlocked blocked;
             fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             const int err = errno;
             if (fd >= 0) {
-                path_ = candidate;
-                slot_ = ClaimSlot(path_);
+                named(candidate);
+                return 0;
             }
-            ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-            if (fd >= 0) return 0;
             if (err != EEXIST) return err;
         }
         return EEXIST;
     }
 
-    // Gives the file the owner and mode of the one it copies or replaces, syncs and closes it.
+    // Gives the file the owner and mode of the one it copies or replaces, and syncs it.
     int finish(const struct stat* like) {
         if (like) {
             if (like->st_uid != ::geteuid() || like->st_gid != ::getegid())
@@ -141,12 +167,17 @@ public:
             if (::fchmod(fd, like->st_mode & 07777) != 0) return errno;
         }
         if (::fsync(fd) != 0) return errno;
-        const int rc = ::close(fd);
-        fd = -1;
-        return rc != 0 ? errno : 0;
+        return 0;
     }
 
     int renameOver(const fs::path& target) {
+        // An unnamed file gets a name of its own first: a link cannot replace an existing file,
+        // and the rename that follows does so in one step. Only between the two has it a name.
+        if (path_.empty())
+            if (int err = linkUnnamed()) return err;
+        const int rc = ::close(fd);
+        fd = -1;
+        if (rc != 0) return errno;
         if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
         path_.clear();
         return 0;
@@ -155,7 +186,36 @@ public:
     int fd = -1;
 
 private:
-    std::string path_;
+    std::string newName() const {
+        static thread_local std::random_device rd;
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".pw%08x.tmp", rd());
+        return (dir_ / (base_ + suffix)).string();
+    }
+
+    void named(const std::string& path) {
+        path_ = path;
+        slot_ = ClaimSlot(path_);
+    }
+
+    int linkUnnamed() {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string candidate = newName();
+            TerminatingSignalsBlocked blocked;
+            const int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW);
+            if (rc == 0) {
+                named(candidate);
+                return 0;
+            }
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
+    }
+
+    fs::path dir_;
+    std::string base_;
+    std::string path_;  // the file's name while it has one
     int slot_ = -1;
 };
 
@@ -264,6 +324,21 @@ fs::path ResolveTarget(const std::string& path) {
     return target;
 }
 
+void LockExclusive(int fd) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+// The directories whose save lock a SaveLock of this thread holds. Per thread: a save from another
+// thread of the program must wait for the lock as any other save does.
+thread_local std::vector<std::pair<dev_t, ino_t>> t_heldLocks;
+
+bool HeldByThisThread(int dirFd) {
+    struct stat st {};
+    if (::fstat(dirFd, &st) != 0) return false;
+    return std::find(t_heldLocks.begin(), t_heldLocks.end(), std::make_pair(st.st_dev, st.st_ino)) != t_heldLocks.end();
+}
+
 // Writes the new content into an open temporary file; returns 0 or an errno.
 using Filler = std::function<int(int fd)>;
 
@@ -286,9 +361,10 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
         return fail(kWrite, errno == ENOENT || errno == ENOTDIR ? cannot + ": the directory does not exist"
                                                                 : errnoText(cannot, errno));
     // The lock sits on the directory: the target's own inode is replaced by the rename, so a lock on
-    // it would not hold the next save back. A file system without locks still saves.
-    while (dirFd.fd >= 0 && ::flock(dirFd.fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    // it would not hold the next save back. A file system without locks still saves. A SaveLock of
+    // this thread may hold it already (a second flock of ours would wait for it forever).
+    if (dirFd.fd >= 0 && !HeldByThisThread(dirFd.fd))
+        LockExclusive(dirFd.fd);
 
     struct stat st {};
     bool exists = false;
@@ -335,6 +411,30 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
 }  // namespace
 
 void SetWriteFailureHook(WriteFailureHook hook) { g_failHook.store(hook); }
+
+void SetUnnamedTempFiles(bool allowed) { g_unnamedTemps.store(allowed); }
+
+SaveLock::SaveLock(const std::string& path) {
+    fd_ = ::open(DirectoryOfPath(ResolveTarget(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    // Without the directory there is nothing to read, and the save will say why.
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || HeldByThisThread(fd_)) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    LockExclusive(fd_);
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    t_heldLocks.emplace_back(dev_, ino_);
+}
+
+SaveLock::~SaveLock() {
+    if (fd_ < 0) return;
+    const auto it = std::find(t_heldLocks.begin(), t_heldLocks.end(), std::make_pair(dev_, ino_));
+    if (it != t_heldLocks.end()) t_heldLocks.erase(it);
+    ::close(fd_);  // releases the lock
+}
 
 namespace {
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -10,14 +12,17 @@
 //   device or a socket is refused at once with "not a regular file" and never opened blocking.
 // - A save writes a temporary file beside the target, syncs it, makes the backup (if asked), renames
 //   the temporary file over the target and syncs the directory. A failed save leaves the target and
-//   the previous backup as they were and leaves no temporary file.
+//   the previous backup as they were and leaves no temporary file. Where the file system offers
+//   them, temporary files have no name until they are complete, so not even a killed program
+//   leaves one behind.
 // - A backup is a streamed copy of the target with the target's mode; it replaces the backup name
 //   itself (a link there is replaced, never written through). A backup that would be the target
 //   itself is refused before anything is written.
 // - A save through a symbolic link writes the file the link names and keeps the link; a dangling
 //   link is replaced by the new file. A replaced file keeps its mode; a new file honours the umask.
 // - Saves into one directory hold an advisory lock (flock on the directory, which outlives the
-//   rename), so a second save onto the same target waits for the first instead of racing it.
+//   rename), so a second save onto the same target waits for the first instead of racing it. An
+//   edit in place holds it from its read to its save (SaveLock).
 // Error texts name the file once and are ready to show.
 
 namespace pw {
@@ -69,6 +74,23 @@ std::string CopyFileAtomic(const std::string& from, const std::string& to);  // 
 // existing file reached another way (a hard link). For commands that must not write over an input.
 bool NamesSameFile(const std::string& a, const std::string& b);
 
+// Holds the save lock of the directory that a save of `path` locks, from now until it is destroyed.
+// A program that edits a file in place takes it before it reads the file: saves of this thread
+// into that directory go ahead under it, while every other save there (another program editing the
+// same file) waits, so that it reads what this edit wrote instead of the file from before.
+class SaveLock {
+public:
+    explicit SaveLock(const std::string& path);
+    ~SaveLock();
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+private:
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+};
+
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of saves in progress before the
 // program ends by the signal's default action. A signal the program ignores stays ignored.
 void RemoveTempFilesOnSignals();
@@ -79,5 +101,9 @@ void RemovePendingTempFiles();
 // disk would, with "simulated failure" in the reason, after its temporary file was begun.
 using WriteFailureHook = bool (*)(const std::string& path);
 void SetWriteFailureHook(WriteFailureHook hook);
+
+// Test hook: with false, saves use a named temporary file even where the file system offers
+// unnamed ones, as they do where it does not.
+void SetUnnamedTempFiles(bool allowed);
 
 }  // namespace pw

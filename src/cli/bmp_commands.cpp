@@ -1,6 +1,7 @@
 #include "cli/bmp_commands.h"
 
 #include "cli/cli_words.h"
+#include "cli/picture_commands.h"
 
 #include <filesystem>
 #include <iostream>
@@ -25,10 +26,12 @@ namespace {
 
 const char* kPixBmpUsage =
     "usage: pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli pix import FILE FRAME BMP|PNG -o OUT\n";
+    "       pitwright-cli pix import FILE FRAME PICTURE -o OUT [--dither none|diffuse|ordered] [--palette race|menu]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n";
 const char* kFliBmpUsage =
     "usage: pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli fli import FILE BMP|PNG -o OUT [--frame N]\n";
+    "       pitwright-cli fli import FILE PICTURE -o OUT [--frame N] [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n";
 
 int Usage(const char* usage, const std::string& why) {
     std::cerr << "pitwright-cli: " << why << "\n" << usage;
@@ -99,9 +102,9 @@ int CheckFrame(const std::string& path, int k, int count) {
                 std::to_string(k) + ".");
 }
 
-// Reads a BMP for the import; 0 when `file` holds it.
+// Reads a picture for the import; 0 when `file` holds it.
 int ReadBmp(const std::string& path, Bytes& file) {
-    ReadResult read = ReadWholeFile(path, kMaxBmpFileBytes);
+    ReadResult read = ReadWholeFile(path, std::max(kMaxBmpFileBytes, kMaxPictureFileBytes));
     if (!read.ok()) return Fail(read.error);
     file = std::move(read.bytes);
     return 0;
@@ -142,22 +145,55 @@ int PixExport(const std::vector<std::string>& args) {
     return WriteFrames(dir, std::move(frames), bmp, format);
 }
 
+// The colour options of an import; 0 when `colour` holds them, else the exit code after saying why.
+int ImportColours(const char* usage, const Words& w, int defaultPalette, ColourWords& colour) {
+    if (std::string why = ParseColourWords(w, defaultPalette, true, colour); !why.empty()) return Usage(usage, why);
+    return 0;
+}
+
+}  // namespace
+
+// The game palette a picture is matched to. Loaded only for pictures that need it, so an 8-bit
+// picture whose indices are kept imports without a palette file, as it always did, and a picture
+// that is refused anyway (another size, no picture) is refused for that.
+int ImportPalette(const Bytes& file, int w, int h, const ColourWords& colour, Palette256& palette) {
+    const PictureInfoResult info = ReadPictureInfo(file);
+    if (!info.ok() || info.info.width != w || info.info.height != h) return 0;
+    if (!colour.import.dither && info.info.indexed8) return 0;
+    if (std::string why = LoadGamePalette(colour.dataPath, colour.palette, palette); !why.empty()) return Fail(why);
+    return 0;
+}
+
+std::set<std::string> WithColourOptions(std::set<std::string> known) {
+    known.insert(kColourOptions.begin(), kColourOptions.end());
+    return known;
+}
+
+namespace {
+
 int PixImport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"-o"});
+    const Words w = SplitWords(args, 1, WithColourOptions({"-o"}));
     if (!w.error.empty()) return Usage(kPixBmpUsage, w.error);
-    if (w.positional.size() != 3) return Usage(kPixBmpUsage, "import takes FILE FRAME BMP|PNG -o OUT");
+    if (w.positional.size() != 3) return Usage(kPixBmpUsage, "import takes FILE FRAME PICTURE -o OUT");
+    ColourWords colour;
+    if (int rc = ImportColours(kPixBmpUsage, w, kRacePalette, colour)) return rc;
     const std::string out = Option(w, "-o");
     if (out.empty()) return Usage(kPixBmpUsage, "-o OUT is required");
     int k = 0;
     if (!ParseNumber(w.positional[1], k))
         return Usage(kPixBmpUsage, "FRAME must be a frame number, not '" + w.positional[1] + "'");
 
+    const auto inPlace = LockWhenEditingInPlace(w.positional[0], out);
     PixDocument doc;
     if (int rc = LoadPix(w.positional[0], doc)) return rc;
     if (int rc = CheckFrame(w.positional[0], k, doc.PixFrameCount)) return rc;
     Bytes file;
     if (int rc = ReadBmp(w.positional[2], file)) return rc;
-    const BmpCopyResult copy = ImportBmpIntoPixFrame(doc, k, file);
+    Palette256 palette{};
+    if (int rc = ImportPalette(file, doc.FrameWidths[static_cast<std::size_t>(k)], doc.FrameHeights[static_cast<std::size_t>(k)],
+                               colour, palette))
+        return rc;
+    const BmpCopyResult copy = ImportPictureIntoPixFrame(doc, k, file, palette, colour.import);
     if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[2] + ": " + copy.problem);
 
     std::error_code ec;
@@ -197,9 +233,12 @@ int FliExport(const std::vector<std::string>& args) {
 }
 
 int FliImport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"-o", "--frame"});
+    const Words w = SplitWords(args, 1, WithColourOptions({"-o", "--frame"}));
     if (!w.error.empty()) return Usage(kFliBmpUsage, w.error);
-    if (w.positional.size() != 2) return Usage(kFliBmpUsage, "import takes FILE BMP|PNG -o OUT");
+    if (w.positional.size() != 2) return Usage(kFliBmpUsage, "import takes FILE PICTURE -o OUT");
+    // The FLI editor shows the menu palette.
+    ColourWords colour;
+    if (int rc = ImportColours(kFliBmpUsage, w, kMenuPalette, colour)) return rc;
     const std::string out = Option(w, "-o");
     if (out.empty()) return Usage(kFliBmpUsage, "-o OUT is required");
     int k = 1;
@@ -207,12 +246,15 @@ int FliImport(const std::vector<std::string>& args) {
     if (!frameWord.empty() && !ParseNumber(frameWord, k))
         return Usage(kFliBmpUsage, "--frame takes a frame number, not '" + frameWord + "'");
 
+    const auto inPlace = LockWhenEditingInPlace(w.positional[0], out);
     FliDocument doc;
     if (int rc = LoadFli(w.positional[0], doc)) return rc;
     if (int rc = CheckFrame(w.positional[0], k, doc.FliFrameCount)) return rc;
     Bytes file;
     if (int rc = ReadBmp(w.positional[1], file)) return rc;
-    const BmpCopyResult copy = ImportBmpIntoFliFrame(doc, k, file);
+    Palette256 palette{};
+    if (int rc = ImportPalette(file, doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
+    const BmpCopyResult copy = ImportPictureIntoFliFrame(doc, k, file, palette, colour.import);
     if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[1] + ": " + copy.problem);
 
     // As the Save FLI File dialog writes (the one-frame layout for one frame, else the whole

@@ -1,5 +1,7 @@
 #include "cli/cli_words.h"
 
+#include "base/file_io.h"
+
 namespace pw {
 
 Words SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
@@ -26,6 +28,11 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t from, const s
 std::string Option(const Words& w, const std::string& name, const std::string& fallback) {
     const auto it = w.options.find(name);
     return it != w.options.end() ? it->second : fallback;
+}
+
+std::unique_ptr<SaveLock> LockWhenEditingInPlace(const std::string& input, const std::string& output) {
+    if (!NamesSameFile(input, output)) return nullptr;
+    return std::make_unique<SaveLock>(output);
 }
 
 bool ParseNumber(const std::string& s, int& k) {

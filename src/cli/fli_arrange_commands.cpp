@@ -1,13 +1,19 @@
 #include "cli/fli_arrange_commands.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <iostream>
 
 #include "base/file_io.h"
+#include "cli/bmp_commands.h"
 #include "cli/cli_words.h"
+#include "cli/picture_commands.h"
 #include "fli/fli_arrange.h"
 #include "fli/fli_document.h"
 #include "imaging/bmp_read.h"
+#include "imaging/picture.h"
+#include "imaging/picture_import.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +22,8 @@ namespace {
 
 const char* kArrangeUsage =
     "usage: pitwright-cli fli delete FILE N -o OUT\n"
-    "       pitwright-cli fli insert FILE N PICTURE -o OUT\n"
+    "       pitwright-cli fli insert FILE N PICTURE -o OUT [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
     "       pitwright-cli fli move FILE FROM TO -o OUT\n"
     "       pitwright-cli fli speed FILE MS -o OUT\n";
 
@@ -31,16 +38,19 @@ int Fail(const std::string& why) {
 }
 
 // The words of one command: `count` positionals after the command word, numbers where `numbers`
-// says (their index among the positionals), and -o OUT.
+// says (their index among the positionals), -o OUT and the options `known` besides.
 struct ArrangeWords {
+    Words words;
     std::vector<std::string> pos;
     std::vector<int> numbers;
     std::string out;
 };
 
 int Split(const std::vector<std::string>& args, std::size_t count, const std::vector<std::size_t>& numbers,
-          const char* shape, ArrangeWords& words) {
-    const Words w = SplitWords(args, 1, {"-o"});
+          const char* shape, ArrangeWords& words, std::set<std::string> known = {}) {
+    known.insert("-o");
+    const Words w = SplitWords(args, 1, known);
+    words.words = w;
     if (!w.error.empty()) return Usage(w.error);
     if (w.positional.size() != count) return Usage(args[0] + " takes " + shape);
     words.out = Option(w, "-o");
@@ -83,6 +93,7 @@ int Arranged(const std::string& file, const FliArrangeResult& r) {
 int Delete(const std::vector<std::string>& args) {
     ArrangeWords w;
     if (int rc = Split(args, 2, {1}, "FILE N -o OUT", w)) return rc;
+    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
     FliDocument doc;
     if (int rc = Load(w.pos[0], doc)) return rc;
     if (int rc = Arranged(w.pos[0], DeleteFliFrame(doc, w.numbers[0]))) return rc;
@@ -91,21 +102,26 @@ int Delete(const std::vector<std::string>& args) {
 
 int Insert(const std::vector<std::string>& args) {
     ArrangeWords w;
-    if (int rc = Split(args, 3, {1}, "FILE N PICTURE -o OUT", w)) return rc;
+    if (int rc = Split(args, 3, {1}, "FILE N PICTURE -o OUT", w, WithColourOptions({}))) return rc;
+    // The FLI editor shows the menu palette, so a picture is matched to it unless told otherwise.
+    ColourWords colour;
+    if (std::string why = ParseColourWords(w.words, kMenuPalette, true, colour); !why.empty()) return Usage(why);
     const std::string& picturePath = w.pos[2];
     if (NamesSameFile(w.out, picturePath)) return Fail(w.out + " is the picture to insert; choose another output.");
+    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
     FliDocument doc;
     if (int rc = Load(w.pos[0], doc)) return rc;
     const int at = w.numbers[0];
     // Checked before the picture is read, so a wrong number is named as such.
-    if (at < 1 || at > doc.FliFrameCount + 1)
-        return Arranged(w.pos[0], InsertFliFrame(doc, at));
-    ReadResult read = ReadWholeFile(picturePath, kMaxBmpFileBytes);
+    if (at < 1 || at > doc.FliFrameCount + 1) return Arranged(w.pos[0], InsertFliFrame(doc, at));
+    ReadResult read = ReadWholeFile(picturePath, std::max(kMaxBmpFileBytes, kMaxPictureFileBytes));
     if (!read.ok()) return Fail(read.error);
-    // The picture's indices, as an import copies them; one that ends early is not half a frame.
+    Palette256 palette{};
+    if (int rc = ImportPalette(read.bytes, doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
+    // The picture as an import takes it; one that ends early is not half a frame.
     Bytes pixels(doc.frameBytes(), 0);
-    const BmpCopyResult copy = CopyIndexedPixels(read.bytes, doc.FliWidth, doc.FliHeight, pixels.data(),
-                                                 static_cast<std::size_t>(doc.FliWidth));
+    const BmpCopyResult copy = ImportPicture(read.bytes, doc.FliWidth, doc.FliHeight, palette, colour.import,
+                                             pixels.data(), static_cast<std::size_t>(doc.FliWidth));
     if (!copy.complete()) return Fail(picturePath + ": " + copy.problem + " Nothing was written.");
     if (int rc = Arranged(w.pos[0], InsertFliFrame(doc, at, pixels.data()))) return rc;
     return Save(w.pos[0], doc, w.out);
@@ -114,6 +130,7 @@ int Insert(const std::vector<std::string>& args) {
 int Move(const std::vector<std::string>& args) {
     ArrangeWords w;
     if (int rc = Split(args, 3, {1, 2}, "FILE FROM TO -o OUT", w)) return rc;
+    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
     FliDocument doc;
     if (int rc = Load(w.pos[0], doc)) return rc;
     if (int rc = Arranged(w.pos[0], MoveFliFrame(doc, w.numbers[0], w.numbers[1]))) return rc;
@@ -123,6 +140,7 @@ int Move(const std::vector<std::string>& args) {
 int Speed(const std::vector<std::string>& args) {
     ArrangeWords w;
     if (int rc = Split(args, 2, {1}, "FILE MS -o OUT", w)) return rc;
+    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
     FliDocument doc;
     if (int rc = Load(w.pos[0], doc)) return rc;
     if (int rc = Arranged(w.pos[0], SetFliSpeedMs(doc, static_cast<std::uint32_t>(w.numbers[0])))) return rc;

@@ -3,15 +3,20 @@
 #include "cli/cli_words.h"
 #include "cli/fli_arrange_commands.h"
 #include "cli/bmp_commands.h"
+#include "cli/picture_commands.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
 #include "imaging/bmp.h"
 #include "imaging/bmp_read.h"
+#include "imaging/colour_map.h"
+#include "imaging/palette_quantize.h"
+#include "imaging/picture.h"
 #include "shell/palette_file.h"
 
 namespace fs = std::filesystem;
@@ -24,10 +29,13 @@ const char* kFliUsage =
     "       pitwright-cli fli frames FILE OUT.raw\n"
     "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
     "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli fli import FILE BMP|PNG -o OUT [--frame N]\n"
-    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS]\n"
+    "       pitwright-cli fli import FILE PICTURE -o OUT [--frame N] [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS] [--palette first|menu|race|optimal]\n"
+    "                     [--dither none|diffuse|ordered] [--avoid LIST] [--transparent N] [--data FILE]\n"
     "       pitwright-cli fli delete FILE N -o OUT\n"
-    "       pitwright-cli fli insert FILE N PICTURE -o OUT\n"
+    "       pitwright-cli fli insert FILE N PICTURE -o OUT [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
     "       pitwright-cli fli move FILE FROM TO -o OUT\n"
     "       pitwright-cli fli speed FILE MS -o OUT\n";
 
@@ -150,22 +158,31 @@ int Bmp(const std::vector<std::string>& args) {
 
 std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
-// An animation from 8-bit pictures (BMP or indexed PNG) of one size, one frame each, in the
-// order given; the colours are the first picture's.
+// An animation from pictures of one size, one frame each (an animated GIF gives all its frames),
+// in the order given. The colours: the first picture's (--palette first, the default when every
+// picture is 8-bit indexed: indices kept as they stand), a game palette (menu or race), or one
+// made for these pictures (optimal, the default otherwise).
 int Build(const std::vector<std::string>& args) {
-    const Words words = SplitWords(args, 1, {"--speed"});
+    std::set<std::string> known = kColourOptions;
+    known.insert("--speed");
+    const Words words = SplitWords(args, 1, known);
     if (!words.error.empty()) return Usage(words.error);
     const std::vector<std::string>& pos = words.positional;
-    const auto& opts = words.options;
     if (pos.size() < 2) return Usage("build takes OUT.fli and one or more pictures");
     std::uint32_t speed = 70;
-    for (const auto& [name, value] : opts) {
-        const bool digits = !value.empty() && value.size() <= 9 &&
-                            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!digits || std::stoul(value) == 0)
-            return Usage("--speed takes the milliseconds between frames, not '" + value + "'");
-        speed = static_cast<std::uint32_t>(std::stoul(value));
+    const bool speedGiven = words.options.count("--speed") > 0;
+    if (speedGiven) {
+        const std::string value = Option(words, "--speed");
+        int ms = 0;
+        if (!ParseNumber(value, ms) || ms == 0) return Usage("--speed takes the milliseconds between frames, not '" + value + "'");
+        speed = static_cast<std::uint32_t>(ms);
     }
+    ColourWords colour;
+    if (std::string why = ParseColourWords(words, kMenuPalette, false, colour); !why.empty()) return Usage(why);
+    const std::string paletteWord = Option(words, "--palette");
+    if (!paletteWord.empty() && paletteWord != "first" && paletteWord != "menu" && paletteWord != "race" &&
+        paletteWord != "optimal")
+        return Usage("--palette is first, menu, race or optimal, not '" + paletteWord + "'");
     const std::string& outPath = pos[0];
     const int count = static_cast<int>(pos.size()) - 1;
     if (count > 0xFFFF) return Fail("an animation holds at most 65535 frames; " + std::to_string(count) + " pictures were given");
@@ -173,36 +190,99 @@ int Build(const std::vector<std::string>& args) {
         if (SameFile(outPath, pos[static_cast<std::size_t>(i)]))
             return Fail(outPath + " is one of the command's inputs; choose another output.");
 
-    Bytes frames;
-    Palette256 colours{};
+    // Every picture is read (their sizes are checked from the header first), then matched.
+    std::vector<Picture> pictures;
     int w = 0, h = 0;
+    std::uint64_t frameCount = 0;
     for (int i = 1; i <= count; ++i) {
         const std::string& path = pos[static_cast<std::size_t>(i)];
-        ReadResult read = ReadWholeFile(path, kMaxBmpFileBytes);
+        ReadResult read = ReadWholeFile(path, kMaxPictureFileBytes);
         if (!read.ok()) return Fail(read.error);
-        IndexedPictureResult picture = ReadIndexedPicture(read.bytes);
-        if (!picture.ok()) return Fail(path + ": " + picture.error);
-        const IndexedImage& img = picture.image;
+        const PictureInfoResult info = ReadPictureInfo(read.bytes);
+        if (!info.ok()) return Fail(path + ": " + info.error);
         if (i == 1) {
-            w = img.width;
-            h = img.height;
-            colours = img.colours;
+            w = info.info.width;
+            h = info.info.height;
             if (w > kMaxFliSide || h > kMaxFliSide)
                 return Fail(path + " is " + SizeText(w, h) + " pixels; an animation is at most " +
                             SizeText(kMaxFliSide, kMaxFliSide) + ".");
-            const std::uint64_t all = std::uint64_t{img.pixels.size()} * static_cast<std::uint64_t>(count);
-            if (all > kMaxFliDecodedBytes)
-                return Fail(std::to_string(count) + " frames of " + SizeText(w, h) + " pixels are more than an animation may hold.");
-            frames.reserve(static_cast<std::size_t>(all));
-        } else if (img.width != w || img.height != h) {
-            return Fail(path + " is " + SizeText(img.width, img.height) + " pixels, but the first picture, " + pos[1] +
-                        ", is " + SizeText(w, h) + ": all frames of an animation are of one size.");
+        } else if (info.info.width != w || info.info.height != h) {
+            return Fail(path + " is " + SizeText(info.info.width, info.info.height) + " pixels, but the first picture, " +
+                        pos[1] + ", is " + SizeText(w, h) + ": all frames of an animation are of one size.");
         }
-        frames.insert(frames.end(), img.pixels.begin(), img.pixels.end());
+        PictureResult picture = ReadPicture(read.bytes);
+        if (!picture.ok()) return Fail(path + ": " + picture.error);
+        frameCount += picture.picture.frames.size();
+        if (frameCount > 0xFFFF) return Fail("an animation holds at most 65535 frames; these pictures hold more");
+        if (frameCount * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > kMaxFliDecodedBytes)
+            return Fail(std::to_string(frameCount) + " frames of " + SizeText(w, h) + " pixels are more than an animation may hold.");
+        pictures.push_back(std::move(picture.picture));
+    }
+
+    const bool allIndexed = std::all_of(pictures.begin(), pictures.end(), [](const Picture& p) { return p.indexed8(); });
+    const std::string paletteMode = !paletteWord.empty() ? paletteWord : allIndexed && !colour.import.dither ? "first" : "optimal";
+    Palette256 colours{};
+    PictureImportOptions options = colour.import;
+    if (paletteMode == "first") {
+        if (pictures[0].kind != Picture::Kind::Indexed)
+            return Fail(pos[1] + " has no colours of its own; choose --palette optimal, menu or race.");
+        colours = pictures[0].colours;
+    } else if (paletteMode == "optimal") {
+        std::vector<const Picture*> all;
+        for (const Picture& p : pictures) all.push_back(&p);
+        const QuantizeResult q = OptimalPalette(all, options.mapOptions());
+        if (!q.ok()) return Fail(q.error);
+        colours = q.colours;
+        options.dither = options.mapOptions().dither;  // a new palette: every picture is matched to it
+    } else {
+        if (std::string why = LoadGamePalette(colour.dataPath, paletteMode == "race" ? kRacePalette : kMenuPalette, colours);
+            !why.empty())
+            return Fail(why);
+    }
+
+    // Pictures whose colours are matched are matched as one animation, so a pixel that does not
+    // change from one frame to the next keeps its index even across pictures.
+    Picture matched;
+    matched.kind = Picture::Kind::Rgba;
+    matched.width = w;
+    matched.height = h;
+    for (const Picture& p : pictures)
+        if (!(p.indexed8() && !options.dither))
+            for (std::size_t f = 0; f < p.frames.size(); ++f) matched.frames.push_back({FrameRgba(p, f), p.frames[f].delayMs});
+    MapResult mapped;
+    if (!matched.frames.empty()) {
+        mapped = MapPicture(matched, colours, options.mapOptions());
+        if (!mapped.ok()) return Fail(mapped.error);
+        matched.frames.clear();
+    }
+    Bytes frames;
+    frames.reserve(static_cast<std::size_t>(frameCount) * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::size_t next = 0;
+    std::vector<int> delays;
+    for (const Picture& p : pictures) {
+        const bool kept = p.indexed8() && !options.dither;
+        for (std::size_t f = 0; f < p.frames.size(); ++f) {
+            const Bytes& px = kept ? p.frames[f].pixels : mapped.frames[next++];
+            frames.insert(frames.end(), px.begin(), px.end());
+            if (p.frames.size() > 1) delays.push_back(p.frames[f].delayMs);
+        }
+    }
+    // An FLC has one speed: an animation's own delays give it when --speed does not, the one most
+    // of its frames use.
+    if (!speedGiven && !delays.empty()) {
+        std::map<int, int> uses;
+        for (const int d : delays) ++uses[d];
+        int best = delays[0];
+        for (const int d : delays)
+            if (uses[d] > uses[best]) best = d;
+        speed = static_cast<std::uint32_t>(best);
+        if (uses.size() > 1)
+            std::cerr << "pitwright-cli: warning: the animation's frames show for different times; every frame of the new one shows for "
+                      << best << " ms.\n";
     }
 
     FliDocument doc;
-    doc.FliBytes = EncodeFliAnimation(frames.data(), w, h, count, colours, speed);
+    doc.FliBytes = EncodeFliAnimation(frames.data(), w, h, static_cast<int>(frameCount), colours, speed);
     if (doc.FliBytes.empty() || doc.FliBytes.size() > 0x7FFFFFFFu) return Fail("the animation is too large to be written");
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
     std::error_code ec;

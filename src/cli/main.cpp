@@ -9,6 +9,7 @@
 #include "cli/pix_commands.h"
 #include "cli/fli_commands.h"
 #include "cli/wav_commands.h"
+#include "cli/picture_commands.h"
 #include "imaging/palette_sources.h"
 #include "pix/demo_pix.h"
 #include "fli/demo_fli.h"
@@ -27,18 +28,26 @@ const char* kUsage =
     "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
     "       pitwright-cli pix erase FILE FRAME -o OUT\n"
     "       pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli pix import FILE FRAME BMP|PNG -o OUT\n"
+    "       pitwright-cli pix import FILE FRAME PICTURE -o OUT [--dither none|diffuse|ordered] [--palette race|menu]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
     "       pitwright-cli fli info FILE\n"
     "       pitwright-cli fli frames FILE OUT.raw\n"
     "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
     "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli fli import FILE BMP|PNG -o OUT [--frame N]\n"
-    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS]\n"
+    "       pitwright-cli fli import FILE PICTURE -o OUT [--frame N] [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS] [--palette first|menu|race|optimal]\n"
+    "                     [--dither none|diffuse|ordered] [--avoid LIST] [--transparent N] [--data FILE]\n"
     "       pitwright-cli fli delete FILE N -o OUT\n"
-    "       pitwright-cli fli insert FILE N PICTURE -o OUT\n"
+    "       pitwright-cli fli insert FILE N PICTURE -o OUT [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
     "       pitwright-cli fli move FILE FROM TO -o OUT\n"
     "       pitwright-cli fli speed FILE MS -o OUT\n"
-    "       pitwright-cli wav replace GAME_WAV USER_WAV [--backup]\n"
+    "       pitwright-cli picture map IN OUT.png|OUT.bmp [--palette race|menu] [--dither none|diffuse|ordered]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli wav info FILE\n"
+    "       pitwright-cli wav convert IN OUT.wav (--like GAME_WAV | --rate R --channels C --bits 8|16)\n"
+    "       pitwright-cli wav replace GAME_WAV USER_SOUND [--backup] [--convert]\n"
     "       pitwright-cli wav restore BAK\n"
     "       pitwright-cli wav export GAME_WAV DIR\n";
 
@@ -54,13 +63,17 @@ int help(const std::vector<std::string>& words) {
     for (const std::string& w : words) prefix += " " + w;
     std::string lines;
     std::istringstream all(kUsage);
+    bool lastMatched = false;  // a line without the program's name continues the one before
     for (std::string line; std::getline(all, line);) {
         const std::size_t at = line.find("pitwright-cli");
-        if (at == std::string::npos) continue;
+        if (at == std::string::npos) {
+            if (lastMatched) lines += line + "\n";
+            continue;
+        }
         const std::string cmdLine = line.substr(at);
-        if (cmdLine.compare(0, prefix.size(), prefix) == 0 &&
-            (cmdLine.size() == prefix.size() || cmdLine[prefix.size()] == ' '))
-            lines += (lines.empty() ? "usage: " : "       ") + cmdLine + "\n";
+        lastMatched = cmdLine.compare(0, prefix.size(), prefix) == 0 &&
+                      (cmdLine.size() == prefix.size() || cmdLine[prefix.size()] == ' ');
+        if (lastMatched) lines += (lines.empty() ? "usage: " : "       ") + cmdLine + "\n";
     }
     if (lines.empty()) return usage();
     std::cout << lines;
@@ -141,6 +154,7 @@ const Command kCommands[] = {
     {"pix", pw::RunPixCommand},
     {"fli", pw::RunFliCommand},
     {"wav", pw::RunWavCommand},
+    {"picture", pw::RunPictureCommand},
 };
 
 }  // namespace

@@ -166,6 +166,7 @@ int EditAndSave(const std::vector<std::string>& args, bool flip) {
     if (flip && w.positional[2] != "h" && w.positional[2] != "v")
         return Usage("the mirror is h (left to right) or v (upside down), not '" + w.positional[2] + "'");
 
+    const auto inPlace = LockWhenEditingInPlace(w.positional[0], out->second);
     PixDocument doc;
     int k = 0;
     if (int rc = LoadForFrame(w.positional[0], w.positional[1], doc, k)) return rc;

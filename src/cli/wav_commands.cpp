@@ -1,10 +1,15 @@
 #include "cli/wav_commands.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "base/file_io.h"
+#include "cli/cli_words.h"
 #include "shell/paths.h"
+#include "sound/sound_convert.h"
 #include "sound/sound_files.h"
 
 namespace fs = std::filesystem;
@@ -13,7 +18,9 @@ namespace pw {
 namespace {
 
 const char* kWavUsage =
-    "usage: pitwright-cli wav replace GAME_WAV USER_WAV [--backup]\n"
+    "usage: pitwright-cli wav info FILE\n"
+    "       pitwright-cli wav convert IN OUT.wav (--like GAME_WAV | --rate R --channels C --bits 8|16)\n"
+    "       pitwright-cli wav replace GAME_WAV USER_SOUND [--backup] [--convert]\n"
     "       pitwright-cli wav restore BAK\n"
     "       pitwright-cli wav export GAME_WAV DIR\n";
 
@@ -39,24 +46,98 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
     return true;
 }
 
+std::string Shape(const SoundTarget& t) {
+    return std::to_string(t.bits) + "-bit " + (t.isFloat ? "float " : "") +
+           (t.channels == 1 ? std::string("mono") : t.channels == 2 ? std::string("stereo")
+                                                                     : std::to_string(t.channels) + "-channel") +
+           " " + std::to_string(t.rate) + " Hz";
+}
+
+std::string Scaled(double gainDb) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "scaled down by %.1f dB so that it does not clip", -gainDb);
+    return buf;
+}
+
+// FORMAT BITS CHANNELS RATE FRAMES SECONDS PEAK_DBFS
+int Info(const std::vector<std::string>& a) {
+    if (a.size() != 2) return Usage("info needs FILE");
+    const DecodedSound d = DecodeSoundFile(a[1]);
+    if (!d.ok()) return Fail(a[1] + " cannot be read: " + d.error + ".");
+    const SoundInfo& i = d.info;
+    char peak[32];
+    if (std::isinf(i.peakDbfs)) std::snprintf(peak, sizeof peak, "-inf");
+    else std::snprintf(peak, sizeof peak, "%.1f", i.peakDbfs);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", i.seconds());
+    std::cout << i.kind << " " << i.bits << " " << i.channels << " " << i.rate << " " << i.frames << " " << seconds
+              << " " << peak << "\n";
+    return 0;
+}
+
+int Convert(const std::vector<std::string>& a) {
+    const Words w = SplitWords(a, 1, {"--like", "--rate", "--channels", "--bits"});
+    if (!w.error.empty()) return Usage(w.error);
+    if (w.positional.size() != 2) return Usage("convert needs IN and OUT.wav");
+    const bool like = w.options.count("--like") != 0;
+    const bool shaped = w.options.count("--rate") || w.options.count("--channels") || w.options.count("--bits");
+    if (like == shaped) return Usage("convert needs either --like GAME_WAV or --rate, --channels and --bits");
+    const std::string& in = w.positional[0];
+    const std::string& out = w.positional[1];
+    SoundTarget t;
+    if (like) {
+        // The game sound as replace finds it: the existing file under any case.
+        std::string game = FindFileNoCase(DirectoryOf(Option(w, "--like")), FileNameOf(Option(w, "--like")));
+        if (game.empty()) game = Option(w, "--like");
+        const DecodedSound g = ProbeSoundFile(game);
+        if (!g.ok()) return Fail(game + " cannot be read: " + g.error + ".");
+        std::string why;
+        t = TargetOf(g.info, &why);
+        if (!why.empty()) return Fail("the format of " + game + " cannot be matched: " + why + ".");
+        if (NamesSameFile(out, game)) return Fail(out + " is one of the command's inputs; choose another output.");
+    } else {
+        if (!ParseNumber(Option(w, "--rate"), t.rate) || !ParseNumber(Option(w, "--channels"), t.channels) ||
+            !ParseNumber(Option(w, "--bits"), t.bits))
+            return Usage("convert needs --rate, --channels and --bits, each a number");
+        if (t.bits != 8 && t.bits != 16) return Usage("--bits must be 8 or 16");
+        if (std::string why = CheckTarget(t); !why.empty()) return Usage(why);
+    }
+    if (NamesSameFile(out, in)) return Fail(out + " is one of the command's inputs; choose another output.");
+    const DecodedSound src = DecodeSoundFile(in);
+    if (!src.ok()) return Fail(in + " cannot be read: " + src.error + ".");
+    const ConvertedSound c = ConvertSound(src, t);
+    if (!c.ok()) return Fail(in + " cannot be converted: " + c.error + ".");
+    if (std::string err = WriteFileAtomic(out, c.wav); !err.empty()) return Fail(err);
+    std::cout << "wrote " << out << " (" << Shape(t) << ", " << c.frames << " frames)";
+    if (c.scaled()) std::cout << ", " << Scaled(c.gainDb);
+    std::cout << "\n";
+    return 0;
+}
+
 int Replace(const std::vector<std::string>& a) {
     std::vector<std::string> pos;
-    bool backup = false;
+    bool backup = false, convert = false;
     for (std::size_t i = 1; i < a.size(); ++i) {
         if (a[i] == "--backup") backup = true;
+        else if (a[i] == "--convert") convert = true;
         else if (a[i].size() > 1 && a[i][0] == '-') return Usage("unknown option " + a[i]);
         else pos.push_back(a[i]);
     }
-    if (pos.size() != 2) return Usage("replace needs GAME_WAV and USER_WAV");
+    if (pos.size() != 2) return Usage("replace needs GAME_WAV and USER_SOUND");
     // The game sound as the window would see it: the existing file under any case.
     std::string game = FindFileNoCase(DirectoryOf(pos[0]), FileNameOf(pos[0]));
     if (game.empty() || !IsFile(game)) return Fail("no game sound " + pos[0]);
     if (!IsFile(pos[1])) return Fail("no sound " + pos[1]);
-    const ReplaceOutcome out = ReplaceGameSound(game, pos[1], backup);
+    double gainDb = 0;
+    const ReplaceOutcome out =
+        convert ? ReplaceGameSoundConverted(game, pos[1], backup, &gainDb) : ReplaceGameSound(game, pos[1], backup);
+    if (out.notWav) return Fail(out.error + " Add --convert to convert it.");
     if (!out.ok()) return Fail(out.error);
     if (out.backupMade) std::cout << "backed up " << game << " to " << out.backupPath << "\n";
     if (out.backupKept) std::cout << "kept the existing backup " << out.backupPath << "\n";
-    std::cout << "replaced " << game << "\n";
+    std::cout << (convert ? "replaced " + game + " with " + pos[1] + " converted to its format" : "replaced " + game);
+    if (gainDb < 0) std::cout << ", " << Scaled(gainDb);
+    std::cout << "\n";
     return 0;
 }
 
@@ -86,6 +167,8 @@ int Export(const std::vector<std::string>& a) {
 
 int RunWavCommand(const std::vector<std::string>& args) {
     if (args.empty()) return Usage("a command is missing");
+    if (args[0] == "info") return Info(args);
+    if (args[0] == "convert") return Convert(args);
     if (args[0] == "replace") return Replace(args);
     if (args[0] == "restore") return Restore(args);
     if (args[0] == "export") return Export(args);

@@ -34,4 +34,15 @@ BmpCopyResult ImportBmpIntoFliFrame(FliDocument& doc, int n, const Bytes& bmpFil
     return CopyIndexedPixels(bmpFile, doc.FliWidth, doc.FliHeight, target, static_cast<std::size_t>(doc.FliWidth));
 }
 
+BmpCopyResult ImportPictureIntoFliFrame(FliDocument& doc, int n, const Bytes& file, const Palette256& palette,
+                                        const PictureImportOptions& options) {
+    std::uint8_t* target = doc.frame(n);
+    if (!target) {
+        BmpCopyResult none;
+        none.problem = "There is no frame " + std::to_string(n) + " to import into.";
+        return none;
+    }
+    return ImportPicture(file, doc.FliWidth, doc.FliHeight, palette, options, target, static_cast<std::size_t>(doc.FliWidth));
+}
+
 }  // namespace pw

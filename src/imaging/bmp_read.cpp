@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "imaging/bmp.h"
+#include "imaging/picture_readers.h"
 
 namespace pw {
 
@@ -208,6 +209,248 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* row
         for (int row = 0; row < l.height; ++row)
             (*rowPixelsHeld)[static_cast<std::size_t>(row)] = static_cast<int>(
                 std::min<std::uint64_t>(static_cast<std::uint64_t>(l.width), BmpRowBytesHeld(l, file.size(), row)));
+    }
+    return r;
+}
+
+// ---- Every BMP kind, for pictures whose colours are to be matched ----
+
+namespace {
+
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiBitfields = 3, kBiAlphaBitfields = 6;
+constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
+
+// One colour channel's place in a 16- or 32-bit pixel.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t max = 0;  // mask >> shift
+    Channel() = default;
+    explicit Channel(std::uint32_t m) : mask(m) {
+        if (!m) return;
+        while (!((m >> shift) & 1u)) ++shift;
+        max = m >> shift;
+    }
+    std::uint8_t get(std::uint32_t px, std::uint8_t absent) const {
+        if (!max) return absent;
+        return static_cast<std::uint8_t>((static_cast<std::uint64_t>((px & mask) >> shift) * 255 + max / 2) / max);
+    }
+};
+
+struct BmpKind {
+    BmpLayout layout;
+    std::uint32_t infoSize = 0;
+    std::string error;
+};
+
+BmpKind ReadBmpKind(const std::uint8_t* data, std::size_t size) {
+    BmpKind k;
+    const BmpHeaderResult header = ReadBmpHeader(data, size);
+    if (!header.ok()) {
+        k.error = header.error;
+        return k;
+    }
+    k.layout = header.layout;
+    k.infoSize = getLe32(data + 14);
+    const BmpLayout& l = k.layout;
+    const int bpp = l.bitsPerPixel;
+    const bool known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    if (!known) {
+        k.error = "It is a BMP picture of " + std::to_string(bpp) + " bits per pixel, which this program does not read.";
+        return k;
+    }
+    const std::uint32_t c = l.compression;
+    const bool fits = c == kBiRgb || (c == kBiRle8 && bpp == 8) ||
+                      ((c == kBiBitfields || c == kBiAlphaBitfields) && (bpp == 16 || bpp == 32));
+    if (!fits) {
+        k.error = "It is a BMP picture compressed in a way this program does not read (method " + std::to_string(c) + ").";
+        return k;
+    }
+    const std::string why = CheckPictureBudget(static_cast<std::uint64_t>(l.width), static_cast<std::uint64_t>(l.height),
+                                               bpp <= 8 ? 1 : 4);
+    if (!why.empty()) k.error = why;
+    return k;
+}
+
+// The colour table after the info header: `entries` of them at most, none beyond the pixel data.
+void ReadColourTable(const std::uint8_t* data, std::size_t size, const BmpKind& k, Picture& p) {
+    const bool core = k.infoSize == 12;
+    const std::size_t entrySize = core ? 3 : 4;
+    std::size_t entries = std::size_t{1} << k.layout.bitsPerPixel;
+    if (!core) {
+        const std::uint32_t used = getLe32(data + 46);
+        if (used > 0 && used < entries) entries = used;
+    }
+    std::uint64_t table = 14 + std::uint64_t{k.infoSize};
+    if (!core && k.infoSize == 40 && (k.layout.compression == kBiBitfields || k.layout.compression == kBiAlphaBitfields))
+        table += k.layout.compression == kBiBitfields ? 12 : 16;
+    for (std::size_t i = 0; i < entries && i < 256; ++i) {
+        const std::uint64_t at = table + i * entrySize;
+        if (at + 3 > k.layout.dataOffset || at + 3 > size) break;
+        const std::uint8_t* c = data + at;
+        p.colours[i] = Rgb{c[2], c[1], c[0]};
+    }
+}
+
+// An 8-bit run-length encoded picture. The stream must close with its end-of-picture code; pixels
+// it skips keep index 0.
+std::string DecodeRle8(const std::uint8_t* data, std::size_t size, const BmpLayout& l, Bytes& out) {
+    const std::size_t w = static_cast<std::size_t>(l.width), h = static_cast<std::size_t>(l.height);
+    std::size_t pos = l.dataOffset, x = 0, y = 0;  // y counts stored rows
+    auto put = [&](std::uint8_t v) {
+        if (x < w && y < h) out[(l.topDown ? y : h - 1 - y) * w + x] = v;
+        ++x;
+    };
+    const std::string cut = "The file ends inside its pixel data.";
+    for (;;) {
+        if (pos > size || size - pos < 2) return cut;
+        const std::uint8_t a = data[pos], b = data[pos + 1];
+        pos += 2;
+        if (a > 0) {
+            // A run: never more steps than the row has room for.
+            const std::size_t n = std::min<std::size_t>(a, x < w ? w - x : 0);
+            for (std::size_t i = 0; i < n; ++i) put(b);
+            x += a - n;
+        } else if (b == 0) {
+            x = 0;
+            ++y;
+        } else if (b == 1) {
+            return {};
+        } else if (b == 2) {
+            if (size - pos < 2) return cut;
+            x += data[pos];
+            y += data[pos + 1];
+            pos += 2;
+        } else {
+            const std::size_t n = b, stored = n + (n & 1);
+            if (size - pos < stored) return cut;
+            for (std::size_t i = 0; i < n; ++i) put(data[pos + i]);
+            pos += stored;
+        }
+    }
+}
+
+}  // namespace
+
+PictureInfoResult ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
+    PictureInfoResult r;
+    const BmpKind k = ReadBmpKind(data, size);
+    r.error = k.error;
+    if (r.ok())
+        r.info = {"BMP", k.layout.width, k.layout.height,
+                  k.layout.bitsPerPixel == 8 && (k.layout.compression == kBiRgb || k.layout.compression == kBiRle8)};
+    return r;
+}
+
+PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size) {
+    PictureResult r;
+    const BmpKind k = ReadBmpKind(data, size);
+    if (!k.error.empty()) {
+        r.error = k.error;
+        return r;
+    }
+    const BmpLayout& l = k.layout;
+    Picture& p = r.picture;
+    p.format = "BMP";
+    p.width = l.width;
+    p.height = l.height;
+    p.alpha.fill(255);
+    p.frames.resize(1);
+    Bytes& px = p.frames[0].pixels;
+    const std::size_t w = static_cast<std::size_t>(l.width), h = static_cast<std::size_t>(l.height);
+
+    if (l.bitsPerPixel == 8 && l.compression == kBiRgb) {
+        // The 8-bit picture as the import has always read it.
+        IndexedPictureResult indexed = ReadIndexedPicture(Bytes(data, data + size));
+        if (!indexed.ok()) {
+            r.picture = {};
+            r.error = indexed.error;
+            return r;
+        }
+        p.kind = Picture::Kind::Indexed;
+        p.indexBits = 8;
+        p.colours = indexed.image.colours;
+        px = std::move(indexed.image.pixels);
+    } else if (l.bitsPerPixel <= 8) {
+        p.kind = Picture::Kind::Indexed;
+        p.indexBits = l.bitsPerPixel;
+        ReadColourTable(data, size, k, p);
+        px.assign(w * h, 0);
+        if (l.compression == kBiRle8) {
+            if (std::string why = DecodeRle8(data, size, l, px); !why.empty()) {
+                r.picture = {};
+                r.error = why;
+                return r;
+            }
+        } else {
+            if (l.dataOffset + l.stride * h > size) {
+                r.picture = {};
+                r.error = "The file ends inside its pixel rows.";
+                return r;
+            }
+            const int bits = l.bitsPerPixel;
+            const unsigned perByte = 8u / static_cast<unsigned>(bits), valueMask = (1u << bits) - 1u;
+            for (std::size_t row = 0; row < h; ++row) {
+                const std::uint8_t* src = data + l.dataOffset + (l.topDown ? row : h - 1 - row) * l.stride;
+                std::uint8_t* dst = px.data() + row * w;
+                for (std::size_t x = 0; x < w; ++x) {
+                    const unsigned shift = static_cast<unsigned>(bits) * (perByte - 1 - static_cast<unsigned>(x % perByte));
+                    dst[x] = static_cast<std::uint8_t>((src[x / perByte] >> shift) & valueMask);
+                }
+            }
+        }
+    } else {
+        p.kind = Picture::Kind::Rgba;
+        if (l.dataOffset + l.stride * h > size) {
+            r.picture = {};
+            r.error = "The file ends inside its pixel rows.";
+            return r;
+        }
+        Channel red, green, blue, alpha;
+        if (l.compression == kBiBitfields || l.compression == kBiAlphaBitfields) {
+            // The masks follow a 40-byte header, or are part of a longer one.
+            const bool withAlpha = l.compression == kBiAlphaBitfields || k.infoSize >= 56;
+            if (14 + 40 + (withAlpha ? 16u : 12u) > std::min<std::uint64_t>(size, l.dataOffset)) {
+                r.picture = {};
+                r.error = "Its header is cut short.";
+                return r;
+            }
+            red = Channel(getLe32(data + 54));
+            green = Channel(getLe32(data + 58));
+            blue = Channel(getLe32(data + 62));
+            if (withAlpha) alpha = Channel(getLe32(data + 66));
+        } else if (l.bitsPerPixel == 16) {
+            red = Channel(0x7C00);
+            green = Channel(0x03E0);
+            blue = Channel(0x001F);
+        }
+        px.assign(w * h * 4, 0);
+        const int bytes = l.bitsPerPixel / 8;
+        for (std::size_t row = 0; row < h; ++row) {
+            const std::uint8_t* src = data + l.dataOffset + (l.topDown ? row : h - 1 - row) * l.stride;
+            std::uint8_t* dst = px.data() + row * w * 4;
+            for (std::size_t x = 0; x < w; ++x, src += bytes, dst += 4) {
+                if (bytes == 3 || (bytes == 4 && !red.max)) {
+                    dst[0] = src[2];
+                    dst[1] = src[1];
+                    dst[2] = src[0];
+                    dst[3] = 255;  // the fourth byte of a plain 32-bit pixel is no opacity
+                    continue;
+                }
+                const std::uint32_t v = bytes == 2 ? getLe16(src) : getLe32(src);
+                dst[0] = red.get(v, 0);
+                dst[1] = green.get(v, 0);
+                dst[2] = blue.get(v, 0);
+                dst[3] = alpha.get(v, 255);
+            }
+        }
+    }
+
+    // A profile embedded in a version 5 header: its place counts from the info header's start.
+    if (k.infoSize >= 124 && getLe32(data + 14 + 56) == kProfileEmbedded) {
+        const std::uint64_t at = 14 + std::uint64_t{getLe32(data + 14 + 112)};
+        const std::uint64_t n = getLe32(data + 14 + 116);
+        if (at + n <= size) ApplyIccProfile(data + at, static_cast<std::size_t>(n), p);
     }
     return r;
 }

@@ -38,4 +38,17 @@ BmpCopyResult ImportBmpIntoPixFrame(PixDocument& doc, int k, const Bytes& bmpFil
                          static_cast<std::size_t>(w));
 }
 
+BmpCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
+                                        const PictureImportOptions& options) {
+    if (!FramePixelData(doc, k)) {
+        BmpCopyResult none;
+        none.problem = "There is no frame " + std::to_string(k) + " to import into.";
+        return none;
+    }
+    const auto i = static_cast<std::size_t>(k);
+    const int w = doc.FrameWidths[i];
+    return ImportPicture(file, w, doc.FrameHeights[i], palette, options, doc.PixBytes.data() + doc.FrameDataOffsets[i],
+                         static_cast<std::size_t>(w));
+}
+
 }  // namespace pw

@@ -4,6 +4,7 @@
 
 #include "imaging/bmp_export.h"
 #include "imaging/bmp_read.h"
+#include "imaging/picture_import.h"
 #include "pix/pix_document.h"
 
 namespace pw {
@@ -23,5 +24,9 @@ std::vector<BmpExportFrame> PixExportFrames(const PixDocument& doc, const PixEdi
 // The import's pixel copy: the BMP or indexed PNG file's pixels into frame k's bytes in PixBytes (see
 // CopyIndexedPixels). Nothing else in the document changes.
 BmpCopyResult ImportBmpIntoPixFrame(PixDocument& doc, int k, const Bytes& bmpFile);
+
+// The import of any picture into frame k (see ImportPicture), matched to `palette` where needed.
+BmpCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
+                                        const PictureImportOptions& options);
 
 }  // namespace pw

@@ -12,15 +12,16 @@ namespace pw {
 // second "crash.wav" beside "CRASH.WAV" would never be heard by the game.
 std::string FindFileNoCase(const std::string& dir, const std::string& name);
 
-// `path` with its last three characters replaced by `ext3`, then matched without regard to case in
-// its directory: an existing file of that name under any case, else the built name.
-std::string SwapExtensionNoCase(const std::string& path, const std::string& ext3);
+// `path` with its file name's extension swapped for `ext` (see WithExtension), then matched without
+// regard to case in its directory: an existing file of that name under any case, else the built name.
+std::string SwapExtensionNoCase(const std::string& path, const std::string& ext);
 
 // Where the backup of a game sound lives: "HORN.WAV" -> an existing "horn.BAK" if there is one,
-// else "HORN.bak".
+// else "HORN.bak"; a sound without an extension, "HORN", -> "HORN.bak".
 inline std::string SoundBackupPath(const std::string& gameSound) { return SwapExtensionNoCase(gameSound, "bak"); }
-// Where a backup is restored to: "CRASH.bak" -> the existing "CRASH.WAV", else "CRASH.wav".
-inline std::string SoundRestoreTarget(const std::string& backup) { return SwapExtensionNoCase(backup, "wav"); }
+// Where a backup is restored to: "CRASH.bak" -> the existing "CRASH.WAV"; else the existing sound
+// without an extension, "CRASH", whose backup it is; else "CRASH.wav".
+std::string SoundRestoreTarget(const std::string& backup);
 
 struct ReplaceOutcome {
     std::string error;       // empty on success; one plain sentence otherwise
@@ -28,14 +29,27 @@ struct ReplaceOutcome {
     bool backupMade = false;  // the game sound was kept as backupPath
     bool backupKept = false;  // backupPath already held a backup, which was left alone
     bool replaced = false;    // the game sound now holds the user's sound
+    bool notWav = false;      // refused: the user's sound is of another kind and must be converted
     bool ok() const { return error.empty(); }
 };
 
 // Puts `userSound` in the place of `gameSound`. With `backup`, the game sound is kept as its backup
 // unless one exists already: an existing backup holds the game's own sound, and a second
 // replacement must not overwrite it with the first user sound. When the backup cannot be made, the
-// game sound is left as it is.
+// game sound is left as it is. A FLAC, Ogg, Opus or MP3 sound is refused (`notWav`): the game would
+// not play it as a WAV; ReplaceGameSoundConverted takes it.
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup);
+
+// Why `userSound` cannot be copied over a game sound as it is: it is a FLAC, Ogg, Opus or MP3
+// sound. Empty for a WAV (or any file that is no sound of those kinds).
+std::string NotWavReason(const std::string& userSound);
+
+// Puts `userSound`, of any kind ConvertSound reads, in the place of `gameSound` as a WAV of the game
+// sound's shape (rate, channels, sample size), with the same backup rules as ReplaceGameSound. A
+// sound that cannot be read or converted changes nothing. `gainDb` (when given) receives how far the
+// sound was scaled down so that it does not clip (0 when it was not).
+ReplaceOutcome ReplaceGameSoundConverted(const std::string& gameSound, const std::string& userSound, bool backup,
+                                         double* gainDb = nullptr);
 
 // Copies a backup back over its sound (see SoundRestoreTarget). The backup stays. Empty on
 // success; `target` receives the file written.

@@ -1,11 +1,15 @@
 // Saves by the real pitwright-cli: what only a whole process shows (a signal mid-save, the system
 // calls that make a save durable).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +50,35 @@ std::vector<std::string> TemporaryFiles(const std::string& dir) {
     return found;
 }
 
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir)) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// True while process `pid` has a temporary file of a save in `dir`: a named one, or an unnamed one
+// that only its open descriptor shows.
+bool SavingInto(pid_t pid, const std::string& dir) {
+    if (!TemporaryFiles(dir).empty()) return true;
+    const std::string prefix = fs::canonical(dir).string() + "/";
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code linkEc;
+        const std::string to = fs::read_symlink(it->path(), linkEc).string();
+        if (!linkEc && to.starts_with(prefix) && to.ends_with(" (deleted)")) return true;
+    }
+    return false;
+}
+
+// Whether `dir` takes unnamed files (O_TMPFILE).
+bool OffersUnnamedFiles(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 // One frame of 8000 x 8000: a save of it takes long enough to be caught in the middle.
 std::string WriteBigPix(const TempDir& d) {
     const std::string path = d.file("BIG.PIX");
@@ -54,8 +87,16 @@ std::string WriteBigPix(const TempDir& d) {
     return path;
 }
 
-TEST(CliSave, SigtermDuringASaveRemovesTheTemporaryFile) {
+// A save killed in the middle, by a signal it can handle or by SIGKILL, leaves the old file or the
+// whole new one, its backup at most, and no temporary file. SIGKILL gives the program no chance to
+// clean up: only a temporary file without a name leaves nothing then.
+class CliSaveKilled : public testing::TestWithParam<int> {};
+
+TEST_P(CliSaveKilled, LeavesNoTemporaryFile) {
+    const int sig = GetParam();
     TempDir d;
+    if (sig == SIGKILL && !OffersUnnamedFiles(d.path()))
+        GTEST_SKIP() << "the file system of " << d.path() << " has no unnamed files (O_TMPFILE)";
     const std::string in = WriteBigPix(d);
     ASSERT_FALSE(in.empty());
     const std::string out = d.file("OUT.PIX");
@@ -64,29 +105,98 @@ TEST(CliSave, SigtermDuringASaveRemovesTheTemporaryFile) {
         ASSERT_EQ(WriteFileAtomic(out, Bytes{'o', 'l', 'd'}), "");
         const pid_t pid = Spawn({PW_CLI_PATH, "pix", "flip", in, "1", "h", "-o", out});
         ASSERT_GT(pid, 0);
-        // Kill it the moment its temporary file shows up.
+        // Kill it the moment it has a temporary file.
         bool seen = false;
         int status = 0;
         for (int poll = 0; poll < 200000 && !seen; ++poll) {
-            if (!TemporaryFiles(d.path()).empty()) seen = true;
+            if (SavingInto(pid, d.path())) seen = true;
             else if (::waitpid(pid, &status, WNOHANG) == pid) break;
             else std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         if (seen) {
-            ::kill(pid, SIGTERM);
+            ::kill(pid, sig);
             status = WaitFor(pid);
         }
         EXPECT_EQ(TemporaryFiles(d.path()), std::vector<std::string>{});
+        const std::vector<std::string> names = Names(d.path());
+        EXPECT_TRUE(names == (std::vector<std::string>{"BIG.PIX", "OUT.PIX"}) ||
+                    names == (std::vector<std::string>{"BIG.PIX", "OUT.PIX", "OUT.bak"}))
+            << testing::PrintToString(names);
         if (seen && WIFSIGNALED(status)) {
-            EXPECT_EQ(WTERMSIG(status), SIGTERM) << "the program ends by the signal it got";
+            EXPECT_EQ(WTERMSIG(status), sig) << "the program ends by the signal it got";
             // Killed before or after the rename: the old file or the whole new one, never a torn one.
             const auto size = fs::file_size(out);
             EXPECT_TRUE(size == 3 || size == fs::file_size(in)) << size;
             ++caught;
         }
         for (const std::string& t : TemporaryFiles(d.path())) fs::remove(d.file(t));
+        fs::remove(d.file("OUT.bak"));
     }
     EXPECT_GT(caught, 0) << "no save was caught in the middle";
+}
+
+INSTANTIATE_TEST_SUITE_P(CliSave, CliSaveKilled, testing::Values(SIGTERM, SIGKILL),
+                         [](const testing::TestParamInfo<int>& i) { return i.param == SIGKILL ? "SIGKILL" : "SIGTERM"; });
+
+// Where a file system has no unnamed files, the named temporary file is removed on SIGTERM.
+TEST(CliSave, ANamedTemporaryFileIsRemovedOnSigterm) {
+    TempDir d;
+    const std::string out = d.file("OUT.PIX");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SetUnnamedTempFiles(false);
+        RemoveTempFilesOnSignals();
+        const Bytes big(std::size_t{64} << 20, 0x55);
+        for (;;) (void)WriteFileAtomic(out, big);
+    }
+    bool seen = false;
+    for (int poll = 0; poll < 100000 && !seen; ++poll) {
+        seen = !TemporaryFiles(d.path()).empty();
+        if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ::kill(pid, SIGTERM);
+    const int status = WaitFor(pid);
+    ASSERT_TRUE(seen) << "the save never showed its temporary file";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(TemporaryFiles(d.path()), std::vector<std::string>{});
+}
+
+// Four programs erase four frames of one file in place at once: every erase is kept. They are let
+// go together: the test holds the directory's save lock until all four wait for it.
+TEST(CliSave, EditsInPlaceAtOnceKeepEveryEdit) {
+    TempDir d;
+    std::vector<PixFrameData> frames;
+    for (const char* name : {"ONE", "TWO", "THREE", "FOUR"}) frames.push_back({name, 300, 200, Bytes(60000, 0x55)});
+    const std::string pix = d.file("CARS.PIX");
+    ASSERT_EQ(WriteFileAtomic(pix, ComposePixFile(frames)), "");
+
+    const int dirFd = ::open(d.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    ASSERT_EQ(::flock(dirFd, LOCK_EX), 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(dirFd, &st), 0);
+    std::vector<pid_t> pids;
+    for (const char* k : {"1", "2", "3", "4"}) pids.push_back(Spawn({PW_CLI_PATH, "pix", "erase", pix, k, "-o", pix}));
+    // The lock's waiters, as /proc/locks lists them ("-> FLOCK ... MAJ:MIN:INODE ...").
+    auto waiters = [&st] {
+        std::ifstream locks("/proc/locks");
+        const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+        int n = 0;
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) ++n;
+        return n;
+    };
+    for (int poll = 0; poll < 1000 && waiters() < 4; ++poll) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(waiters(), 4);
+    ::close(dirFd);
+    for (pid_t pid : pids) {
+        const int status = WaitFor(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (PixFrameData& f : frames) f.pixels.assign(f.pixels.size(), 0);
+    const std::string after = TempDir::read(pix);
+    EXPECT_TRUE(Bytes(after.begin(), after.end()) == ComposePixFile(frames)) << "an erase was lost";
 }
 
 TEST(CliSave, TheDirectoryIsSyncedAfterTheRename) {

@@ -184,8 +184,8 @@ TEST_F(BmpCli, PixImportReplacesTheFramesPixels) {
 TEST_F(BmpCli, PixImportRefusesOrReportsACutFile) {
     const std::string result = dir.file("NEW.PIX");
     const auto pixels = PatternPixels(64, 2, 3);
-    // 24-bit of the right size, and a width off by one: refused, nothing written.
-    for (const Bytes& file : {MakeTestBmp({64, 2, 24}, pixels), MakeTestBmp({63, 2}, PatternPixels(63, 2))}) {
+    // 24-bit (now matched to the palette) or 8-bit of another size: refused, nothing written.
+    for (const Bytes& file : {MakeTestBmp({64, 3, 24}, PatternPixels(64, 3)), MakeTestBmp({63, 2}, PatternPixels(63, 2))}) {
         WriteAll(dir.file("in.bmp"), file);
         const CliRun r = Pix({"import", pix, "2", dir.file("in.bmp"), "-o", result});
         EXPECT_EQ(r.rc, 1);
@@ -259,7 +259,7 @@ TEST_F(BmpCli, FliImportSavesTheOneFrameFile) {
     const std::string three = dir.file("THREE.FLI");
     const auto frames = FliFrames(3);
     WriteAll(three, EncodeFliAnimation(frames.data(), 61, 3, 3, Ramp(2)));
-    WriteAll(dir.file("rgb.bmp"), MakeTestBmp({61, 3, 24}, pixels));
+    WriteAll(dir.file("rgb.bmp"), MakeTestBmp({60, 3, 24}, PatternPixels(60, 3)));  // another size
     const struct {
         std::vector<std::string> args;
         int rc;
@@ -302,10 +302,11 @@ TEST_F(BmpCli, FliImportIntoAnyFrameOfAnAnimation) {
     ASSERT_FALSE(doc.FliPalettes.empty());
     EXPECT_EQ(doc.FliPalettes[0].colours, Ramp(2));
 
-    WriteAll(dir.file("rgb.png"), MakeTrueColourPng(61, 3, pixels));
+    // A true-colour picture is matched to a palette now, but one of another size is still refused.
+    WriteAll(dir.file("rgb.png"), MakeTrueColourPng(61, 4, PatternPixels(61, 4)));
     r = Fli({"import", three, dir.file("rgb.png"), "-o", dir.file("X.FLI"), "--frame", "2"});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.err.find("only uncompressed 8-bit pictures"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("It is 61 x 4 pixels; the frame is 61 x 3."), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.file("X.FLI")));
 }
 

@@ -209,5 +209,44 @@ TEST_F(FliArrangeCli, RefusesUsageDamageAndThePictureAsOutput) {
     EXPECT_EQ(Fli({"delete", dir.file("nothing.fli"), "1", "-o", out}).rc, 1);
 }
 
+// A true-colour picture is matched to the game palette as `fli import` matches it: the inserted
+// frame holds the indices an import of the same picture, with the same options, gives.
+TEST_F(FliArrangeCli, InsertTakesWhatTheImportTakes) {
+    Palette256 menu{}, race{};
+    for (int i = 0; i < 256; ++i) {
+        menu[static_cast<std::size_t>(i)] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2)};
+        race[static_cast<std::size_t>(i)] = {std::uint8_t(i / 3), std::uint8_t(i), std::uint8_t(200)};
+    }
+    const std::string dat = dir.file("pitwr.dat");
+    WriteAll(dat, MakePaletteFile(race, menu));
+    BmpSpec spec{64, 40};
+    spec.bitsPerPixel = 24;
+    const std::string colour = dir.file("colour.bmp");
+    WriteAll(colour, MakeTestBmp(spec, PatternPixels(64, 40, 3)));
+
+    for (const std::string dither : {"none", "diffuse"}) {
+        SCOPED_TRACE(dither);
+        const CliRun ins = Fli({"insert", two, "2", colour, "-o", out, "--data", dat, "--dither", dither});
+        ASSERT_EQ(ins.rc, 0) << ins.err;
+        const std::string imported = dir.file("imported.fli");
+        const CliRun imp = Fli({"import", two, colour, "-o", imported, "--frame", "2", "--data", dat, "--dither", dither});
+        ASSERT_EQ(imp.rc, 0) << imp.err;
+        FliDocument a, b, source;
+        ASSERT_TRUE(LoadFliDocument(out, a).ok());
+        ASSERT_TRUE(LoadFliDocument(imported, b).ok());
+        ASSERT_TRUE(LoadFliDocument(two, source).ok());
+        ASSERT_EQ(a.FliFrameCount, 3);
+        EXPECT_EQ(FramePixels(a, 2), FramePixels(b, 2));
+        EXPECT_NE(FramePixels(a, 2), FramePixels(source, 2));
+        EXPECT_EQ(FramePixels(a, 1), FramePixels(source, 1));
+        EXPECT_EQ(FramePixels(a, 3), FramePixels(source, 2));
+    }
+    // Without a palette file to match to, nothing is written.
+    fs::remove(out);
+    EXPECT_EQ(Fli({"insert", two, "1", colour, "-o", out, "--data", dir.file("none.dat")}).rc, 1);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(Fli({"insert", two, "1", colour, "-o", out, "--dither", "sideways"}).rc, 2);
+}
+
 }  // namespace
 }  // namespace pw

@@ -209,8 +209,10 @@ TEST_F(FliCli, BuildRefusesPicturesItCannotUse) {
         const char* says;
     } cases[] = {
         {{"build", out, dir.file("a.bmp"), dir.file("wide.bmp")}, 1, "8 x 5 pixels, but the first picture"},
-        {{"build", out, dir.file("a.bmp"), dir.file("rgb.bmp")}, 1, "24 bits per pixel"},
-        {{"build", out, dir.file("rgb.png")}, 1, "not 8-bit indexed"},
+        {{"build", out, dir.file("rgb.png"), dir.file("a.bmp"), "--palette", "first"}, 1, "no colours of its own"},
+        {{"build", out, dir.file("a.bmp"), dir.file("rgb.bmp"), "--palette", "grey"}, 2, "--palette"},
+        {{"build", out, dir.file("a.bmp"), "--dither", "noise"}, 2, "--dither"},
+        {{"build", out, dir.file("a.bmp"), "--avoid", "0-300"}, 2, "--avoid"},
         {{"build", out, dir.file("a.bmp"), dir.file("none.bmp")}, 1, "none.bmp"},
         {{"build", dir.file("a.bmp"), dir.file("a.bmp")}, 1, "inputs"},
         {{"build", out}, 2, "one or more pictures"},

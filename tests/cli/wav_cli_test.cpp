@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include "cli/wav_commands.h"
 #include "base/file_io.h"
+#include "shell/demo_sound.h"
+#include "sound/sound_test_util.h"
 #include "support/temp_dir.h"
 
 namespace pw {
@@ -103,12 +109,172 @@ TEST_F(WavCli, BadInputAndBadUsage) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("mine/HORN.WAV")));
 }
 
+TEST_F(WavCli, ABackupNameTakenByNoCopyStopsTheReplacement) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* kind;
+        std::function<void(const std::string& bak)> make;
+    };
+    const std::string horn = s("HORN.WAV");
+    const Case cases[] = {
+        {"directory", [](const std::string& b) { fs::create_directory(b); }},
+        {"dangling link", [](const std::string& b) { fs::create_symlink(b + ".gone", b); }},
+        {"link to the sound", [&horn](const std::string& b) { fs::create_symlink(horn, b); }},
+        {"FIFO", [](const std::string& b) { ASSERT_EQ(::mkfifo(b.c_str(), 0600), 0); }},
+        {"empty file", [](const std::string& b) { std::ofstream{b}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.make(s("HORN.bak"));
+        const CliRun r = Wav({"replace", horn, m("a.wav"), "--backup"});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("left as it was"), std::string::npos) << r.err;
+        EXPECT_EQ(TempDir::read(horn), "game horn");
+        fs::remove(s("HORN.bak"));
+    }
+}
+
+TEST_F(WavCli, ASoundWithoutExtensionKeepsItsBackupBesideIt) {
+    dir.write("data/sound/ab", "game ab");
+    CliRun r = Wav({"replace", s("ab"), m("a.wav"), "--backup"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "backed up " + s("ab") + " to " + s("ab.bak") + "\nreplaced " + s("ab") + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data/soundbak")));
+    r = Wav({"restore", s("ab.bak")});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "restored " + s("ab") + "\n");
+    EXPECT_EQ(TempDir::read(s("ab")), "game ab");
+}
+
 TEST_F(WavCli, AFailedCopyFailsAndLeavesTheGameSound) {
     SetWriteFailureHook([](const std::string& p) { return p.ends_with(".bak"); });
     const CliRun r = Wav({"replace", s("HORN.WAV"), m("a.wav"), "--backup"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("backup could not be made"), std::string::npos) << r.err;
     EXPECT_EQ(TempDir::read(s("HORN.WAV")), "game horn");
+}
+
+// Sounds of other kinds, and the game's own small WAVs.
+class WavConvertCli : public WavCli {
+protected:
+    void SetUp() override {
+        WavCli::SetUp();
+        const int f = 440;
+        game = MakeToneWav(11025, 8, 1, &f, 1, 500);
+        dir.write("data/sound/CRASH.WAV", std::string(game.begin(), game.end()));
+    }
+    std::string sound(const testsound::Source& src, double amp, double seconds) {
+        const Bytes b = testsound::MakeSine(dir, src, 440, amp, seconds);
+        return dir.write(std::string("mine/") + src.name, std::string(b.begin(), b.end()));
+    }
+    testsound::WavHeader header(const std::string& path) {
+        const std::string b = TempDir::read(path);
+        return testsound::ReadHeader(Bytes(b.begin(), b.end()));
+    }
+    Bytes game;
+};
+
+TEST_F(WavConvertCli, InfoTellsFormatShapeLengthAndPeak) {
+    struct Case {
+        testsound::Source src;
+        double seconds, amp;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"crash.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 57330.0 / 44100, 0.955,
+         "wav 16 2 44100 57330 1.300 -0.4\n"},
+        {{"crash.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2}, 1.3, 0.5, "flac 24 2 48000 62400 1.300 -6.0\n"},
+        {{"crash.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050, 1}, 0.5, 0.0, "mp3 0 1 22050 11025 0.500 -inf\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Wav({"info", sound(c.src, c.amp, c.seconds)});
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(r.out, c.line);
+    }
+    const CliRun bad = Wav({"info", m("a.wav")});
+    EXPECT_EQ(bad.rc, 1);
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+}
+
+TEST_F(WavConvertCli, ConvertWritesTheShapeAsked) {
+    const std::string flac = sound({"song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2}, 0.3, 1.0);
+    CliRun r = Wav({"convert", flac, m("like.wav"), "--like", s("crash.wav")});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote " + m("like.wav") + " (8-bit mono 11025 Hz, 11025 frames)\n");
+    testsound::WavHeader h = header(m("like.wav"));
+    EXPECT_TRUE(h.plain);
+    EXPECT_EQ(std::tuple(h.tag, h.bits, h.channels, h.rate, h.dataBytes), std::tuple(1, 8, 1, 11025, 11025u));
+
+    r = Wav({"convert", flac, m("shaped.wav"), "--rate", "22050", "--channels", "2", "--bits", "16"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    h = header(m("shaped.wav"));
+    EXPECT_EQ(std::tuple(h.bits, h.channels, h.rate, h.dataBytes), std::tuple(16, 2, 22050, 22050u * 4));
+
+    // Loud stereo in phase clips as mono: scaled, and said so.
+    const std::string loud = sound({"loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}, 0.99, 0.2);
+    r = Wav({"convert", loud, m("quiet.wav"), "--rate", "22050", "--channels", "1", "--bits", "8"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("scaled down by 3.0 dB so that it does not clip"), std::string::npos) << r.out;
+
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+    };
+    const std::string cut = dir.write("mine/cut.flac", TempDir::read(flac).substr(0, 3000));
+    for (const Case& c : {Case{{"convert", flac, m("x.wav")}, 2},
+                          Case{{"convert", flac, m("x.wav"), "--rate", "22050", "--channels", "1", "--bits", "12"}, 2},
+                          Case{{"convert", flac, m("x.wav"), "--rate", "22050", "--bits", "8"}, 2},
+                          Case{{"convert", flac, m("x.wav"), "--like", s("CRASH.WAV"), "--bits", "8"}, 2},
+                          Case{{"convert", cut, m("x.wav"), "--like", s("CRASH.WAV")}, 1},
+                          Case{{"convert", flac, m("x.wav"), "--like", flac}, 1},
+                          Case{{"convert", flac, flac, "--like", s("CRASH.WAV")}, 1}}) {
+        SCOPED_TRACE(c.args.size());
+        const CliRun bad = Wav(c.args);
+        EXPECT_EQ(bad.rc, c.rc) << bad.err;
+        if (c.rc == 1) {
+            EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(m("x.wav")));
+    EXPECT_EQ(TempDir::read(flac).size(), std::filesystem::file_size(flac));
+}
+
+TEST_F(WavConvertCli, ReplaceConvertsOnlyWhenAskedAndKeepsTheOriginal) {
+    const std::string flac = sound({"mycrash.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2}, 0.3, 1.3);
+    // Without --convert a FLAC is refused and nothing changes.
+    CliRun r = Wav({"replace", s("CRASH.WAV"), flac, "--backup"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("mycrash.flac is a FLAC sound, not a WAV"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--convert"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(s("CRASH.bak")));
+
+    r = Wav({"replace", s("CRASH.WAV"), flac, "--backup", "--convert"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "backed up " + s("CRASH.WAV") + " to " + s("CRASH.bak") + "\nreplaced " + s("CRASH.WAV") +
+                         " with " + flac + " converted to its format\n");
+    const std::string bak = TempDir::read(s("CRASH.bak"));
+    EXPECT_EQ(Bytes(bak.begin(), bak.end()), game);
+    const testsound::WavHeader h = header(s("CRASH.WAV"));
+    EXPECT_TRUE(h.plain);
+    EXPECT_EQ(std::tuple(h.bits, h.channels, h.rate), std::tuple(8, 1, 11025));
+    EXPECT_NEAR(h.dataBytes, 1.3 * 11025, 1.0);
+
+    // Again with another sound: the backup still holds the game's own.
+    const std::string ogg = sound({"other.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1}, 0.3, 0.4);
+    r = Wav({"replace", s("CRASH.WAV"), ogg, "--backup", "--convert"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(TempDir::read(s("CRASH.bak")), bak);
+    EXPECT_NEAR(header(s("CRASH.WAV")).dataBytes, 0.4 * 11025, 1.0);
+
+    // A damaged sound changes nothing.
+    const std::string before = TempDir::read(s("CRASH.WAV"));
+    const std::string cut = dir.write("mine/cut.ogg", TempDir::read(ogg).substr(0, 2000));
+    r = Wav({"replace", s("CRASH.WAV"), cut, "--convert"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("cut.ogg cannot be converted"), std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::read(s("CRASH.WAV")), before);
 }
 
 }  // namespace

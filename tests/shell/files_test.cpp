@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "shell/palette_file.h"
 #include "shell/paths.h"
 #include "support/temp_dir.h"
@@ -10,10 +12,34 @@ TEST(Paths, JoinAndBackupNames) {
     EXPECT_EQ(PaneJoin("/", "A.PIX"), "/A.PIX");
     EXPECT_EQ(PaneJoin("/GAME", "A.PIX"), "/GAME/A.PIX");
     EXPECT_EQ(PaneJoin("/GAME/", "A.PIX"), "/GAME/A.PIX");
-    EXPECT_EQ(BackupName("/GAME/CARS.PIX"), "/GAME/CARS.bak");
-    EXPECT_EQ(BackupName("/GAME/CARS"), "/GAME/Cbak");
     EXPECT_EQ(DirectoryOf("/A.PIX"), "/");
     EXPECT_EQ(DirectoryOf("/g/A.PIX"), "/g");
+}
+
+TEST(Paths, ABackupReplacesTheNamesExtensionAndStaysInItsDirectory) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/GAME/CARS.PIX", "/GAME/CARS.bak"},
+        {"CRASH.WAV", "CRASH.bak"},
+        {"x.pix", "x.bak"},
+        {"a.fl", "a.bak"},      // any length of extension is replaced whole
+        {"a.flic", "a.bak"},
+        {"a.b.c", "a.b.bak"},   // only the last one
+        {"a.", "a.bak"},
+        {"d/ab", "d/ab.bak"},   // no extension: ".bak" is added
+        {"d/a", "d/a.bak"},
+        {"a", "a.bak"},
+        {"/GAME/CARS", "/GAME/CARS.bak"},
+        {"d.x/ab", "d.x/ab.bak"},  // a dot of a directory is no extension
+        {"../ab", "../ab.bak"},
+        {".wav", ".wav.bak"},      // a hidden name's leading dot is no extension either
+        {"d/.profile", "d/.profile.bak"},
+        {"d/..x", "d/..x.bak"},
+        {"d/.cars.pix", "d/.cars.bak"},
+    };
+    for (const auto& [path, backup] : cases) {
+        EXPECT_EQ(BackupName(path), backup) << path;
+        EXPECT_EQ(DirectoryOf(BackupName(path)), DirectoryOf(path)) << path;
+    }
 }
 
 TEST(Paths, GameSubdirMatchesCaseOnlyWhenNeeded) {

@@ -39,4 +39,5 @@ until pactl info >/dev/null 2>&1; do
     sleep 0.1
 done
 
-XDG_RUNTIME_DIR=$dir "$test_bin"
+# The last test ends the server to see the window tell it.
+PW_TEST_PULSE_PID=$pa_pid XDG_RUNTIME_DIR=$dir "$test_bin"

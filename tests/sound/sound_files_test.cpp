@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "base/file_io.h"
 #include "sound/sound_files.h"
@@ -78,6 +81,84 @@ TEST_F(SoundFiles, ABackupUnderAnotherCaseIsTheBackup) {
     EXPECT_TRUE(r.backupKept);
     EXPECT_EQ(r.backupPath, game("horn.bak"));
     EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV", "horn.bak"}));
+}
+
+TEST_F(SoundFiles, ASoundWithoutExtensionIsBackedUpBesideItAndRestoredIntoIt) {
+    for (const std::string name : {"ab", "a", ".wav"}) {
+        SCOPED_TRACE(name);
+        dir.write("game/" + name, "game " + name);
+        const ReplaceOutcome r = ReplaceGameSound(game(name), user("loud.wav"), true);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_TRUE(r.backupMade);
+        EXPECT_EQ(r.backupPath, game(name + ".bak"));
+        EXPECT_EQ(read(game(name + ".bak")), "game " + name);
+        EXPECT_EQ(names(""), (std::vector<std::string>{"game", "user"}));  // nothing beside the directory
+
+        std::string target;
+        ASSERT_EQ(RestoreSoundBackup(game(name + ".bak"), &target), "");
+        EXPECT_EQ(target, game(name));
+        EXPECT_EQ(read(game(name)), "game " + name);
+        fs::remove(game(name));
+        fs::remove(game(name + ".bak"));
+    }
+    EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV"}));
+}
+
+// What lies at the backup's name and is no copy of the game sound: the replacement would leave no
+// copy anywhere, so it is refused and nothing changes.
+struct NotABackup {
+    const char* kind;
+    const char* why;  // in the message
+    std::function<bool(const std::string& bak, const std::string& game)> make;
+};
+
+const NotABackup kNotABackups[] = {
+    {"directory", "directory", [](const std::string& b, const std::string&) { return fs::create_directory(b); }},
+    {"dangling link", "link to nothing",
+     [](const std::string& b, const std::string&) { fs::create_symlink(b + ".gone", b); return true; }},
+    {"link to the sound", "game sound itself",
+     [](const std::string& b, const std::string& g) { fs::create_symlink(g, b); return true; }},
+    {"hard link to the sound", "game sound itself",
+     [](const std::string& b, const std::string& g) { fs::create_hard_link(g, b); return true; }},
+    {"FIFO", "not a regular file", [](const std::string& b, const std::string&) { return ::mkfifo(b.c_str(), 0600) == 0; }},
+    {"link to a device", "not a regular file",
+     [](const std::string& b, const std::string&) { fs::create_symlink("/dev/null", b); return true; }},
+    {"empty file", "empty", [](const std::string& b, const std::string&) { return std::ofstream(b).good(); }},
+};
+
+void PrintTo(const NotABackup& c, std::ostream* os) { *os << c.kind; }
+
+class SoundFilesNotABackup : public SoundFiles, public testing::WithParamInterface<NotABackup> {};
+
+TEST_P(SoundFilesNotABackup, StopsTheReplacementAndChangesNothing) {
+    const std::string bak = game("HORN.bak");
+    ASSERT_TRUE(GetParam().make(bak, game("HORN.WAV")));
+    const auto kindBefore = fs::symlink_status(bak).type();
+    const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.replaced || r.backupMade || r.backupKept);
+    EXPECT_NE(r.error.find(bak), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(GetParam().why), std::string::npos) << r.error;
+    EXPECT_EQ(read(game("HORN.WAV")), "game horn");
+    EXPECT_EQ(fs::symlink_status(bak).type(), kindBefore);
+    EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV", "HORN.bak"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundFiles, SoundFilesNotABackup, testing::ValuesIn(kNotABackups),
+                         [](const testing::TestParamInfo<NotABackup>& i) {
+                             std::string n = i.param.kind;
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n;
+                         });
+
+TEST_F(SoundFiles, ALinkToAKeptCopyCountsAsTheBackup) {
+    dir.write("game/copies/horn original", "game horn");
+    fs::create_symlink(game("copies/horn original"), game("HORN.bak"));
+    const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.backupKept);
+    EXPECT_EQ(read(game("HORN.WAV")), "user one");
+    EXPECT_EQ(read(game("copies/horn original")), "game horn");
 }
 
 TEST_F(SoundFiles, ReplacingWithoutBackupMakesNone) {

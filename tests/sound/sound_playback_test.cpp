@@ -4,8 +4,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
-#include <cmath>
+#include <signal.h>
 
+#include <cmath>
+#include <filesystem>
+#include <tuple>
+
+#include <QCheckBox>
+
+#include "sound/sound_test_util.h"
 #include "sound/ui/sound_player.h"
 #include "sound/wav_window_support.h"
 #include "support/modal.h"
@@ -97,7 +104,7 @@ private slots:
         // Once: a stream that is loud while it plays, and quiet after the sound's length.
         QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
         w.PlayFile[0]->click();
-        QCOMPARE(w.StatusLine->text(), "Playing TONE.WAV.");
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV.", 5000);
         QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
         QVERIFY(startsLoud());
         const double playing = cap.loudness(100);
@@ -105,11 +112,13 @@ private slots:
         QTest::qWait(1000);
         const double after = cap.loudness(300);
         QVERIFY2(after < kSilent, qPrintable(QString::number(after)));
+        // The line no longer says it plays once it has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), QString(), 5000);
 
         // Loop: still going three lengths later; Stop ends it.
         w.Loop_Cmd->click();
         w.PlayFile[0]->click();
-        QCOMPARE(w.StatusLine->text(), "Playing TONE.WAV in a loop.");
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV in a loop.", 5000);
         QVERIFY(startsLoud());
         QTest::qWait(1000);
         const double looping = cap.loudness(300);
@@ -126,7 +135,7 @@ private slots:
         QCOMPARE(w.Loop_Cmd->text(), "No Loop");
         QVERIFY(ClickEntry(w.File2, "LOW.WAV"));
         w.PlayFile[1]->click();
-        QCOMPARE(w.StatusLine->text(), "Playing LOW.WAV.");
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing LOW.WAV.", 5000);
         QTest::qWait(1200);
         const double replaced = cap.loudness(300);
         QVERIFY2(replaced < kSilent, qPrintable(QString::number(replaced)));
@@ -149,6 +158,84 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
         const double hushed = cap.loudness(300);
         QVERIFY2(hushed < kSilent, qPrintable(QString::number(hushed)));
+    }
+
+    // A long sound: Play returns while the file is still read, and the sound follows.
+    void aLargeSoundIsReadInTheBackground() {
+        SoundDesk d("data/sound");
+        d.dir.write("data/sound/LONG.WAV", ToneWav(440, 180000, 44100, 16, 2));  // 3 minutes, 30 MB
+        d.open();
+        WavEdWindow& w = *d.window;
+        Capture cap;
+        QVERIFY(cap.started());
+        QVERIFY(cap.settle());
+        QVERIFY(ClickEntry(w.File1, "LONG.WAV"));
+        w.PlayFile[0]->click();
+        QCOMPARE(w.StatusLine->text(), "Loading LONG.WAV ...");
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing LONG.WAV.", 60000);
+        QVERIFY(QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, 5000));
+        w.Stop_Cmd->click();
+        QCOMPARE(w.StatusLine->text(), QString());
+    }
+
+    // A FLAC plays, and with "Match game format" ticked what plays is the sound the game would get.
+    void otherKindsAndConvertedSoundsAreHeard() {
+        SoundDesk d("data/sound");
+        d.dir.write("data/sound/CRASH.WAV", ToneWav(440, 400, 11025, 8, 1));
+        const Bytes flac = testsound::MakeSine(d.dir, {"song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2}, 330,
+                                               0.5, 0.6);
+        d.dir.write("mine/song.flac", std::string(flac.begin(), flac.end()));
+        d.open();
+        WavEdWindow& w = *d.window;
+        Capture cap;
+        QVERIFY(cap.started());
+        QVERIFY(cap.settle());
+        auto startsLoud = [&cap] { return QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, 5000); };
+
+        QVERIFY(ClickEntry(w.File2, "song.flac"));
+        w.PlayFile[1]->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing song.flac.", 10000);
+        QVERIFY(startsLoud());
+        w.Stop_Cmd->click();
+
+        QVERIFY(ClickEntry(w.File1, "CRASH.WAV"));
+        w.MatchFormat->click();
+        w.PlayFile[1]->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing song.flac, converted to 8-bit mono 11,025 Hz.", 10000);
+        const std::string playing = w.player()->current().toStdString();
+        const std::string bytes = TempDir::read(playing);
+        const testsound::WavHeader h = testsound::ReadHeader(Bytes(bytes.begin(), bytes.end()));
+        QVERIFY(h.plain);
+        QCOMPARE(std::tuple(h.bits, h.channels, h.rate), std::tuple(8, 1, 11025));
+        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
+        QVERIFY(startsLoud());
+        QTest::qWait(1200);
+        const double after = cap.loudness(300);
+        QVERIFY2(after < kSilent * 3, qPrintable(QString::number(after)));  // 8-bit dither is no silence, but near
+        // The converted sound lies in a private directory of the window's, gone with it.
+        d.window.reset();
+        QVERIFY(!std::filesystem::exists(playing));
+    }
+
+    // Last: the sound server goes away while a sound plays. The line says so, and so does the
+    // next Play instead of claiming to play.
+    void aSoundServerThatGoesAwayIsTold() {
+        const qint64 server = qEnvironmentVariableIntValue("PW_TEST_PULSE_PID");
+        QVERIFY2(server > 0, "sound_e2e.sh names its server in PW_TEST_PULSE_PID");
+        SoundDesk d("data/sound");
+        d.dir.write("data/sound/TONE.WAV", ToneWav(440, 400));
+        d.open();
+        WavEdWindow& w = *d.window;
+        QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
+        w.Loop_Cmd->click();
+        w.PlayFile[0]->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV in a loop.", 5000);
+        QCOMPARE(::kill(pid_t(server), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w.StatusLine->text().startsWith("Sound is unavailable"), 10000);
+        QVERIFY(w.player()->current().isEmpty());
+        w.PlayFile[0]->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.StatusLine->text().startsWith("Sound is unavailable"), 10000);
+        QVERIFY(w.player()->current().isEmpty());
     }
 };
 

@@ -5,7 +5,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QtTest>
+#include <filesystem>
 
+#include <QCheckBox>
+
+#include "sound/sound_test_util.h"
 #include "sound/ui/sound_player.h"
 #include "sound/wav_window_support.h"
 #include "support/modal.h"
@@ -60,6 +64,27 @@ bool ClickDirectory(DirList* list, const QString& path) {
     return false;
 }
 
+// A game sound of the old kind and user sounds of every kind, each a sine made here.
+void FillKinds(SoundDesk& d) {
+    d.dir.write("DATA/Sound/CRASH.WAV", ToneWav(440, 820, 11025, 8, 1));
+    auto put = [&d](const testsound::Source& s, double amp, double seconds) {
+        const Bytes b = testsound::MakeSine(d.dir, s, 440, amp, seconds);
+        d.dir.write(std::string("mine/") + s.name, std::string(b.begin(), b.end()));
+    };
+    put({"MYCRASH.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2}, 0.3, 1.3);
+    put({"engine.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 0.3, 0.5);
+    put({"horn.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1}, 0.3, 0.5);
+    put({"skid.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2}, 0.3, 0.5);
+    put({"loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 0.99, 0.5);
+    put({"same.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025, 1}, 0.3, 0.5);
+    d.dir.write("mine/notes.txt", "no sound");
+}
+
+testsound::WavHeader HeaderOf(const std::string& path) {
+    const std::string b = TempDir::read(path);
+    return testsound::ReadHeader(Bytes(b.begin(), b.end()));
+}
+
 bool Playable(const WavEdWindow& w) {
     for (QPushButton* b : {w.PlayFile[0], w.PlayFile[1], w.PlayFile[2], w.Loop_Cmd, w.Stop_Cmd})
         if (!b->isEnabled()) return false;
@@ -99,6 +124,10 @@ private slots:
         for (const char* name : {"Label4", "Label1", "Label5", "Label2", "Label3"})
             QCOMPARE(w.findChild<QLabel*>(name)->text(), labels[k++]);
         QVERIFY(w.findChild<QWidget*>("Shape1"));
+        // The arrows' box shows the whole caption, all 27 of them.
+        const QLabel* arrows = w.findChild<QLabel*>("Label2");
+        QVERIFY2(QFontMetrics(arrows->font()).horizontalAdvance(arrows->text()) <= arrows->contentsRect().width(),
+                 qPrintable(QString::number(QFontMetrics(arrows->font()).horizontalAdvance(arrows->text()))));
 
         // The game side found DATA/Sound for data/sound; the lists match their patterns in any case.
         QCOMPARE(w.Dir2->path(), QString::fromStdString(d.dir.file("DATA/Sound")));
@@ -306,6 +335,26 @@ private slots:
         QCOMPARE(TempDir::read(d.game("HORN.WAV")), "user one");
     }
 
+    void replaceWithYesRefusesABackupNameThatHoldsNoCopy() {
+        SoundDesk d;
+        Fill(d);
+        d.dir.sub("DATA/Sound/HORN.bak");
+        d.open();
+        WavEdWindow& w = *d.window;
+        QVERIFY(ClickEntry(w.File1, "HORN.WAV"));
+        QVERIFY(ClickEntry(w.File2, "loud.wav"));
+        MessageSeen question, failure;
+        answerMessage(&question, QMessageBox::Yes);
+        AfterSeen(&question, [&failure] { answerMessage(&failure, QMessageBox::Ok); });
+        w.Replace_Cmd->click();
+        QVERIFY(question.seen);
+        QVERIFY(failure.seen);
+        QCOMPARE(failure.title, "ERROR COPYING SOUND");
+        QVERIFY2(failure.text.contains("HORN.bak") && failure.text.contains("directory"), qPrintable(failure.text));
+        QCOMPARE(TempDir::read(d.game("HORN.WAV")), "game horn");
+        QVERIFY(std::filesystem::is_directory(d.game("HORN.bak")));
+    }
+
     void missingStartDirectoriesAreToldAndTheWindowWorks() {
         SoundDesk d("elsewhere");
         d.dir.write("loose.wav", "x");
@@ -327,6 +376,82 @@ private slots:
         QCOMPARE(State(w), (Buttons{true, true, false}));
     }
 
+    void statusTellsBothFormatsAndWarnsWhenTheyDiffer() {
+        SoundDesk d;
+        FillKinds(d);
+        d.open();
+        WavEdWindow& w = *d.window;
+        QCOMPARE(SoundDesk::names(w.File2),
+                 QStringList({"engine.ogg", "horn.opus", "loud.wav", "MYCRASH.FLAC", "same.wav", "skid.mp3"}));
+        QVERIFY(!w.MatchFormat->isChecked());
+        // Each sound's part is kept on one line (no-break spaces and hyphens inside it).
+        auto status = [&w] { return w.StatusLine->text().replace(QChar(0x00A0), ' ').replace(QChar(0x2011), '-'); };
+        QVERIFY(ClickEntry(w.File1, "CRASH.WAV"));
+        QCOMPARE(w.StatusLine->text(),
+                 QString("CRASH.WAV: 8-bit mono 11,025 Hz, 0.82 s").replace(' ', QChar(0x00A0)).replace('-', QChar(0x2011)));
+        QVERIFY(ClickEntry(w.File2, "MYCRASH.FLAC"));
+        const QString formats = "CRASH.WAV: 8-bit mono 11,025 Hz, 0.82 s   MYCRASH.FLAC: 24-bit stereo 48,000 Hz, 1.30 s";
+        QCOMPARE(status(), formats + "\nThe formats differ: the game may not play MYCRASH.FLAC as intended. "
+                                                 "Tick \"Match game format\" to convert it.");
+        w.MatchFormat->click();
+        QCOMPARE(status(),
+                 formats + "\nThe formats differ: Replace writes MYCRASH.FLAC converted to 8-bit mono 11,025 Hz.");
+        QVERIFY(ClickEntry(w.File2, "skid.mp3"));
+        QVERIFY2(status().contains("skid.mp3: MP3 stereo 44,100 Hz, 0.50 s"), qPrintable(w.StatusLine->text()));
+        QVERIFY(ClickEntry(w.File2, "same.wav"));  // the game's own format: no warning
+        QCOMPARE(status(), "CRASH.WAV: 8-bit mono 11,025 Hz, 0.82 s   same.wav: 8-bit mono 11,025 Hz, 0.50 s");
+    }
+
+    void replaceUntickedRefusesOtherKindsAndTickedConverts() {
+        SoundDesk d;
+        FillKinds(d);
+        d.open();
+        WavEdWindow& w = *d.window;
+        const std::string original = TempDir::read(d.game("CRASH.WAV"));
+        QVERIFY(ClickEntry(w.File1, "CRASH.WAV"));
+        QVERIFY(ClickEntry(w.File2, "MYCRASH.FLAC"));
+
+        // Unticked: said so at once, no backup question, nothing copied.
+        MessageSeen refusal;
+        answerMessage(&refusal, QMessageBox::Ok);
+        w.Replace_Cmd->click();
+        QTRY_VERIFY(refusal.seen);
+        QCOMPARE(refusal.icon, QMessageBox::Warning);
+        QCOMPARE(refusal.text, "MYCRASH.FLAC is a FLAC sound, not a WAV: it can be used only converted to the game "
+                               "sound's format. Tick \"Match game format\" to convert it.");
+        QCOMPARE(TempDir::read(d.game("CRASH.WAV")), original);
+        QVERIFY(!std::filesystem::exists(d.game("CRASH.bak")));
+
+        // Ticked: the same question, a backup of the original, the converted sound under the name.
+        w.MatchFormat->click();
+        for (const char* user : {"MYCRASH.FLAC", "engine.ogg"}) {
+            QVERIFY(ClickEntry(w.File2, user));
+            MessageSeen question;
+            answerMessage(&question, QMessageBox::Yes);
+            w.Replace_Cmd->click();
+            QTRY_VERIFY(question.seen);
+            QCOMPARE(question.title, "Backup File");
+            const testsound::WavHeader h = HeaderOf(d.game("CRASH.WAV"));
+            QVERIFY(h.plain);
+            QCOMPARE(h.bits, 8);
+            QCOMPARE(h.channels, 1);
+            QCOMPARE(h.rate, 11025);
+            QCOMPARE(TempDir::read(d.game("CRASH.bak")), original);  // the second time too
+        }
+        QVERIFY2(w.StatusLine->text().startsWith("CRASH.WAV now holds engine.ogg, converted to 8-bit mono 11,025 Hz."),
+                 qPrintable(w.StatusLine->text()));
+        QCOMPARE(SoundDesk::names(w.File3), QStringList({"CRASH.bak"}));
+
+        // A sound that would clip is scaled, and the status line says so.
+        QVERIFY(ClickEntry(w.File2, "loud.wav"));
+        MessageSeen again;
+        answerMessage(&again, QMessageBox::No);
+        w.Replace_Cmd->click();
+        QTRY_VERIFY(again.seen);
+        QVERIFY2(w.StatusLine->text().contains("It was scaled down by 3.0 dB so that it does not clip."),
+                 qPrintable(w.StatusLine->text()));
+    }
+
     void playTellsWhatItCannotDo() {
         SoundDesk d;
         Fill(d);
@@ -341,14 +466,24 @@ private slots:
         QCOMPARE(w.StatusLine->text(), QString());
         QVERIFY(w.player()->current().isEmpty());
 
+        // Play returns before the file is read: the line says so, and then what became of it.
         QVERIFY(ClickEntry(w.File1, "HORN.WAV"));  // "game horn" is no WAV file
         w.PlayFile[0]->click();
-        QVERIFY2(w.StatusLine->text().startsWith("HORN.WAV cannot be played: it is not a WAV file"),
-                 qPrintable(w.StatusLine->text()));
+        QCOMPARE(w.StatusLine->text(), "Loading HORN.WAV ...");
+        QCOMPARE(w.player()->current(), QString::fromStdString(d.game("HORN.WAV")));
+        QTRY_VERIFY2(w.StatusLine->text().startsWith("HORN.WAV cannot be played: it is not a WAV file"),
+                     qPrintable(w.StatusLine->text()));
+        QVERIFY(w.player()->current().isEmpty());
         QVERIFY(ClickEntry(w.File1, "BEEP.WAV"));
         w.PlayFile[0]->click();
-        QVERIFY2(w.StatusLine->text().startsWith("Sound is unavailable"), qPrintable(w.StatusLine->text()));
+        QCOMPARE(w.StatusLine->text(), "Loading BEEP.WAV ...");
+        QTRY_VERIFY2(w.StatusLine->text().startsWith("Sound is unavailable"), qPrintable(w.StatusLine->text()));
+        // Stop while a file is read: nothing is told of it afterwards.
+        w.PlayFile[0]->click();
         w.Stop_Cmd->click();
+        QCOMPARE(w.StatusLine->text(), QString());
+        QTest::qWait(200);
+        QCOMPARE(w.StatusLine->text(), QString());
 
         w.Loop_Cmd->click();
         QCOMPARE(w.Loop_Cmd->text(), "Loop");

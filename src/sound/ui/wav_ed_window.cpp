@@ -1,17 +1,27 @@
 #include "sound/ui/wav_ed_window.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
 
 #include "app/app_state.h"
 #include "app/navigator.h"
 #include "shell/paths.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
+#include "base/file_io.h"
+#include "sound/sound_convert.h"
 #include "sound/sound_files.h"
 #include "sound/ui/sound_player.h"
+#include "sound/wav_probe.h"
 
 namespace pw {
 
@@ -26,7 +36,52 @@ QString Chosen(const FileList* list) {
 
 QString NameOf(const std::string& path) { return QString::fromStdString(FileNameOf(path)); }
 
+// Sets the label's font to `pixels` high and narrows it until the whole caption fits the label's
+// width: 27 arrows have only the room between the game side and the restore button. Narrowed, not
+// shrunk, while the font system can; else smaller.
+void FitOnOneLine(QLabel* label, int pixels) {
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    const int room = label->contentsRect().width();
+    auto width = [&label](const QFont& f) { return QFontMetrics(f).horizontalAdvance(label->text()); };
+    if (const int natural = width(font); natural > room) font.setStretch(std::max(1, room * 100 / natural));
+    while (width(font) > room && font.pixelSize() > 4) font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+}
+
+QString PlayingText(const QString& name, const QString& note, bool loop) {
+    return "Playing " + name + note + (loop ? " in a loop." : ".");
+}
+
 const char* kCopyErrorTitle = "ERROR COPYING SOUND";
+const char* kMatchCaption = "Match game format";
+// The user's side lists the kinds the conversion reads.
+const QStringList kUserPatterns = {"*.wav", "*.flac", "*.ogg", "*.oga", "*.opus", "*.mp3"};
+
+QString Number(long long n) {
+    QLocale l = QLocale::system();
+    l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return l.toString(n);
+}
+
+QString Channels(int n) { return n == 1 ? "mono" : n == 2 ? "stereo" : QString::number(n) + "-channel"; }
+
+// "8-bit mono 11,025 Hz, 0.82 s"; a lossy kind by its name ("MP3 stereo 44,100 Hz, 1.30 s").
+QString Describe(const SoundInfo& i) {
+    const QString size = i.bits > 0 ? QString::number(i.bits) + "-bit" + (i.isFloat ? " float" : "")
+                                    : QString::fromStdString(KindName(i.kind));
+    return size + " " + Channels(i.channels) + " " + Number(i.rate) + " Hz, " +
+           QLocale::system().toString(i.seconds(), 'f', 2) + " s";
+}
+
+QString Describe(const SoundTarget& t) {
+    return QString::number(t.bits) + "-bit" + (t.isFloat ? " float " : " ") + Channels(t.channels) + " " +
+           Number(t.rate) + " Hz";
+}
+
+QString ScaledNote(double gainDb) {
+    return QString(" It was scaled down by %1 dB so that it does not clip.").arg(QLocale::system().toString(-gainDb, 'f', 1));
+}
 
 }  // namespace
 
@@ -49,6 +104,17 @@ WavEdWindow::WavEdWindow(AppState& state, QWidget* parent)
     for (QAction* a : Menus.goTo->actions())
         a->setObjectName(a->text() == "Pix Edit" ? "cmd_Pix" : "cmd_Fli");
     connect(player_, &SoundPlayer::failed, this, &WavEdWindow::tell);
+    // A converted sound plays from a file of ours: the line names the user's sound and how it was made.
+    auto playingText = [this](const QString& path, bool loop) {
+        return path == playing_.file ? PlayingText(playing_.name, playing_.note, loop)
+                                     : PlayingText(QFileInfo(path).fileName(), QString(), loop);
+    };
+    connect(player_, &SoundPlayer::started, this,
+            [this, playingText](const QString& path, bool loop) { tell(playingText(path, loop)); });
+    // The line said what plays; once it has ended, it says nothing (unless it has moved on since).
+    connect(player_, &SoundPlayer::ended, this, [this, playingText](const QString& path) {
+        if (StatusLine->text() == playingText(path, false)) tell(QString());
+    });
 
     // Load: the user side, then the game side; each assignment raises the list's change handler,
     // which fills the file lists. The flags are cleared last.
@@ -97,13 +163,10 @@ void WavEdWindow::buildControls() {
     MakeLabel(w, "\\/ \\/", QRect(324, 200, 150, 16), "Label3", {}, Qt::AlignCenter);
     Command1 = MakeButton(w, "Restore from a backup file", QRect(309, 218, 180, 28), "Command1", Qt::StrongFocus);
     QLabel* arrow = MakeLabel(w, QString(27, '<'), QRect(160, 222, 146, 20), "Label2", {}, Qt::AlignRight | Qt::AlignVCenter);
-    QFont small = arrow->font();  // 27 arrows fit between the game side and the button only closely set
-    small.setPixelSize(10);
-    small.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
-    arrow->setFont(small);
+    FitOnOneLine(arrow, 10);
 
     // The user side: drive and directory lists, then the user's list down the right edge.
-    userPanes_ = new FilePanes(state_, w, {"*.wav"});
+    userPanes_ = new FilePanes(state_, w, kUserPatterns);
     File2 = userPanes_->file;
     Drive1 = userPanes_->drive;
     Dir1 = userPanes_->dir;
@@ -130,11 +193,19 @@ void WavEdWindow::buildControls() {
     StatusLine->setWordWrap(true);
     StatusLine->setStyleSheet("QLabel { color: #ffffe0; }");
 
+    // The box that makes Replace convert sits on the user side, just above Replace's right half.
+    MatchFormat = new QCheckBox(kMatchCaption, w);
+    MatchFormat->setObjectName("MatchFormat");
+    MatchFormat->setGeometry(640, 418, 150, 20);
+    MatchFormat->setStyleSheet("QCheckBox { color: #ffffe0; }");
+    MatchFormat->setToolTip("Replace writes the user's sound converted to the game sound's sample rate, channels and "
+                            "sample size; \"<< Play\" plays it so converted.");
+
     // The two wide buttons: the left half points at the game list, the right half at the user side.
     Replace_Cmd = MakeButton(w, "<<<< Replace this sound" + QString(48, ' ') + "With this sound >>>>",
-                             QRect(8, 424, 782, 30), "Replace_Cmd", Qt::StrongFocus);
+                             QRect(8, 442, 782, 30), "Replace_Cmd", Qt::StrongFocus);
     ExportSound = MakeButton(w, "<<<< Export this sound" + QString(51, ' ') + "to this directory >>>>",
-                             QRect(8, 462, 782, 30), "ExportSound", Qt::StrongFocus);
+                             QRect(8, 480, 782, 30), "ExportSound", Qt::StrongFocus);
     Replace_Cmd->setEnabled(false);
     ExportSound->setEnabled(false);
     Command1->setEnabled(false);
@@ -152,6 +223,7 @@ void WavEdWindow::buildControls() {
     connect(Loop_Cmd, &QPushButton::clicked, this, &WavEdWindow::loopClicked);
     connect(Stop_Cmd, &QPushButton::clicked, this, &WavEdWindow::stopClicked);
     connect(Replace_Cmd, &QPushButton::clicked, this, &WavEdWindow::replaceClicked);
+    connect(MatchFormat, &QCheckBox::toggled, this, &WavEdWindow::showFormats);
     connect(Command1, &QPushButton::clicked, this, &WavEdWindow::restoreClicked);
     connect(ExportSound, &QPushButton::clicked, this, &WavEdWindow::exportClicked);
 }
@@ -181,11 +253,101 @@ void WavEdWindow::gameSoundClicked() {
     ExportSound->setEnabled(true);
     GameSoundChosen = true;
     if (UserSoundChosen) Replace_Cmd->setEnabled(true);
+    showFormats();
 }
 
 void WavEdWindow::userSoundClicked() {
     UserSoundChosen = true;
     if (GameSoundChosen) Replace_Cmd->setEnabled(true);
+    showFormats();
+}
+
+// The format and length of the chosen sounds, and a warning when the user's is not the game's.
+void WavEdWindow::showFormats() {
+    const QString gameName = GameSoundChosen ? Chosen(File1) : QString();
+    const QString userName = UserSoundChosen ? Chosen(File2) : QString();
+    if (gameName.isEmpty() && userName.isEmpty()) return;
+    QStringList parts;
+    DecodedSound game, user;
+    {
+        WaitCursor wait;
+        if (!gameName.isEmpty())
+            game = ProbeSoundFile(PaneJoin(File1->directory().toStdString(), gameName.toStdString()));
+        if (!userName.isEmpty())
+            user = ProbeSoundFile(PaneJoin(File2->directory().toStdString(), userName.toStdString()));
+    }
+    // Each sound's part breaks only where the next begins, never inside "48,000 Hz" or "24-bit".
+    auto line = [](const QString& name, const DecodedSound& d) {
+        QString part = name + ": " + (d.ok() ? Describe(d.info) : "cannot be read (" + QString::fromStdString(d.error) + ")");
+        return part.replace(' ', QChar(0x00A0)).replace('-', QChar(0x2011));
+    };
+    if (!gameName.isEmpty()) parts << line(gameName, game);
+    if (!userName.isEmpty()) parts << line(userName, user);
+    QString text = parts.join("   ");
+    if (!gameName.isEmpty() && !userName.isEmpty() && game.ok() && user.ok()) {
+        std::string why;
+        const SoundTarget target = TargetOf(game.info, &why);
+        if (!why.empty())
+            text += "\nThe formats differ, and the game sound's cannot be matched: " + QString::fromStdString(why) + ".";
+        else if (!SameShape(user.info, target))
+            text += MatchFormat->isChecked()
+                        ? "\nThe formats differ: Replace writes " + userName + " converted to " + Describe(target) + "."
+                        : "\nThe formats differ: the game may not play " + userName + " as intended. Tick \"" +
+                              kMatchCaption + "\" to convert it.";
+    }
+    tell(text);
+}
+
+QString WavEdWindow::userSoundToPlay(const QString& path, QString& note, QString& problem) {
+    const QString name = QFileInfo(path).fileName();
+    const QString gameName = GameSoundChosen ? Chosen(File1) : QString();
+    const bool match = MatchFormat->isChecked() && !gameName.isEmpty();
+    // A WAV the player takes plays as it is, unless the game's format is to be heard.
+    // Only the head is read here: the player reads the whole file in the background.
+    if (!match) {
+        const ReadResult head = ReadFileHead(path.toStdString(), 64 * 1024);
+        if (head.ok() && ProbeWav(head.bytes.data(), head.bytes.size()).ok()) return path;
+    }
+    WaitCursor wait;
+    const DecodedSound d = DecodeSoundFile(path.toStdString());
+    if (!d.ok()) {
+        problem = name + " cannot be played: " + QString::fromStdString(d.error) + ".";
+        return {};
+    }
+    // Without a game format to match, a form the player takes: 16 bits, at most two channels.
+    SoundTarget target{d.info.rate, std::min(d.info.channels, 2), 16};
+    if (match) {
+        const DecodedSound game = ProbeSoundFile(PaneJoin(File1->directory().toStdString(), gameName.toStdString()));
+        std::string why = game.error;
+        if (game.ok()) target = TargetOf(game.info, &why);
+        if (!why.empty()) {
+            problem = name + " cannot be converted to the format of " + gameName + ": " + QString::fromStdString(why) + ".";
+            return {};
+        }
+        note = ", converted to " + Describe(target);
+    }
+    const ConvertedSound c = ConvertSound(d, target);
+    if (!c.ok()) {
+        problem = name + " cannot be played: " + QString::fromStdString(c.error) + ".";
+        return {};
+    }
+    if (c.scaled()) note += " and scaled down by " + QLocale::system().toString(-c.gainDb, 'f', 1) + " dB so that it does not clip";
+    // A private directory of our own, gone with the window; a new name for every sound, and the one
+    // before is removed once the player has let go of it.
+    if (!previewDir_) previewDir_ = std::make_unique<QTemporaryDir>();
+    if (!previewDir_->isValid()) {
+        problem = name + " cannot be played: no temporary directory could be made (" + previewDir_->errorString() + ").";
+        previewDir_.reset();
+        return {};
+    }
+    player_->stop();
+    if (previews_ > 0) QFile::remove(previewDir_->filePath(QString("preview-%1.wav").arg(previews_)));
+    const QString file = previewDir_->filePath(QString("preview-%1.wav").arg(++previews_));
+    if (std::string err = WriteFileAtomic(file.toStdString(), c.wav); !err.empty()) {
+        problem = name + " cannot be played: " + QString::fromStdString(err);
+        return {};
+    }
+    return file;
 }
 
 void WavEdWindow::playClicked(int index) {
@@ -193,9 +355,16 @@ void WavEdWindow::playClicked(int index) {
     const QString name = Chosen(list);
     if (name.isEmpty()) return;  // nothing chosen in that list: nothing to play
     const QString path = QString::fromStdString(PaneJoin(list->directory().toStdString(), name.toStdString()));
-    const bool loop = Loop_Cmd->text() != "No Loop";
-    const QString problem = player_->play(path, loop);
-    tell(problem.isEmpty() ? (loop ? "Playing " + name + " in a loop." : "Playing " + name + ".") : problem);
+    QString note, problem;
+    const QString sound = index == 1 ? userSoundToPlay(path, note, problem) : path;
+    if (sound.isEmpty()) {
+        tell(problem);
+        return;
+    }
+    // The file is read in the background; the line says "Playing" only once the sound comes out.
+    playing_ = {sound, name, note};
+    player_->play(sound, Loop_Cmd->text() != "No Loop");
+    tell("Loading " + name + " ...");
 }
 
 void WavEdWindow::loopClicked() {
@@ -211,6 +380,17 @@ void WavEdWindow::stopClicked() {
 
 void WavEdWindow::replaceClicked() {
     const QString gameName = Chosen(File1), userName = Chosen(File2);
+    const bool convert = MatchFormat->isChecked();
+    // A sound of another kind is never copied over a game sound as it is; said before any question.
+    if (!convert && !userName.isEmpty()) {
+        const std::string why = NotWavReason(PaneJoin(File2->directory().toStdString(), userName.toStdString()));
+        if (!why.empty()) {
+            const QString text = QString::fromStdString(why) + " Tick \"" + kMatchCaption + "\" to convert it.";
+            ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, text);
+            tell(text);
+            return;
+        }
+    }
     const auto answer = ShowMessage(this, QMessageBox::Question, "Backup File",
                                     "Would you like to back up\nthe original file.",
                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
@@ -218,15 +398,24 @@ void WavEdWindow::replaceClicked() {
         const std::string game = PaneJoin(File1->directory().toStdString(), gameName.toStdString());
         const std::string user = PaneJoin(File2->directory().toStdString(), userName.toStdString());
         ReplaceOutcome out;
+        double gainDb = 0;
+        QString shape;
         {
             WaitCursor wait;
-            out = ReplaceGameSound(game, user, answer == QMessageBox::Yes);
+            if (convert) {
+                const DecodedSound g = ProbeSoundFile(game);
+                if (g.ok()) shape = Describe(TargetOf(g.info, nullptr));
+                out = ReplaceGameSoundConverted(game, user, answer == QMessageBox::Yes, &gainDb);
+            } else {
+                out = ReplaceGameSound(game, user, answer == QMessageBox::Yes);
+            }
         }
         if (!out.ok()) {
             ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, QString::fromStdString(out.error));
             tell(QString());
         } else {
-            QString done = gameName + " now holds " + userName + ".";
+            QString done = gameName + " now holds " + userName + (convert ? ", converted to " + shape + "." : ".");
+            if (gainDb < 0) done += ScaledNote(gainDb);
             if (out.backupMade) done += " The original was backed up to " + NameOf(out.backupPath) + ".";
             if (out.backupKept)
                 done += " The backup " + NameOf(out.backupPath) + " already held the original and was kept.";

@@ -1,11 +1,14 @@
 #pragma once
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 #include "shell/ui/editor_menus.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
+class QTemporaryDir;
 
 namespace pw {
 
@@ -45,6 +48,9 @@ public:
     QPushButton* Replace_Cmd;
     QPushButton* ExportSound;
     QPushButton* Command1;  // restore
+    // Beside Replace: ticked, Replace writes the user's sound converted to the game sound's format,
+    // and "<< Play" of the user's sound plays it so converted.
+    QCheckBox* MatchFormat;
     // What the window has to tell besides its questions: missing start directories, what a copy
     // did, what plays, why a sound cannot be played.
     QLabel* StatusLine;
@@ -67,11 +73,21 @@ private:
     void exportClicked();
     void rereadBackups();
     void tell(const QString& text);
+    void showFormats();
+    // What to play for the user's sound: the file itself, or a WAV made from it in a private
+    // temporary directory. Empty with `problem` set when it cannot be played.
+    QString userSoundToPlay(const QString& path, QString& note, QString& problem);
 
     AppState& state_;
     FilePanes* userPanes_;
     FilePanes* gamePanes_;
     SoundPlayer* player_;
+    std::unique_ptr<QTemporaryDir> previewDir_;  // converted sounds for playback, made when first needed
+    int previews_ = 0;
+    // The sound asked for last: the file handed to the player, and how the line names it.
+    struct {
+        QString file, name, note;
+    } playing_;
     bool GameSoundChosen = false;
     bool UserSoundChosen = false;
 };

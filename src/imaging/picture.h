@@ -1,0 +1,93 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "imaging/palette.h"
+
+namespace pw {
+
+// Pictures of any common kind as the readers below give them: either indexed (indices and the
+// picture's own colours) or true colour (8-bit RGBA), with one or more frames.
+//
+// Budget: the pictures are art for game frames (at most 4096 x 4096), so a picture is refused
+// when a side exceeds kMaxPictureSide, a frame exceeds kMaxPicturePixels, or all its frames
+// together would decode into more than kMaxPictureDecodedBytes. Every check is made from the
+// header, before any pixel memory is taken.
+constexpr int kMaxPictureSide = 8192;
+constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{8192} * 4096;
+constexpr std::uint64_t kMaxPictureDecodedBytes = std::uint64_t{512} << 20;
+constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{256} << 20;
+
+struct Picture {
+    enum class Kind { Indexed, Rgba };
+    struct Frame {
+        Bytes pixels;     // Indexed: width x height indices; Rgba: width x height x 4 bytes (R, G, B, A)
+        int delayMs = 0;  // how long the frame shows in an animation; 0 for a still picture
+    };
+
+    Kind kind = Kind::Rgba;
+    std::string format;  // "PNG", "BMP", "JPEG" or "GIF"
+    int width = 0;
+    int height = 0;
+    int indexBits = 0;    // Indexed: bits of one stored index in the file (1, 2, 4 or 8)
+    Palette256 colours{};  // Indexed: the picture's own colours (sRGB), black where it gave none
+    std::array<std::uint8_t, 256> alpha{};  // Indexed: each colour's opacity, 255 unless the file said less
+    std::vector<Frame> frames;
+
+    // An 8-bit indexed picture: its indices may already mean the game's colours.
+    bool indexed8() const { return kind == Kind::Indexed && indexBits == 8; }
+    std::size_t pixelCount() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
+};
+
+struct PictureResult {
+    Picture picture;
+    std::string error;  // one sentence for the user; empty when the picture was read whole
+    bool ok() const { return error.empty(); }
+};
+
+// What a picture's header says, without decoding its pixels.
+struct PictureInfo {
+    std::string format;
+    int width = 0;
+    int height = 0;
+    bool indexed8 = false;  // an 8-bit indexed picture (BMP or PNG)
+};
+struct PictureInfoResult {
+    PictureInfo info;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Reads a PNG (every colour type and depth, interlaced or not, with transparency), a BMP (1, 4, 8,
+// 16, 24 and 32 bits, bottom-up or top-down, 8-bit run-length encoded), a JPEG (grey, colour,
+// CMYK) or a GIF (every frame composed as a viewer shows it, with its delay) from memory, told
+// apart by their first bytes. An embedded ICC profile is applied, so the colours are sRGB (an
+// indexed picture keeps its indices and gets converted colours). A damaged or hostile file gives
+// one sentence and no picture.
+PictureResult ReadPicture(const std::uint8_t* data, std::size_t size);
+inline PictureResult ReadPicture(const Bytes& file) { return ReadPicture(file.data(), file.size()); }
+
+// Reads a picture file through the file layer, then as ReadPicture.
+PictureResult ReadPictureFile(const std::string& path);
+
+// The header alone: format, size, and whether it is 8-bit indexed. Fails as ReadPicture does for
+// a file that is no picture or whose size is beyond the budget.
+PictureInfoResult ReadPictureInfo(const std::uint8_t* data, std::size_t size);
+inline PictureInfoResult ReadPictureInfo(const Bytes& file) { return ReadPictureInfo(file.data(), file.size()); }
+
+// The picture's frame as 8-bit RGBA: an indexed frame through its colours and their opacity.
+Bytes FrameRgba(const Picture& picture, std::size_t frame);
+
+// The lower-case file name endings of every picture ReadPicture reads, for file lists.
+const std::vector<std::string>& PictureFileExtensions();
+
+// The budget check every reader makes before it allocates: empty when a w x h frame of
+// bytesPerPixel bytes fits beside `alreadyDecoded` bytes of earlier frames, else the reason.
+std::string CheckPictureBudget(std::uint64_t w, std::uint64_t h, std::uint64_t bytesPerPixel,
+                               std::uint64_t alreadyDecoded = 0);
+
+}  // namespace pw

@@ -1,0 +1,69 @@
+#include "imaging/picture_import.h"
+
+#include <cstring>
+
+namespace pw {
+
+namespace {
+
+std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+}  // namespace
+
+PictureFramesResult PictureIndices(const Picture& picture, const Palette256& palette, const PictureImportOptions& options) {
+    PictureFramesResult r;
+    if (picture.indexed8() && !options.dither) {
+        r.keptIndices = true;
+        for (const Picture::Frame& f : picture.frames) r.frames.push_back(f.pixels);
+        return r;
+    }
+    MapResult mapped = MapPicture(picture, palette, options.mapOptions());
+    r.error = mapped.error;
+    r.frames = std::move(mapped.frames);
+    return r;
+}
+
+BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& palette,
+                            const PictureImportOptions& options, std::uint8_t* target, std::size_t stride) {
+    if (!options.dither) {
+        BmpCopyResult old = CopyIndexedPixels(file, w, h, target, stride);
+        if (old.status != BmpCopyResult::Status::Refused) return old;
+    }
+    BmpCopyResult r;
+    const PictureInfoResult info = ReadPictureInfo(file);
+    if (!info.ok()) {
+        r.problem = info.error;
+        return r;
+    }
+    if (info.info.width != w || info.info.height != h) {
+        r.problem = "It is " + SizeText(info.info.width, info.info.height) + " pixels; the frame is " + SizeText(w, h) + ".";
+        return r;
+    }
+    const PictureResult read = ReadPicture(file);
+    if (!read.ok()) {
+        r.problem = read.error;
+        return r;
+    }
+    const Picture& p = read.picture;
+    if (p.width != w || p.height != h || p.frames.empty()) {
+        r.problem = "It is " + SizeText(p.width, p.height) + " pixels; the frame is " + SizeText(w, h) + ".";
+        return r;
+    }
+    // Only the first frame of an animation is wanted: it alone is matched.
+    Picture first = p;
+    first.frames.resize(1);
+    const PictureFramesResult indices = PictureIndices(first, palette, options);
+    if (!indices.ok()) {
+        r.problem = indices.error;
+        return r;
+    }
+    const Bytes& px = indices.frames[0];
+    for (int y = 0; y < h; ++y)
+        std::memcpy(target + static_cast<std::size_t>(y) * stride, px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                    static_cast<std::size_t>(w));
+    r.status = BmpCopyResult::Status::Copied;
+    r.pixelsCopied = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    return r;
+}
+
+}  // namespace pw

@@ -1,0 +1,89 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+
+namespace pw {
+
+// Any sound the user brings (WAV of any PCM or float kind, FLAC, Ogg Vorbis, Opus, MP3), decoded
+// and made into a WAV of the shape of the game sound it replaces. The copies of sound_files.h stay
+// byte copies; this is the other way in, taken only when asked for.
+
+// What a sound file is.
+struct SoundInfo {
+    std::string kind;      // "wav", "flac", "ogg" (Vorbis), "opus" or "mp3"
+    int bits = 0;          // stored sample size (WAV PCM or float, FLAC); 0 for lossy kinds and ADPCM WAV
+    bool isFloat = false;  // float samples (WAV)
+    int channels = 0;
+    int rate = 0;
+    std::int64_t frames = 0;
+    double peakDbfs = 0;  // of the decoded samples; -infinity for silence; not set by a header probe
+    double seconds() const { return rate > 0 ? static_cast<double>(frames) / rate : 0.0; }
+};
+
+// A decoded sound: samples interleaved, full scale +-1.
+struct DecodedSound {
+    SoundInfo info;
+    std::vector<float> samples;
+    std::string error;  // empty on success; a plain reason otherwise ("it is not a sound file ...")
+    bool ok() const { return error.empty(); }
+};
+
+// Decoded sounds are held as floats; a sound longer than this many samples (all channels) is no
+// game sound and is refused before it takes the memory: about 8 minutes of 48 kHz stereo.
+inline constexpr std::int64_t kMaxSoundSamples = 48'000'000;
+// The largest sound file read at all.
+inline constexpr std::uint64_t kMaxSoundFileBytes = std::uint64_t{256} << 20;
+
+// The header only: kind, size, channels, rate, frames (as the file states them). No samples.
+DecodedSound ProbeSound(const std::uint8_t* data, std::size_t size);
+// Every sample, with `info.frames` the frames really decoded and `info.peakDbfs` set. A sound of
+// more than `maxSamples` samples is refused.
+DecodedSound DecodeSound(const std::uint8_t* data, std::size_t size, std::int64_t maxSamples = kMaxSoundSamples);
+// The same on a file read through the file layer.
+DecodedSound ProbeSoundFile(const std::string& path);
+DecodedSound DecodeSoundFile(const std::string& path);
+
+// The shape of a WAV to write.
+struct SoundTarget {
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;          // 8, 16, 24 or 32
+    bool isFloat = false;  // 32-bit float samples
+};
+
+// The shape of a game sound: a PCM or float WAV. Anything else (another kind, ADPCM) cannot be
+// matched: the reason goes to `error`.
+SoundTarget TargetOf(const SoundInfo& game, std::string* error);
+// Empty when the target can be written; a plain reason otherwise.
+std::string CheckTarget(const SoundTarget& target);
+
+struct ConvertedSound {
+    Bytes wav;                // the whole WAV file
+    std::int64_t frames = 0;  // frames written
+    double gainDb = 0;        // < 0 when the sound was scaled down so that it does not clip
+    std::string error;
+    bool ok() const { return error.empty(); }
+    bool scaled() const { return gainDb < 0; }
+};
+
+// Resamples (soxr, high quality), mixes the channels down or up with equal power, scales a sound
+// that would clip down just enough, and quantises with TPDF dither below 24 bits (the dither's
+// noise is the same on every run). The length is the source's duration at the new rate, rounded.
+ConvertedSound ConvertSound(const DecodedSound& sound, const SoundTarget& target);
+
+// "WAV", "FLAC", "Ogg Vorbis", "Opus", "MP3" for a SoundInfo kind.
+std::string KindName(const std::string& kind);
+
+// The name of the kind of a sound file that is a sound of another kind than WAV (by its content,
+// else by its name's extension: .flac, .ogg, .oga, .opus, .mp3); empty for a WAV or a file that is
+// no sound we know. Such a sound cannot simply be copied over a game sound.
+std::string OtherSoundKind(const std::string& path);
+
+// True when a sound is a WAV of exactly the target's shape.
+bool SameShape(const SoundInfo& info, const SoundTarget& target);
+
+}  // namespace pw

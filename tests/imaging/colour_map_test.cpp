@@ -1,0 +1,227 @@
+// Matching colours to a palette: the fast search against a search through every entry, the
+// dithering modes, animations, transparency, reserved indices and the optimised palette.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+
+#include "imaging/colour_map.h"
+#include "imaging/palette_quantize.h"
+
+namespace pw {
+namespace {
+
+Palette256 RandomPalette(std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    Palette256 p{};
+    for (Rgb& c : p) c = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())};
+    return p;
+}
+
+// A palette like a game's: ramps of a few hues, and repeated entries (ties).
+Palette256 RampPalette() {
+    Palette256 p{};
+    const Rgb hues[8] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 200, 0}, {150, 80, 40}, {0, 200, 200}, {200, 0, 200}};
+    for (int i = 0; i < 256; ++i) {
+        const Rgb h = hues[i / 32];
+        const int t = i % 32;
+        p[static_cast<std::size_t>(i)] = {std::uint8_t(h.r * t / 31), std::uint8_t(h.g * t / 31), std::uint8_t(h.b * t / 31)};
+    }
+    return p;
+}
+
+Picture Rgba(int w, int h, const std::function<void(int, int, std::uint8_t*)>& fill, int frames = 1) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    p.frames.resize(static_cast<std::size_t>(frames));
+    for (auto& f : p.frames) {
+        f.pixels.assign(static_cast<std::size_t>(w * h * 4), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) fill(x, y, f.pixels.data() + (y * w + x) * 4);
+    }
+    return p;
+}
+
+// A photo-like test picture: gradients with noise.
+Picture Photo(int w, int h, std::uint32_t seed = 1) {
+    std::mt19937 rng(seed);
+    return Rgba(w, h, [&](int x, int y, std::uint8_t* o) {
+        const int n = static_cast<int>(rng() % 21) - 10;
+        o[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / w + n, 0, 255));
+        o[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / h + n, 0, 255));
+        o[2] = static_cast<std::uint8_t>(std::clamp(128 + (x - y) / 2 + n, 0, 255));
+        o[3] = 255;
+    });
+}
+
+TEST(PaletteMatcher, AgreesWithBruteForceOnRandomColours) {
+    std::mt19937 rng(18);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    struct Setup {
+        Palette256 palette;
+        IndexSet avoid;
+    };
+    IndexSet some;
+    for (int i = 0; i < 256; i += 3) some.set(static_cast<std::size_t>(i));
+    IndexSet allButTwo;
+    allButTwo.set();
+    allButTwo.reset(17);
+    allButTwo.reset(200);
+    const std::vector<Setup> setups = {{RandomPalette(1), {}}, {RandomPalette(2), some}, {RampPalette(), {}},
+                                       {RampPalette(), some}, {RandomPalette(3), allButTwo}, {Palette256{}, {}}};
+    for (const Setup& s : setups) {
+        const PaletteMatcher m(s.palette, s.avoid);
+        for (int i = 0; i < 20000; ++i) {
+            // sRGB colours, and linear-light ones as diffusion makes them.
+            const Lab c = i % 2 ? SrgbToOklab({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())})
+                                : LinearToOklab({unit(rng), unit(rng), unit(rng)});
+            const int fast = m.nearest(c), slow = m.nearestBruteForce(c);
+            ASSERT_EQ(fast, slow) << "colour " << c.L << " " << c.a << " " << c.b;
+            ASSERT_FALSE(s.avoid.test(static_cast<std::size_t>(fast)));
+        }
+    }
+}
+
+TEST(PaletteMatcher, NearestIsPerceptualNotPlainRgb) {
+    // Plain RGB distance calls (0,0,120) nearer to black than to (40,40,180); the eye does not.
+    Palette256 p{};
+    p[1] = {40, 40, 180};
+    const PaletteMatcher m(p, {});
+    EXPECT_EQ(m.nearest(SrgbToOklab({0, 0, 120})), 1);
+}
+
+TEST(MapPicture, EveryModeIsDeterministicAndUsesOnlyAllowedIndices) {
+    const Picture photo = Photo(64, 48);
+    IndexSet avoid;
+    ASSERT_EQ(ParseIndexList("0,240-255,31", avoid), "");
+    for (const Dither d : {Dither::None, Dither::Diffuse, Dither::Ordered}) {
+        SCOPED_TRACE(DitherName(d));
+        const MapResult a = MapPicture(photo, RampPalette(), {d, avoid, 0});
+        const MapResult b = MapPicture(photo, RampPalette(), {d, avoid, 0});
+        ASSERT_TRUE(a.ok());
+        EXPECT_EQ(a.frames, b.frames);
+        for (const std::uint8_t k : a.frames[0]) ASSERT_FALSE(avoid.test(k)) << int(k);
+    }
+}
+
+TEST(MapPicture, DitheringKeepsTheAverageColour) {
+    // A flat colour between two palette entries: nearest takes one of them, the dithers mix both
+    // so that the average light is the source's.
+    Palette256 p{};
+    p[1] = {255, 255, 255};
+    const Picture grey = Rgba(32, 32, [](int, int, std::uint8_t* o) { o[0] = o[1] = o[2] = 188, o[3] = 255; });  // half the light
+    for (const Dither d : {Dither::None, Dither::Diffuse, Dither::Ordered}) {
+        const MapResult r = MapPicture(grey, p, {d, {}, 0});
+        double white = 0;
+        for (const std::uint8_t k : r.frames[0]) white += k;
+        white /= static_cast<double>(r.frames[0].size());
+        if (d == Dither::None) {
+            EXPECT_TRUE(white == 0.0 || white == 1.0);
+        } else {
+            EXPECT_NEAR(white, 0.5, 0.05) << DitherName(d);
+        }
+    }
+}
+
+TEST(MapPicture, UnchangedPixelsKeepTheirIndexAcrossFrames) {
+    Picture anim = Photo(40, 30);
+    anim.frames.push_back(anim.frames[0]);
+    anim.frames.push_back(anim.frames[0]);
+    // Frame 2 changes a block in the middle; frame 3 the top-left corner.
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 30; ++x) anim.frames[1].pixels[static_cast<std::size_t>((y * 40 + x) * 4)] ^= 0x55;
+    anim.frames[2] = anim.frames[1];
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) anim.frames[2].pixels[static_cast<std::size_t>((y * 40 + x) * 4 + 1)] ^= 0x33;
+    for (const Dither d : {Dither::None, Dither::Diffuse, Dither::Ordered}) {
+        SCOPED_TRACE(DitherName(d));
+        const MapResult r = MapPicture(anim, RampPalette(), {d, {}, 0});
+        ASSERT_EQ(r.frames.size(), 3u);
+        for (std::size_t f = 1; f < 3; ++f)
+            for (std::size_t i = 0; i < r.frames[f].size(); ++i) {
+                if (std::memcmp(&anim.frames[f].pixels[i * 4], &anim.frames[f - 1].pixels[i * 4], 4) == 0) {
+                    ASSERT_EQ(r.frames[f][i], r.frames[f - 1][i]) << "frame " << f << " pixel " << i;
+                }
+            }
+    }
+}
+
+TEST(MapPicture, TransparentPixelsTakeTheChosenIndexOthersShowOverBlack) {
+    // Grey ramp palette: entry k is grey k.
+    Palette256 greys{};
+    for (int i = 0; i < 256; ++i) greys[static_cast<std::size_t>(i)] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
+    const std::uint8_t alphas[4] = {0, 127, 128, 255};
+    const Picture p = Rgba(4, 1, [&](int x, int, std::uint8_t* o) { o[0] = o[1] = o[2] = 255, o[3] = alphas[x]; });
+    for (const Dither d : {Dither::None, Dither::Diffuse, Dither::Ordered}) {
+        SCOPED_TRACE(DitherName(d));
+        const MapResult r = MapPicture(p, greys, {d, {}, 7});
+        const Bytes& px = r.frames[0];
+        EXPECT_EQ(px[0], 7);
+        EXPECT_EQ(px[1], 7);
+        EXPECT_NEAR(px[2], 188, 2);  // white at half opacity over black: half the light
+        EXPECT_EQ(px[3], 255);
+    }
+    // An indexed picture's transparency counts the same way.
+    Picture indexed;
+    indexed.kind = Picture::Kind::Indexed;
+    indexed.indexBits = 8;
+    indexed.width = 2;
+    indexed.height = 1;
+    indexed.colours[1] = {255, 255, 255};
+    indexed.alpha.fill(255);
+    indexed.alpha[0] = 0;
+    indexed.frames.push_back({{0, 1}, 0});
+    const MapResult r = MapPicture(indexed, greys, {Dither::None, {}, 9});
+    EXPECT_EQ(r.frames[0], (Bytes{9, 255}));
+}
+
+TEST(MapPicture, AvoidingEveryIndexIsAnError) {
+    IndexSet all;
+    all.set();
+    EXPECT_FALSE(MapPicture(Photo(4, 4), RampPalette(), {Dither::None, all, 0}).ok());
+    IndexSet out;
+    EXPECT_NE(ParseIndexList("3,9-2", out), "");
+    EXPECT_NE(ParseIndexList("256", out), "");
+    EXPECT_NE(ParseIndexList("1,,2", out), "");
+    ASSERT_EQ(ParseIndexList("0,240-255", out), "");
+    EXPECT_EQ(out.count(), 17u);
+}
+
+TEST(OptimalPalette, HoldsAFewColoursExactlyAndLeavesReservedIndicesFree) {
+    const Rgb four[4] = {{250, 10, 10}, {10, 250, 10}, {10, 10, 250}, {200, 200, 200}};
+    Picture p = Rgba(8, 8, [&](int x, int y, std::uint8_t* o) {
+        const Rgb c = four[(x / 4) + 2 * (y / 4)];
+        o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = x == 0 && y == 0 ? 0 : 255;
+    });
+    IndexSet avoid;
+    ParseIndexList("1-10", avoid);
+    const MapOptions options{Dither::Diffuse, avoid, 0};
+    const QuantizeResult q = OptimalPalette({&p}, options);
+    ASSERT_TRUE(q.ok()) << q.error;
+    const QuantizeResult again = OptimalPalette({&p}, options);
+    EXPECT_EQ(q.colours, again.colours);
+    std::set<int> used;
+    for (const Rgb& c : four) {
+        bool found = false;
+        for (int i = 0; i < 256; ++i)
+            if (q.colours[static_cast<std::size_t>(i)] == c) {
+                found = true;
+                used.insert(i);
+            }
+        EXPECT_TRUE(found);
+    }
+    for (const int i : used) EXPECT_TRUE(i > 10) << i;  // not 0 (transparent) nor 1-10
+    // Mapped with its own palette, every pixel is its colour exactly.
+    const MapResult r = MapPicture(p, q.colours, options);
+    for (int i = 1; i < 64; ++i) {
+        const Rgb got = q.colours[r.frames[0][static_cast<std::size_t>(i)]];
+        const std::uint8_t* src = &p.frames[0].pixels[static_cast<std::size_t>(i * 4)];
+        EXPECT_EQ(got, (Rgb{src[0], src[1], src[2]}));
+    }
+    EXPECT_EQ(r.frames[0][0], 0);
+}
+
+}  // namespace
+}  // namespace pw
