@@ -1,6 +1,7 @@
 // Any bytes as an FLI file: the decoder must stay inside its buffers, keep its report consistent,
 // and whatever it decoded must survive our encoders: the animation writer and the one-frame save
 // (with the fuzzed file as the "loaded" one) both decode back to the same pixels.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +25,11 @@ bool Decode(const pw::Bytes& file, pw::FliDocument& doc, pw::FliDecodeReport& re
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size >= 12) {
+    if (size >= 128) {
+        // Frames the file is too short to hold share one black frame and take no memory.
         const std::uint64_t frames = data[6] | (data[7] << 8), w = data[8] | (data[9] << 8), h = data[10] | (data[11] << 8);
-        if (frames * w * h > kMaxDecoded) return 0;
+        const std::uint64_t held = std::min<std::uint64_t>(frames, (size - 128) / 16);
+        if ((held + 1) * w * h > kMaxDecoded) return 0;
     }
     pw::FliDocument doc;
     pw::FliDecodeReport report;
@@ -34,7 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int n = doc.FliFrameCount;
     const std::size_t fb = doc.frameBytes();
-    if (doc.FliPixels.size() != fb * static_cast<std::size_t>(n)) std::abort();
+    const int held = doc.FliFramesInFile;
+    if (held != static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), (size - 128) / 16))) std::abort();
+    if (doc.FliPixels.size() != fb * static_cast<std::size_t>(held + (held < n ? 1 : 0))) std::abort();
+    if (held < n && (!report.damaged || report.damagedFrame > held + 1 || doc.frame(n) != doc.frame(held + 1)))
+        std::abort();
+    if (doc.FliDamage.damaged != report.damaged || doc.FliDamage.framesDecoded != report.framesDecoded ||
+        doc.FliDamage.problem != report.problem)
+        std::abort();
     if (report.framesDecoded < 0 || report.framesDecoded > n) std::abort();
     if (report.damaged != !report.problem.empty()) std::abort();
     if (report.damaged && report.damagedFrame != report.framesDecoded + 1) std::abort();
@@ -46,7 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = fb * static_cast<std::size_t>(report.damagedFrame); i < doc.FliPixels.size(); ++i)
             if (doc.FliPixels[i] != 0) std::abort();
 
-    if (report.framesDecoded < 1 || fb * static_cast<std::size_t>(report.framesDecoded) > kMaxReencoded) return 0;
+    if (report.framesDecoded < 1) return 0;
+    // Written whole (as a save told to go ahead with damage writes it), every frame comes back as
+    // it was held, the unread ones black.
+    if (n >= 2 && fb * static_cast<std::size_t>(n) <= kMaxReencoded) {
+        pw::FliDocument whole = doc;
+        if (pw::EncodeFliDocument(whole)) std::abort();
+        pw::FliDocument back;
+        pw::FliDecodeReport backReport;
+        if (!Decode(whole.FliBytes, back, backReport) || !backReport.clean() || back.FliFrameCount != n) std::abort();
+        for (int k = 1; k <= n; ++k)
+            if (std::memcmp(back.frame(k), doc.frame(k), fb) != 0) std::abort();
+    }
+    if (fb * static_cast<std::size_t>(report.framesDecoded) > kMaxReencoded) return 0;
     const pw::Palette256 palette = doc.FliPalettes.empty() ? pw::Palette256{} : doc.FliPalettes.front().colours;
 
     const pw::Bytes anim =

@@ -1,11 +1,11 @@
 // Any bytes as pitwr.ini, as pitwr.dat or as a palette source: the readers must give defaults or
 // an error, never crash; whatever settings they return must be in range, pitwr.dat must be taken
 // exactly when it has its one right length, and an error names the file.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,16 +13,34 @@
 #include "shell/palette_file.h"
 #include "shell/settings.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The harness's own scratch file: written straight, since a synced atomic save per input
-    // would cost most of the run.
-    static const std::string path = "/tmp/pitwright_fuzz_" + std::to_string(::getpid());
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
+namespace {
+
+// The readers take a path: the harness's scratch file is an anonymous in-memory file, named
+// through /proc, so nothing is left in any directory however the run ends (a crash or a kill
+// included). It is rewritten for each input; a synced atomic save each time would cost most of
+// the run.
+int ScratchFd() {
+    static const int fd = ::memfd_create("pitwright_fuzz", MFD_CLOEXEC);
+    return fd;
+}
+
+bool WriteScratch(const std::uint8_t* data, std::size_t size) {
+    const int fd = ScratchFd();
+    if (fd < 0 || ::ftruncate(fd, 0) != 0) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!WriteScratch(data, size)) std::abort();  // the run would test nothing
+    static const std::string path = "/proc/self/fd/" + std::to_string(ScratchFd());
     const pw::SettingsReadResult s = pw::ReadSettings(path);
     if (s.settings.PixPalette < 1 || s.settings.PixPalette > 2 || s.settings.FliPalette < 1 ||
         s.settings.FliPalette > 2 || s.settings.StartEditor < 1 || s.settings.StartEditor > 3)

@@ -1,46 +1,67 @@
-// Writes the seed corpus of fuzz_picture_read into the directory given: small pictures of every
-// kind the readers take, made by our own code (see tests/support/picture_fixture.h).
+// Writes the seed corpus of fuzz_picture_import into the directory given: 8-bit BMPs and indexed
+// PNGs of our own making, bottom-up and top-down, padded and not, whole and cut short, and one
+// BMP of another bit depth.
 #include <iostream>
 #include <string>
 
 #include "base/file_io.h"
-#include "support/picture_fixture.h"
+#include "imaging/bmp.h"
+#include "imaging/palette.h"
+#include "imaging/png_io.h"
 
 int main(int argc, char** argv) {
-    using namespace pw::test;
     if (argc != 2) {
         std::cerr << "usage: picture_fuzz_seeds DIR\n";
         return 2;
     }
     const std::string dir = argv[1];
-    int n = 0;
-    auto put = [&](const pw::Bytes& b) {
-        if (!pw::WriteFileAtomic(dir + "/seed" + std::to_string(++n), b).empty()) std::exit(1);
+    pw::Palette256 grey{};
+    for (int c = 0; c < 256; ++c) grey[static_cast<std::size_t>(c)] = {std::uint8_t(c), std::uint8_t(c), std::uint8_t(c)};
+    const auto block = pw::MakeBmpHeaderBlock(grey);
+    auto pattern = [](int w, int h) {
+        pw::Bytes pixels(static_cast<std::size_t>(w) * h);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+        return pixels;
     };
-    auto sample = [](int x, int y, int c) -> unsigned { return static_cast<unsigned>(x * 40 + y * 9 + c * 70) & 255; };
-    put(WritePng(Png(PNG_COLOR_TYPE_RGB_ALPHA, 8), 5, 4, sample));
-    put(WritePng(Png(PNG_COLOR_TYPE_GRAY, 1), 9, 3, [](int x, int y, int) -> unsigned { return (x ^ y) & 1; }));
-    put(WritePng(Png(PNG_COLOR_TYPE_RGB, 16), 3, 3, [&](int x, int y, int c) { return sample(x, y, c) * 257; }));
-    PngSpec pal = Png(PNG_COLOR_TYPE_PALETTE, 4);
-    pal.palette = {{1, 2, 3}, {200, 100, 50}, {9, 9, 9}};
-    pal.trans = {0, 128};
-    pal.interlaced = true;
-    put(WritePng(pal, 9, 9, [](int x, int y, int) -> unsigned { return (x + y) % 3; }));
-    PngSpec icc = Png(PNG_COLOR_TYPE_RGB, 8);
-    icc.icc = LinearRgbProfile();
-    put(WritePng(icc, 2, 2, sample));
-    for (const int bits : {1, 4, 8, 16, 24, 32})
-        put(WriteBmp(Bmp(bits, bits == 4), 7, 3, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x112233 + y * 0x405060 + 1) & (1u << 31 | 0xFFFFFF); }));
-    put(WriteBmp(Bmp(8, false, true), 9, 4, [](int x, int) { return static_cast<std::uint32_t>(x / 3); }));
-    put(WriteBmp(Bmp(32, false, false, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), 3, 2, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x50505050u + y); }));
-    auto smooth = [](int x, int y, int c) { return static_cast<std::uint8_t>(x * 8 + y * 4 + c * 50); };
-    put(WriteJpeg(16, 8, 3, smooth));
-    put(WriteJpeg(9, 9, 1, smooth, {}, true));
-    put(WriteJpeg(8, 8, 3, smooth, LinearRgbProfile()));
-    const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    put(WriteGif(6, 4, colours,
-                 {{0, 0, 6, 4, DISPOSAL_UNSPECIFIED, 5, NO_TRANSPARENT_COLOR, false, std::vector<std::uint8_t>(24, 1)},
-                  {1, 1, 2, 2, DISPOSE_BACKGROUND, 0, NO_TRANSPARENT_COLOR, true, {2, 2, 2, 2}},
-                  {3, 0, 2, 2, DISPOSE_PREVIOUS, 7, 0, false, {3, 0, 3, 0}}}));
+    auto image = [&](int w, int h) {
+        pw::Bytes b(block.begin(), block.end());
+        pw::BuildBmpImage(b, w, h, pattern(w, h).data());
+        return b;
+    };
+    auto png = [&](int w, int h) {
+        pw::Bytes out;
+        pw::EncodeIndexedPng(w, h, pattern(w, h).data(), static_cast<std::size_t>(w), grey, out);
+        return out;
+    };
+    const pw::Bytes odd = image(5, 3), even = image(8, 2), dot = image(1, 1);
+    pw::Bytes topDown = odd;
+    pw::putLe32(topDown.data() + 22, static_cast<std::uint32_t>(-3));
+    pw::Bytes deep = even;
+    pw::putLe16(deep.data() + 28, 24);
+    const pw::Bytes oddPng = png(5, 3), tallPng = png(3, 16);
+    struct Seed {
+        const char* name;
+        pw::Bytes bytes;
+    };
+    const Seed seeds[] = {
+        {"odd.bmp", odd},
+        {"even.bmp", even},
+        {"dot.bmp", dot},
+        {"top-down.bmp", topDown},
+        {"cut.bmp", pw::Bytes(odd.begin(), odd.end() - 5)},
+        {"header-only.bmp", pw::Bytes(odd.begin(), odd.begin() + 54)},
+        {"24-bit.bmp", deep},
+        {"odd.png", oddPng},
+        {"tall.png", tallPng},
+        {"dot.png", png(1, 1)},
+        {"cut.png", pw::Bytes(oddPng.begin(), oddPng.end() - 20)},
+        {"header-only.png", pw::Bytes(oddPng.begin(), oddPng.begin() + 33)},
+    };
+    for (const Seed& s : seeds) {
+        if (std::string err = pw::WriteFileAtomic(dir + "/" + s.name, s.bytes); !err.empty()) {
+            std::cerr << err << "\n";
+            return 1;
+        }
+    }
     return 0;
 }

@@ -202,14 +202,13 @@ int PixImport(const std::vector<std::string>& args) {
     return CopyOutcome(w.positional[2], copy);
 }
 
-// Loads and decodes an FLI file; warns about damage. 0 when doc holds the file.
+// Loads and decodes an FLI file, damaged or not (doc.FliDamage says which). 0 when doc holds it.
 int LoadFli(const std::string& path, FliDocument& doc) {
     const FliLoadResult load = LoadFliDocument(path, doc);
     if (!load.ok()) {
         const std::string& what = load.error->what;
         return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
     }
-    if (!load.report.problem.empty()) std::cerr << "pitwright-cli: warning: " << load.report.problem << "\n";
     return 0;
 }
 
@@ -229,7 +228,10 @@ int FliExport(const std::vector<std::string>& args) {
     if (int rc = LoadFli(w.positional[0], doc)) return rc;
     Bytes bmp;
     if (int rc = LoadHeaderBlock(w, palette, bmp)) return rc;
-    return WriteFrames(dir, FliExportFrames(doc), bmp, format);
+    // A damaged animation gives the frames read before the damage, and says where it lies.
+    const int rc = WriteFrames(dir, FliExportFrames(doc), bmp, format);
+    if (const std::string left = FliExportDamageText(doc, 0); !left.empty()) return Fail(w.positional[0] + ": " + left);
+    return rc;
 }
 
 int FliImport(const std::vector<std::string>& args) {
@@ -249,6 +251,8 @@ int FliImport(const std::vector<std::string>& args) {
     const auto inPlace = LockWhenEditingInPlace(w.positional[0], out);
     FliDocument doc;
     if (int rc = LoadFli(w.positional[0], doc)) return rc;
+    // Its unread frames would be written black into a file that loads as whole.
+    if (doc.FliDamage.damaged) return Fail(w.positional[0] + ": " + doc.FliDamage.problem + " Nothing was written.");
     if (int rc = CheckFrame(w.positional[0], k, doc.FliFrameCount)) return rc;
     Bytes file;
     if (int rc = ReadBmp(w.positional[1], file)) return rc;

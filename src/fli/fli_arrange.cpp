@@ -17,9 +17,20 @@ LoadError NoFrame(const FliDocument& doc, int n) {
 }
 
 bool Loaded(const FliDocument& doc) {
-    return doc.FliFrameCount >= 1 && doc.frameBytes() > 0 &&
+    return doc.FliFrameCount >= 1 && doc.frameBytes() > 0 && doc.FliFramesInFile == doc.FliFrameCount &&
            doc.FliPixels.size() >= doc.frameBytes() * static_cast<std::size_t>(doc.FliFrameCount) &&
            doc.FliFrameStarts.size() >= static_cast<std::size_t>(doc.FliFrameCount) + 1;
+}
+
+// Frames move only in an animation that was read whole: the damage report counts frames by their
+// places, and frames the file could not hold share one picture.
+std::optional<LoadError> NotWhole(const FliDocument& doc) {
+    if (doc.FliFrameCount < 1) return LoadError{"No animation is loaded."};
+    if (doc.FliDamage.damaged || doc.FliFramesInFile != doc.FliFrameCount)
+        return LoadError{"The animation is damaged, so its frames cannot be inserted, deleted or moved: " +
+                         doc.FliDamage.problem};
+    if (!Loaded(doc)) return LoadError{"No animation is loaded."};
+    return std::nullopt;
 }
 
 void SetFrameStarts(FliDocument& doc) {
@@ -41,6 +52,7 @@ bool InsertPixels(FliDocument& doc, int at, const Bytes& px) {
         return false;
     }
     ++doc.FliFrameCount;
+    doc.FliFramesInFile = doc.FliFrameCount;
     SetFrameStarts(doc);
     return true;
 }
@@ -50,6 +62,7 @@ void ErasePixels(FliDocument& doc, int n) {
     const auto first = doc.FliPixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(n - 1) * fb);
     doc.FliPixels.erase(first, first + static_cast<std::ptrdiff_t>(fb));
     --doc.FliFrameCount;
+    doc.FliFramesInFile = doc.FliFrameCount;
     SetFrameStarts(doc);
 }
 
@@ -113,7 +126,7 @@ FliArrangeResult Refused(LoadError e) { return FliArrangeResult{std::move(e), {}
 }  // namespace
 
 FliArrangeResult InsertFliFrame(FliDocument& doc, int at, const std::uint8_t* pixels) {
-    if (!Loaded(doc)) return Refused(LoadError{"No animation is loaded."});
+    if (auto why = NotWhole(doc)) return Refused(std::move(*why));
     if (at < 1 || at > doc.FliFrameCount + 1)
         return Refused(LoadError{"The animation has " + FramesText(doc.FliFrameCount) + "; a new frame can stand at 1 to " +
                                  std::to_string(doc.FliFrameCount + 1) + ", not at " + std::to_string(at) + "."});
@@ -139,14 +152,14 @@ FliArrangeResult InsertFliFrame(FliDocument& doc, int at, const std::uint8_t* pi
 }
 
 FliArrangeResult DuplicateFliFrame(FliDocument& doc, int n) {
-    if (!Loaded(doc)) return Refused(LoadError{"No animation is loaded."});
+    if (auto why = NotWhole(doc)) return Refused(std::move(*why));
     if (n < 1 || n > doc.FliFrameCount) return Refused(NoFrame(doc, n));
     // The copy takes the colours of the frame before it, which is its original.
     return InsertFliFrame(doc, n + 1, doc.frame(n));
 }
 
 FliArrangeResult DeleteFliFrame(FliDocument& doc, int n) {
-    if (!Loaded(doc)) return Refused(LoadError{"No animation is loaded."});
+    if (auto why = NotWhole(doc)) return Refused(std::move(*why));
     if (n < 1 || n > doc.FliFrameCount) return Refused(NoFrame(doc, n));
     if (doc.FliFrameCount == 1) return Refused(LoadError{"An animation keeps at least one frame; frame 1 is its last."});
     FliArrangeStep step = Begin(doc, FliArrangeStep::Kind::Delete);
@@ -165,7 +178,7 @@ FliArrangeResult DeleteFliFrame(FliDocument& doc, int n) {
 }
 
 FliArrangeResult MoveFliFrame(FliDocument& doc, int from, int to) {
-    if (!Loaded(doc)) return Refused(LoadError{"No animation is loaded."});
+    if (auto why = NotWhole(doc)) return Refused(std::move(*why));
     if (from < 1 || from > doc.FliFrameCount) return Refused(NoFrame(doc, from));
     if (to < 1 || to > doc.FliFrameCount) return Refused(NoFrame(doc, to));
     FliArrangeStep step = Begin(doc, FliArrangeStep::Kind::Move);
@@ -185,7 +198,7 @@ FliArrangeResult MoveFliFrame(FliDocument& doc, int from, int to) {
 }
 
 FliArrangeResult SetFliSpeedMs(FliDocument& doc, std::uint32_t ms) {
-    if (!Loaded(doc)) return Refused(LoadError{"No animation is loaded."});
+    if (doc.FliFrameCount < 1) return Refused(LoadError{"No animation is loaded."});
     if (ms < 1 || ms > kMaxFliSpeedMs)
         return Refused(LoadError{"The speed is 1 to " + std::to_string(kMaxFliSpeedMs) + " milliseconds per frame, not " +
                                  std::to_string(ms) + "."});
@@ -196,7 +209,7 @@ FliArrangeResult SetFliSpeedMs(FliDocument& doc, std::uint32_t ms) {
 }
 
 bool ApplyFliArrange(FliDocument& doc, const FliArrangeStep& step, bool undo) {
-    if (!Loaded(doc)) return false;
+    if (doc.FliFrameCount < 1 || (step.kind != FliArrangeStep::Kind::Speed && !Loaded(doc))) return false;
     const int count = doc.FliFrameCount;
     const std::size_t fb = doc.frameBytes();
     using Kind = FliArrangeStep::Kind;

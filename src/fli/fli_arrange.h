@@ -2,7 +2,9 @@
 // Rearranging a loaded animation: frames inserted, duplicated, deleted and moved, and its speed set.
 // Each operation works on the decoded frames (FliPixels stays one buffer, FliFrameStarts follows)
 // and returns the step that takes it back and does it again. FliBytes are not touched: the file
-// changes only when it is saved, which encodes the frames anew.
+// changes only when it is saved, which encodes the frames anew. Frames of an animation that loaded
+// with damage are not inserted, deleted or moved (its damage report counts frames by their places);
+// its speed may be set.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

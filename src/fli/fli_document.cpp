@@ -36,8 +36,10 @@ std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
     doc.FliWidth = doc.FliHeight = 0;
     doc.FliPixels = Bytes();
     doc.FliFrameStarts.clear();
+    doc.FliFramesInFile = 0;
     doc.FliPalettes.clear();
     doc.FliChunkCounts.clear();
+    doc.FliDamage = FliDecodeReport{};
     doc.FliCurrentFrame = doc.FliAnimFrame = 0;
     const Bytes& b = doc.FliBytes;
     if (b.size() < 128)
@@ -50,9 +52,13 @@ std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
     if (w < 1 || w > kMaxFliSide || h < 1 || h > kMaxFliSide)
         return LoadError{"The file's header gives a frame size of " + std::to_string(w) + " x " +
                          std::to_string(h) + " pixels; an animation can be 1 to 4096 pixels wide and high."};
-    const std::uint64_t total = std::uint64_t(w) * std::uint64_t(h) * std::uint64_t(frames);
+    // Every frame takes at least its 16-byte header, so the file bounds how many frames can have
+    // pixels of their own; those it cannot hold share one black frame after them.
+    const int held = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(frames), (b.size() - 128) / 16));
+    const std::uint64_t fb = std::uint64_t(w) * std::uint64_t(h);
+    const std::uint64_t total = fb * std::uint64_t(held + (held < frames ? 1 : 0));
     if (total > kMaxFliDecodedBytes)
-        return LoadError{"The animation is too large to load: " + std::to_string(frames) + " frames of " +
+        return LoadError{"The animation is too large to load: " + std::to_string(held) + " frames of " +
                          std::to_string(w) + " x " + std::to_string(h) + " pixels would take " +
                          std::to_string(total >> 20) + " MB, more than the 1024 MB allowed."};
     try {
@@ -64,6 +70,9 @@ std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
         return LoadError{"There is not enough memory to load this animation (" + std::to_string(total >> 20) +
                          " MB)."};
     }
+    for (int k = 1; k <= frames; ++k)
+        doc.FliFrameStarts[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(std::min(k - 1, held) * fb);
+    doc.FliFramesInFile = held;
     doc.FliMagic = static_cast<std::uint16_t>(getLe16(&b[4]));
     doc.FliSpeed = getLe32(&b[16]);
     doc.FliFrameCount = frames;
@@ -262,17 +271,19 @@ FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress)
     doc.FliPalettes.clear();
     doc.FliChunkCounts.clear();
     doc.FliCurrentFrame = doc.FliAnimFrame = 1;
+    doc.FliDamage = FliDecodeReport{};
     const int count = doc.FliFrameCount;
     const std::size_t fb = doc.frameBytes();
-    if (count < 1 || fb == 0 || doc.FliPixels.size() < fb * static_cast<std::size_t>(count) ||
-        doc.FliFrameStarts.size() < static_cast<std::size_t>(count) + 1) {
+    const int held = doc.FliFramesInFile;
+    if (count < 1 || fb == 0 || held < 0 || held > count ||
+        doc.FliFrameStarts.size() < static_cast<std::size_t>(count) + 1 ||
+        doc.FliPixels.size() < fb * static_cast<std::size_t>(held + (held < count ? 1 : 0)) || !doc.frame(count)) {
         report.damaged = true;
         report.damagedFrame = 1;
         report.problem = "The animation's frames have not been prepared for decoding.";
+        doc.FliDamage = report;
         return report;
     }
-    for (int k = 1; k <= count; ++k)
-        doc.FliFrameStarts[static_cast<std::size_t>(k)] = static_cast<std::int32_t>((k - 1) * fb);
 
     const std::uint8_t* const file = doc.FliBytes.data();
     const std::size_t fileSize = doc.FliBytes.size();
@@ -284,13 +295,19 @@ FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress)
         report.damaged = true;
         report.damagedFrame = k;
         report.problem = damageText(k, count, what);
+        doc.FliDamage = report;
         return report;
     };
 
     for (int k = 1; k <= count; ++k) {
+        if (k > held)
+            return fail(k, "the file is too short to hold " +
+                               (k == count ? std::string("it")
+                                           : "frames " + std::to_string(k) + " to " + std::to_string(count)) +
+                               " (every frame takes at least 16 bytes)");
         if (progress) progress(k, k * step);
-        std::uint8_t* out = doc.FliPixels.data() + (k - 1) * fb;
-        if (k > 1) std::memcpy(out, out - fb, fb);
+        std::uint8_t* out = doc.frame(k);
+        if (k > 1) std::memcpy(out, doc.frame(k - 1), fb);
 
         // Chunks of the family's own kinds that are not frames (the prefix chunk 0xF100, other
         // tools' tables in 0xF1xx) are skipped by their size; anything else where a frame should
@@ -354,6 +371,7 @@ FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress)
         pos = frameEnd;
         report.framesDecoded = k;
     }
+    doc.FliDamage = report;
     return report;
 }
 

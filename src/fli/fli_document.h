@@ -44,6 +44,16 @@ struct FliPalette {
     Palette256 colours{};
 };
 
+// What DecodeFliFrames found, for one message.
+struct FliDecodeReport {
+    int framesDecoded = 0;   // frames 1..framesDecoded are complete
+    bool damaged = false;    // decoding stopped inside frame damagedFrame, which keeps what was
+                             // decoded of it; the frames after it stay black
+    int damagedFrame = 0;
+    std::string problem;     // plain words for the user (what was wrong, from which frame); empty if clean
+    bool clean() const { return !damaged && problem.empty(); }
+};
+
 // The loaded animation. Replaced as a whole by each load.
 struct FliDocument {
     Bytes FliBytes;                  // the whole file as read (after a save: the new file)
@@ -53,10 +63,14 @@ struct FliDocument {
     std::int32_t FliHeight = 0;
     std::uint16_t FliMagic = 0;      // header word at 4, as found (not checked)
     std::uint32_t FliSpeed = 0;      // header dword at 16: 1/70 s (FLI) or ms (FLC); 0 if unset
-    // Decoded pixels of all frames in one buffer, width x height x frames bytes: frame k (1-based)
-    // starts at FliFrameStarts[k], rows top-down with no padding. Pictures may point into it.
+    // Decoded pixels of all frames in one buffer: frame k (1-based) starts at FliFrameStarts[k],
+    // width x height bytes, rows top-down with no padding. Pictures may point into it. Frames
+    // 1..FliFramesInFile lie one after the other; the frames after them, which the file is too
+    // short to hold, all start at one black frame at the end, so a short file claiming many frames
+    // takes no more memory than its bytes allow.
     Bytes FliPixels;
     std::vector<std::int32_t> FliFrameStarts;  // index 0..FliFrameCount; [0] unused
+    int FliFramesInFile = 0;         // frames with pixels of their own
     int FliCurrentFrame = 0;         // 1-based; 1 after every load
     int FliAnimFrame = 0;            // 1-based; frame the animation view shows
     std::string FliFilePath;
@@ -64,6 +78,7 @@ struct FliDocument {
     std::string FliFileName;
     std::vector<FliPalette> FliPalettes;  // in file order; empty when the file has none
     std::map<int, int> FliChunkCounts;     // chunk type -> how many were found in decoded frames
+    FliDecodeReport FliDamage;       // what decoding found; damage stays with the pixels until a load
 
     std::size_t frameBytes() const {
         return static_cast<std::size_t>(FliWidth) * static_cast<std::size_t>(FliHeight);
@@ -71,16 +86,12 @@ struct FliDocument {
     // First pixel of frame k (1..FliFrameCount), or nullptr.
     const std::uint8_t* frame(int k) const;
     std::uint8_t* frame(int k);
-};
-
-// What DecodeFliFrames found, for one message.
-struct FliDecodeReport {
-    int framesDecoded = 0;   // frames 1..framesDecoded are complete
-    bool damaged = false;    // decoding stopped inside frame damagedFrame, which keeps what was
-                             // decoded of it; the frames after it stay black
-    int damagedFrame = 0;
-    std::string problem;     // plain words for the user (what was wrong, from which frame); empty if clean
-    bool clean() const { return !damaged && problem.empty(); }
+    // Frame k was decoded whole (not black or cut short by damage).
+    bool frameRead(int k) const {
+        return k >= 1 && k <= FliFrameCount && (!FliDamage.damaged || k <= FliDamage.framesDecoded);
+    }
+    // Frame k is one of the frames the file is too short to hold: it shares the one black frame.
+    bool frameShared(int k) const { return k > FliFramesInFile && k <= FliFrameCount; }
 };
 
 // Progress of a load, once per frame before it is decoded: `frame` (1-based) and `barX`, the right
@@ -92,17 +103,20 @@ using FliProgressFn = std::function<void(int frame, int barX)>;
 int FliProgressStep(int frameCount);
 
 // Reads the header of doc.FliBytes (frame count at 6, width at 8, height at 10, magic, speed),
-// then creates FliPixels zero-filled and FliFrameStarts at their full sizes and clears the
-// palettes and chunk counts. An error when the file is too short for a header, a size is 0 or
-// beyond 4096, there are no frames, or the frames would take more than kMaxFliDecodedBytes; the
-// document's sizes are then left at 0 and nothing is allocated.
+// then creates FliPixels zero-filled and FliFrameStarts and clears the palettes, chunk counts and
+// damage. Every frame takes at least 16 bytes of the file, so only the frames the rest of the file
+// can hold get pixels of their own (FliFramesInFile); any frames beyond share one black frame.
+// An error when the file is too short for a header, a size is 0 or beyond 4096, there are no
+// frames, or the pixels would take more than kMaxFliDecodedBytes; the document's sizes are then
+// left at 0 and nothing is allocated.
 std::optional<LoadError> ReadFliHeader(FliDocument& doc);
 
 // Decodes every frame of doc.FliBytes into doc.FliPixels (which ReadFliHeader made): frames and
 // chunks are walked by their size fields; frame k starts as a copy of frame k-1. Never reads or
 // writes outside the buffers; on damage, the frames before it are kept and the rest stay black.
-// Sets FliCurrentFrame and FliAnimFrame to 1, fills FliFrameStarts, FliPalettes and
-// FliChunkCounts.
+// Frames the file is too short to hold are damage from the first of them on, found without
+// walking them. Sets FliCurrentFrame and FliAnimFrame to 1, fills FliPalettes, FliChunkCounts and
+// FliDamage (the report returned).
 FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress = {});
 
 struct FliLoadResult {
@@ -159,6 +173,12 @@ SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool m
 // a later frame on: that frame gets a palette chunk when they differ from those in effect, and
 // the ring frame then sets `palette` again.
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
+                         const Palette256& palette, std::uint32_t speedMs = 70,
+                         const std::vector<FliPalette>& changes = {});
+
+// The same with frame k (0-based) wherever `frame` finds it; no result if any is missing.
+using FliFrameSource = std::function<const std::uint8_t*(int k)>;
+Bytes EncodeFliAnimation(const FliFrameSource& frame, int width, int height, int frameCount,
                          const Palette256& palette, std::uint32_t speedMs = 70,
                          const std::vector<FliPalette>& changes = {});
 

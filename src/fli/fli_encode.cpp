@@ -307,12 +307,13 @@ std::uint32_t FliSpeedMs(const FliDocument& doc) {
 
 std::optional<LoadError> EncodeFliDocument(FliDocument& doc) {
     if (doc.FliFrameCount == 1) return EncodeFliFrame(doc);
-    const std::uint8_t* first = doc.frame(1);
-    if (doc.FliFrameCount < 1 || !first || doc.FliPixels.size() < doc.frameBytes() * static_cast<std::size_t>(doc.FliFrameCount))
+    if (doc.FliFrameCount < 1 || !doc.frame(1) || !doc.frame(doc.FliFrameCount))
         return LoadError{"There is no animation to save."};
     const std::uint32_t speed = FliSpeedMs(doc);
-    Bytes out = EncodeFliAnimation(first, doc.FliWidth, doc.FliHeight, doc.FliFrameCount, savePalette(doc), speed,
-                                   doc.FliPalettes);
+    // Frames are taken where the document keeps them: those the loaded file could not hold share
+    // one black frame.
+    Bytes out = EncodeFliAnimation([&doc](int k) { return doc.frame(k + 1); }, doc.FliWidth, doc.FliHeight,
+                                   doc.FliFrameCount, savePalette(doc), speed, doc.FliPalettes);
     if (out.empty() || out.size() > 0x7FFFFFFFu) return LoadError{"The animation is too large to be saved as one file."};
     // The header fields now describe the new file.
     doc.FliMagic = kFlcMagic;
@@ -324,14 +325,23 @@ std::optional<LoadError> EncodeFliDocument(FliDocument& doc) {
 
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
                          const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes) {
-    if (!frames || width < 1 || width > kMaxFliSide || height < 1 || height > kMaxFliSide || frameCount < 1 ||
+    if (!frames) return {};
+    const std::size_t fb = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    return EncodeFliAnimation([frames, fb](int k) { return frames + static_cast<std::size_t>(k) * fb; }, width, height,
+                              frameCount, palette, speedMs, changes);
+}
+
+Bytes EncodeFliAnimation(const FliFrameSource& frame, int width, int height, int frameCount,
+                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes) {
+    if (!frame || width < 1 || width > kMaxFliSide || height < 1 || height > kMaxFliSide || frameCount < 1 ||
         frameCount > 0xFFFF)
         return {};
-    const std::size_t fb = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (int k = 0; k < frameCount; ++k)
+        if (!frame(k)) return {};
     Bytes out = flcHeader(width, height, frameCount, speedMs);
     // Frame 1: the palette, then the whole picture as a byte run.
     Bytes data, delta;
-    EncodeByteRunFrame(frames, width, height, data);
+    EncodeByteRunFrame(frame(0), width, height, data);
     const std::size_t brunChunk = kChunkHeaderSize + data.size() + (data.size() & 1);
     putLe32(&out[80], static_cast<std::uint32_t>(out.size()));
     putFrameHeader(out, kFrameHeaderSize + kPaletteChunkSize + brunChunk, 2);
@@ -347,10 +357,10 @@ Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int 
             if (change->frame == k + 1) set = &change->colours;
         if (set && *set == *shown) set = nullptr;
         if (set) shown = set;
-        putDeltaFrame(out, frames + (k - 1) * fb, frames + k * fb, width, height, delta, data, set);
+        putDeltaFrame(out, frame(k - 1), frame(k), width, height, delta, data, set);
     }
     // The ring frame takes the last frame back to the first, so players can loop smoothly.
-    putDeltaFrame(out, frames + (frameCount - 1) * fb, frames, width, height, delta, data,
+    putDeltaFrame(out, frame(frameCount - 1), frame(0), width, height, delta, data,
                   *shown == palette ? nullptr : &palette);
     putLe32(&out[0], static_cast<std::uint32_t>(out.size()));
     return out;

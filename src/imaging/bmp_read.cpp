@@ -17,6 +17,13 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 
 std::string SizeText(std::int64_t w, std::int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
 
+// Why an 8-bit uncompressed BMP is wanted, for one that is not.
+std::string BmpKindProblem(const BmpLayout& l) {
+    return l.compression != 0 ? "It is compressed; only uncompressed 8-bit pictures can be imported."
+                              : "It has " + std::to_string(l.bitsPerPixel) +
+                                    " bits per pixel; only uncompressed 8-bit pictures can be imported.";
+}
+
 }  // namespace
 
 BmpHeaderResult ReadBmpHeader(const std::uint8_t* data, std::size_t size) {
@@ -83,9 +90,7 @@ BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* targe
     }
     const BmpLayout& l = header.layout;
     if (!l.is8BitUncompressed()) {
-        r.problem = l.compression != 0 ? "It is compressed; only uncompressed 8-bit pictures can be imported."
-                                       : "It has " + std::to_string(l.bitsPerPixel) +
-                                             " bits per pixel; only uncompressed 8-bit pictures can be imported.";
+        r.problem = BmpKindProblem(l);
         return r;
     }
     if (l.width != w || l.height != h || w <= 0 || h <= 0) {
@@ -126,6 +131,46 @@ std::string PngProblem(const std::string& error) {
 
 }  // namespace
 
+PictureHeaderResult ReadIndexedPictureHeader(const Bytes& file) {
+    PictureHeaderResult r;
+    if (LooksLikePng(file)) {
+        // The image header must come first: length 13, "IHDR", width and height (big-endian),
+        // bit depth, colour type.
+        static const std::uint8_t kIhdr[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+        if (file.size() < 33 || std::memcmp(file.data() + 8, kIhdr, sizeof kIhdr) != 0) {
+            r.error = PngProblem("damaged PNG: its image header is missing");
+            return r;
+        }
+        auto be32 = [&file](std::size_t at) {
+            return std::uint32_t{file[at]} << 24 | std::uint32_t{file[at + 1]} << 16 | std::uint32_t{file[at + 2]} << 8 |
+                   file[at + 3];
+        };
+        const std::uint32_t w = be32(16), h = be32(20);
+        if (file[24] != 8 || file[25] != 3) {
+            r.error = PngProblem("not an 8-bit indexed PNG");
+        } else if (w == 0 || h == 0 || w > kMaxPngSide || h > kMaxPngSide ||
+                   std::uint64_t{w} * std::uint64_t{h} > kMaxPngPixels) {
+            r.error = "It is " + SizeText(w, h) + " pixels, too large a picture.";
+        } else {
+            r.width = static_cast<int>(w);
+            r.height = static_cast<int>(h);
+        }
+        return r;
+    }
+    const BmpHeaderResult header = ReadBmpHeader(file);
+    if (!header.ok()) {
+        r.error = header.error == kNotBmp ? kNeither : header.error;
+        return r;
+    }
+    if (!header.layout.is8BitUncompressed()) {
+        r.error = BmpKindProblem(header.layout);
+        return r;
+    }
+    r.width = header.layout.width;
+    r.height = header.layout.height;
+    return r;
+}
+
 BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
     if (!LooksLikePng(file)) {
         BmpCopyResult r = CopyBmpPixels(file, w, h, target, targetStride);
@@ -133,6 +178,14 @@ BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* t
         return r;
     }
     BmpCopyResult r;
+    // The header first: a picture of another size is refused before its pixels take any memory.
+    const PictureHeaderResult header = ReadIndexedPictureHeader(file);
+    if (!header.ok() || header.width != w || header.height != h || w <= 0 || h <= 0) {
+        r.problem = !header.ok() ? header.error
+                                 : "It is " + SizeText(header.width, header.height) + " pixels; the frame is " +
+                                       SizeText(w, h) + ".";
+        return r;
+    }
     const PngReadResult png = ReadIndexedPng(file);
     if (!png.ok()) {
         r.problem = PngProblem(png.error);
@@ -174,6 +227,14 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* row
     if (l.width > kMaxPngSide || l.height > kMaxPngSide ||
         static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.height) > kMaxPngPixels) {
         r.error = "It is " + SizeText(l.width, l.height) + " pixels, too large a picture.";
+        return r;
+    }
+    // A whole picture is wanted: a file too short for its last stored row takes no pixel memory.
+    // (A preview of what a cut file holds asks for its rows; its size is bounded above.)
+    if (!rowPixelsHeld && l.is8BitUncompressed() &&
+        std::uint64_t{l.dataOffset} + (static_cast<std::uint64_t>(l.height) - 1) * l.stride + static_cast<std::uint64_t>(l.width) >
+            file.size()) {
+        r.error = "The file ends inside its pixel rows.";
         return r;
     }
     IndexedImage& img = r.image;

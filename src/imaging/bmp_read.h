@@ -60,8 +60,21 @@ BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* targe
 
 // CopyBmpPixels for a BMP, and the same for an 8-bit indexed PNG (told apart by the PNG
 // signature): the PNG's stored indices are copied exactly. A PNG that is not 8-bit indexed, or is
-// damaged, or of another size, is refused and nothing is copied.
+// damaged, or of another size, is refused and nothing is copied; its size is compared from its
+// header, before its pixels are decoded.
 BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride);
+
+struct PictureHeaderResult {
+    int width = 0;
+    int height = 0;
+    std::string error;  // plain words, as the import says them; empty when the picture may be read
+    bool ok() const { return error.empty(); }
+};
+
+// The size in the header of an 8-bit uncompressed BMP or an 8-bit indexed PNG, read without
+// touching its pixels, so that a picture of the wrong size is refused before any pixel memory is
+// taken. Anything the header alone shows cannot be imported is an error here.
+PictureHeaderResult ReadIndexedPictureHeader(const Bytes& file);
 
 struct IndexedPictureResult {
     IndexedImage image;
@@ -71,10 +84,10 @@ struct IndexedPictureResult {
 
 // A whole 8-bit picture, indices and colours, from a BMP (8-bit uncompressed; colours from its
 // colour table) or an 8-bit indexed PNG. Pictures beyond kMaxPngSide or kMaxPngPixels are refused.
-// A BMP that ends inside its rows is refused too, unless `rowPixelsHeld` is given: it is then read
-// as far as it goes, the pixels it lacks are 0, and rowPixelsHeld[r] says how many pixels from the
-// start of row r (0 = top) came from the file, as CopyBmpPixels takes them (the picture's width
-// for every row of a whole file).
+// A BMP that ends inside its rows is refused too (before its pixel memory is taken), unless
+// `rowPixelsHeld` is given: it is then read as far as it goes, the pixels it lacks are 0, and
+// rowPixelsHeld[r] says how many pixels from the start of row r (0 = top) came from the file, as
+// CopyBmpPixels takes them (the picture's width for every row of a whole file).
 IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* rowPixelsHeld = nullptr);
 
 }  // namespace pw

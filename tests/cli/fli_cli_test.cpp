@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
 #include "cli/fli_commands.h"
+#include "cli/pix_commands.h"
 #include "fli/demo_fli.h"
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
+#include "pix/pix_compose.h"
 #include "pix/pix_test_util.h"
 #include "shell/paths.h"
 #include "support/bmp_fixture.h"
+#include "support/peak_memory.h"
 #include "support/png_fixture.h"
 
 namespace pw {
@@ -23,16 +27,17 @@ struct CliRun {
     std::string out, err;
 };
 
-// Runs `pitwright-cli fli ARGS` in process, with its output captured.
-CliRun Fli(const std::vector<std::string>& args) {
+// Runs `pitwright-cli fli ARGS` (or `pix ARGS`) in process, with its output captured.
+CliRun RunCli(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& args) {
     std::ostringstream out, err;
     auto* oldOut = std::cout.rdbuf(out.rdbuf());
     auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int rc = RunFliCommand(args);
+    const int rc = command(args);
     std::cout.rdbuf(oldOut);
     std::cerr.rdbuf(oldErr);
     return {rc, out.str(), err.str()};
 }
+CliRun Fli(const std::vector<std::string>& args) { return RunCli(RunFliCommand, args); }
 
 Palette256 Ramp(int step) {
     Palette256 p{};
@@ -227,6 +232,78 @@ TEST_F(FliCli, BuildRefusesPicturesItCannotUse) {
     }
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(ReadAll(dir.file("a.bmp")), MakeTestBmp({7, 5}, px));
+}
+
+// Damage is never written as whole, and a picture's size is taken from its header before any
+// pixel memory: an export of a damaged animation writes the frames read whole and names the
+// damage in one line; an import into one writes nothing; a picture claiming a huge size is
+// refused at once.
+TEST_F(FliCli, DamagedAnimationsAndHugePicturesWriteNothingUnsound) {
+    namespace fs = std::filesystem;
+    const std::string out = dir.file("out"), result = dir.file("NEW.FLI"), newPix = dir.file("NEW.PIX");
+    Bytes cutRun = FlatByteRun(5, 4, 6);
+    cutRun.resize(cutRun.size() - 3);
+    putLe32(cutRun.data(), static_cast<std::uint32_t>(cutRun.size()));
+    const std::string one = dir.file("ONE.FLI"), bare = dir.file("BARE.FLI");
+    WriteAll(one, File(1, 5, 4, {Frame({cutRun})}));  // its only frame is cut short
+    WriteAll(bare, File(65535, 5, 4, {}));            // a header claiming 65535 frames, no frame
+    const std::string bmp = dir.file("in.bmp"), pix = dir.file("IN.PIX");
+    WriteAll(bmp, MakeTestBmp({5, 4}, PatternPixels(5, 4)));
+    WriteAll(pix, ComposePixFile({{"SMALL", 5, 4, PatternPixels(5, 4)}}));
+    // Some kilobytes each that would decode to 64 MB.
+    const std::string hugePng = dir.file("huge.png"), hugeBmp = dir.file("huge.bmp");
+    WriteAll(hugePng, MakeBlankIndexedPng(8192, 8192));
+    Bytes hugeHeader = MakeTestBmp({5, 4}, PatternPixels(5, 4));
+    putLe32(hugeHeader.data() + 18, 8192);
+    putLe32(hugeHeader.data() + 22, 8192);
+    WriteAll(hugeBmp, hugeHeader);
+
+    using Cmd = int (*)(const std::vector<std::string>&);
+    const struct {
+        Cmd command;
+        std::vector<std::string> args;
+        const char* says;
+        std::vector<std::string> exported;  // what lands in `out`
+    } cases[] = {
+        {RunFliCommand, {"export", cut, out, "--data", dat}, "frame 3 of 3", {"Fli1.bmp", "Fli2.bmp"}},
+        {RunFliCommand, {"export", cut, out, "--data", dat, "--format", "png"}, "Frame 3 was not exported",
+         {"Fli1.png", "Fli2.png"}},
+        {RunFliCommand, {"export", one, out, "--data", dat}, "Frame 1 was not exported", {}},
+        {RunFliCommand, {"export", bare, out, "--data", dat}, "Frames 1 to 65535 were not exported", {}},
+        {RunFliCommand, {"import", cut, bmp, "-o", result}, "frame 3 of 3", {}},
+        {RunFliCommand, {"import", cut, bmp, "-o", result, "--frame", "3"}, "Nothing was written", {}},
+        {RunFliCommand, {"import", one, bmp, "-o", result}, "frame 1 of 1", {}},
+        {RunFliCommand, {"import", bare, bmp, "-o", result}, "too short to hold frames 1 to 65535", {}},
+        {RunFliCommand, {"import", anim, hugePng, "-o", result}, "8192 x 8192 pixels; the frame is 5 x 4", {}},
+        {RunPixCommand, {"import", pix, "1", hugePng, "-o", newPix}, "8192 x 8192 pixels; the frame is 5 x 4", {}},
+        {RunFliCommand, {"build", result, hugePng}, "8192 x 8192 pixels; an animation is at most", {}},
+        {RunFliCommand, {"build", result, bmp, hugePng}, "8192 x 8192 pixels, but the first picture", {}},
+        {RunFliCommand, {"build", result, bmp, hugeBmp}, "8192 x 8192 pixels, but the first picture", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        fs::remove_all(out);
+        fs::create_directories(out);
+        CliRun r;
+        const long grewKiB = PeakGrowthKiB([&] { r = RunCli(c.command, c.args); });
+        EXPECT_EQ(r.rc, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        std::vector<std::string> written;
+        for (const auto& e : fs::directory_iterator(out)) written.push_back(e.path().filename().string());
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, c.exported);
+        EXPECT_FALSE(fs::exists(result));
+        EXPECT_FALSE(fs::exists(newPix));
+        if (grewKiB >= 0) {
+            EXPECT_LT(grewKiB, 16 * 1024) << "peak growth in KiB";
+        }
+    }
+    // The frames written are the frames read.
+    ASSERT_EQ(Fli({"export", cut, out, "--data", dat}).rc, 1);
+    const Bytes frame = ReadAll(out + "/Fli2.bmp");
+    ASSERT_EQ(frame.size(), 1078u + 8 * 4);
+    EXPECT_EQ(frame[1078], 6);
 }
 
 }  // namespace

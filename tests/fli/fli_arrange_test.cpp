@@ -79,6 +79,7 @@ FliDocument FiveFrames() {
 
 void ExpectSameDocument(const FliDocument& a, const FliDocument& b) {
     EXPECT_EQ(a.FliFrameCount, b.FliFrameCount);
+    EXPECT_EQ(a.FliFramesInFile, b.FliFramesInFile);
     EXPECT_EQ(a.FliPixels, b.FliPixels);
     EXPECT_EQ(a.FliFrameStarts, b.FliFrameStarts);
     ASSERT_EQ(a.FliPalettes.size(), b.FliPalettes.size());
@@ -231,6 +232,25 @@ TEST(FliArrange, OneFrameLeftSavesTheOneFrameLayoutWithItsSpeed) {
     ASSERT_FALSE(EncodeFliDocument(loaded));
     EXPECT_EQ(getLe16(&loaded.FliBytes[4]), kFlcMagic);
     EXPECT_EQ(getLe32(&loaded.FliBytes[16]), 200u);
+}
+
+// A damaged animation keeps its frames where they are; its speed may change.
+TEST(FliArrange, DamagedAnimationsKeepTheirFramesInPlace) {
+    FliDecodeReport report;
+    FliDocument doc = DecodeBytes(File(3, 5, 4, {Frame({FlatByteRun(5, 4, 6)}), Frame({})}), &report);
+    ASSERT_TRUE(report.damaged);
+    const FliDocument before = doc;
+    for (const FliArrangeResult& r : {InsertFliFrame(doc, 1), DuplicateFliFrame(doc, 1), DeleteFliFrame(doc, 1),
+                                      MoveFliFrame(doc, 1, 2)}) {
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error->what.find("damaged"), std::string::npos) << r.error->what;
+    }
+    ExpectSameDocument(doc, before);
+    const FliArrangeResult speed = SetFliSpeedMs(doc, 90);
+    ASSERT_TRUE(speed.ok());
+    EXPECT_EQ(FliSpeedMs(doc), 90u);
+    ASSERT_TRUE(ApplyFliArrange(doc, speed.step, true));
+    ExpectSameDocument(doc, before);
 }
 
 // A step taken back on a document of another shape changes nothing.

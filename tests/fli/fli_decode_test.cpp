@@ -4,10 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "fli/fli_bmp.h"
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
 #include "pix/pix_test_util.h"
+#include "support/bmp_fixture.h"
+#include "support/peak_memory.h"
 
 namespace pw {
 namespace {
@@ -282,7 +285,8 @@ TEST(FliDecode, HeadersThatCannotBeLoaded) {
         {"width beyond 4096", Header(1, 4097, 4), "4097 x 4"},
         {"zero height", Header(1, 4, 0), "4 x 0"},
         {"height beyond 4096", Header(1, 4, 4097), "4 x 4097"},
-        {"beyond the memory budget", Header(65, 4096, 4096), "too large"},
+        // Room for 65 empty frames, each of which would need 16 MB of its own.
+        {"beyond the memory budget", Cat({Header(65, 4096, 4096), Bytes(65 * 16, 0)}), "too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,11 +300,82 @@ TEST(FliDecode, HeadersThatCannotBeLoaded) {
     }
     // The frame count is the header's whole 16-bit word.
     FliDocument doc;
-    doc.FliBytes = Header(300, 2, 1);
+    doc.FliBytes = Cat({Header(300, 2, 1), Bytes(300 * 16, 0)});
     ASSERT_FALSE(ReadFliHeader(doc));
     EXPECT_EQ(doc.FliFrameCount, 300);
+    EXPECT_EQ(doc.FliFramesInFile, 300);
     EXPECT_EQ(doc.FliPixels.size(), 600u);
     EXPECT_EQ(doc.FliFrameStarts.size(), 301u);
+}
+
+// Every frame takes at least 16 bytes: frames a file is too short to hold are damage from the
+// first of them on, take no memory of their own (they share one black frame) and keep the
+// header's count; the frames the file can hold are decoded as ever.
+TEST(FliDecode, FramesTheFileCannotHoldTakeNoMemory) {
+    // A frameless file claiming 65535 frames of 40 x 40: 100 MB if each had its own pixels.
+    const Bytes bare = File(65535, 40, 40, {});
+    FliDocument doc;
+    FliDecodeReport report;
+    const long grewKiB = PeakGrowthKiB([&] { doc = DecodeBytes(bare, &report); });
+    if (grewKiB >= 0) {
+        EXPECT_LT(grewKiB, 8 * 1024) << "peak growth in KiB";
+    }
+    EXPECT_EQ(doc.FliFrameCount, 65535);
+    EXPECT_EQ(doc.FliPixels.size(), 1600u);
+    EXPECT_TRUE(report.damaged);
+    EXPECT_EQ(report.damagedFrame, 1);
+    EXPECT_EQ(report.framesDecoded, 0);
+    EXPECT_NE(report.problem.find("too short to hold frames 1 to 65535"), std::string::npos) << report.problem;
+    EXPECT_EQ(doc.frame(65535), doc.frame(1));
+    EXPECT_EQ(FramePixels(doc, 65535), Bytes(1600, 0));
+    EXPECT_FALSE(doc.frameRead(1));
+
+    // Two real frames and room for a few more: those have pixels of their own, the rest share.
+    constexpr int w = 6, h = 4;
+    const Bytes f1 = Frame({FlatByteRun(w, h, 1)});
+    const Bytes f2 = Frame({Chunk(kFliChunkWordDelta, {1, 0, 1, 0, 0, 1, 2, 2})});
+    const Bytes two = File(1000, w, h, {f1, f2});
+    const int held = static_cast<int>((two.size() - 128) / 16);
+    ASSERT_GT(held, 2);
+    doc = DecodeBytes(two, &report);
+    EXPECT_EQ(doc.FliFrameCount, 1000);
+    EXPECT_EQ(doc.FliFramesInFile, held);
+    EXPECT_EQ(doc.FliPixels.size(), std::size_t(held + 1) * w * h);
+    EXPECT_EQ(report.damagedFrame, 3);
+    EXPECT_EQ(report.framesDecoded, 2);
+    EXPECT_EQ(doc.FliDamage.damagedFrame, 3);
+    EXPECT_NE(report.problem.find("ends before this frame"), std::string::npos) << report.problem;
+    Bytes second(w * h, 1);
+    second[0] = second[1] = 2;
+    EXPECT_EQ(FramePixels(doc, 2), second);
+    EXPECT_TRUE(doc.frameRead(2));
+    EXPECT_FALSE(doc.frameRead(3));
+    EXPECT_FALSE(doc.frameShared(held));
+    EXPECT_TRUE(doc.frameShared(held + 1));
+    EXPECT_EQ(doc.frame(held + 1), doc.frame(1000));
+    EXPECT_EQ(FramePixels(doc, 1000), Bytes(w * h, 0));
+
+    // A frame the file cannot hold shares its pixels, so nothing is imported into it; the last
+    // frame with pixels of its own takes an import.
+    const Bytes bmp = MakeTestBmp({w, h}, PatternPixels(w, h));
+    const BmpCopyResult shared = ImportBmpIntoFliFrame(doc, held + 1, bmp);
+    EXPECT_EQ(shared.status, BmpCopyResult::Status::Refused);
+    EXPECT_NE(shared.problem.find("not in the file"), std::string::npos) << shared.problem;
+    EXPECT_EQ(FramePixels(doc, 1000), Bytes(w * h, 0));
+    EXPECT_TRUE(ImportBmpIntoFliFrame(doc, held, bmp).complete());
+    EXPECT_EQ(FramePixels(doc, held + 1), Bytes(w * h, 0));
+    ImportBmpIntoFliFrame(doc, held, MakeTestBmp({w, h}, Bytes(w * h, 0)));
+
+    // Written out (as a save that was told to go ahead), every frame is there: the unread ones black.
+    ASSERT_FALSE(EncodeFliDocument(doc));
+    FliDecodeReport again;
+    const FliDocument back = DecodeBytes(doc.FliBytes, &again);
+    EXPECT_TRUE(again.clean()) << again.problem;
+    ASSERT_EQ(back.FliFrameCount, 1000);
+    EXPECT_EQ(FramePixels(back, 2), second);
+    EXPECT_EQ(FramePixels(back, 3), second);  // the damaged frame keeps what it had: frame 2
+    EXPECT_EQ(FramePixels(back, 4), Bytes(w * h, 0));
+    EXPECT_EQ(FramePixels(back, 1000), Bytes(w * h, 0));
 }
 
 TEST(FliDecode, LoadReplacesTheDocumentOnlyWhenTheHeaderIsReadable) {

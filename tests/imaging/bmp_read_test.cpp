@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "imaging/bmp_read.h"
+#include "imaging/bmp.h"
 #include "support/bmp_fixture.h"
+#include "support/peak_memory.h"
 #include "support/png_fixture.h"
 
 using namespace pw;
@@ -224,4 +226,54 @@ TEST(IndexedPictures, WholeBmpWithItsColours) {
     Bytes cut = MakeTestBmp({7, 3}, pixels);
     cut.resize(cut.size() - 4);
     for (const Bytes& bad : {MakeTestBmp({7, 3, 24}, pixels), cut}) EXPECT_FALSE(ReadIndexedPicture(bad).ok());
+}
+
+// The size comes from the header alone, and a picture of the wrong size, or one whose file
+// cannot hold it, is refused before its pixels take memory (a few kilobytes can claim 64 MB).
+TEST(IndexedPictures, SizeIsReadFromTheHeaderFirst) {
+    const auto pixels = PatternPixels(7, 3);
+    Bytes headless = MakeIndexedPng(7, 3, pixels);
+    headless.erase(headless.begin() + 8, headless.begin() + 33);  // no image header
+    const struct {
+        const char* what;
+        Bytes file;
+        int w, h;
+        const char* says;
+    } cases[] = {
+        {"bmp", MakeTestBmp({7, 3}, pixels), 7, 3, ""},
+        {"top-down bmp", MakeTestBmp({7, 3, 8, true}, pixels), 7, 3, ""},
+        {"indexed png", MakeIndexedPng(7, 3, pixels), 7, 3, ""},
+        {"24-bit bmp", MakeTestBmp({7, 3, 24}, pixels), 0, 0, "24 bits per pixel"},
+        {"true colour png", MakeTrueColourPng(7, 3, pixels), 0, 0, "not 8-bit indexed"},
+        {"png without its header", headless, 0, 0, "image header"},
+        {"neither kind", Bytes(40, 'x'), 0, 0, "neither a BMP nor a PNG"},
+    };
+    for (const auto& c : cases) {
+        const PictureHeaderResult r = ReadIndexedPictureHeader(c.file);
+        EXPECT_EQ(r.width, c.w) << c.what;
+        EXPECT_EQ(r.height, c.h) << c.what;
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
+        EXPECT_EQ(r.ok(), c.w > 0) << c.what;
+    }
+
+    const Bytes hugePng = MakeBlankIndexedPng(8192, 8192);
+    Bytes hugeBmp = MakeTestBmp({7, 3}, pixels);  // its header claims 8192 x 8192
+    putLe32(hugeBmp.data() + 18, 8192);
+    putLe32(hugeBmp.data() + 22, 8192);
+    Bytes target(21, kOld);
+    BmpCopyResult copy;
+    IndexedPictureResult whole;
+    const long copyKiB = PeakGrowthKiB([&] { copy = CopyIndexedPixels(hugePng, 7, 3, target.data(), 7); });
+    const long wholeKiB = PeakGrowthKiB([&] { whole = ReadIndexedPicture(hugeBmp); });
+    EXPECT_EQ(copy.status, BmpCopyResult::Status::Refused);
+    EXPECT_EQ(copy.problem, "It is 8192 x 8192 pixels; the frame is 7 x 3.");
+    EXPECT_EQ(target, Bytes(21, kOld));
+    EXPECT_FALSE(whole.ok());
+    EXPECT_NE(whole.error.find("ends inside its pixel rows"), std::string::npos) << whole.error;
+    if (copyKiB >= 0) {
+        EXPECT_LT(copyKiB, 16 * 1024) << "peak growth in KiB of the PNG copy";
+    }
+    if (wholeKiB >= 0) {
+        EXPECT_LT(wholeKiB, 16 * 1024) << "peak growth in KiB of the BMP read";
+    }
 }

@@ -52,4 +52,9 @@ inline Bytes MakeTrueColourPng(int w, int h, const std::vector<std::uint8_t>& pi
     });
 }
 
+// An 8-bit indexed PNG of w x h zeros: some kilobytes of file that decode to w x h bytes.
+inline Bytes MakeBlankIndexedPng(int w, int h) {
+    return WriteForeignPng(PNG_COLOR_TYPE_PALETTE, 8, w, h, [](int, std::vector<std::uint8_t>&) {});
+}
+
 }  // namespace pw::test

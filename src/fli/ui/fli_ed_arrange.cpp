@@ -129,10 +129,12 @@ void FliEdWindow::updateFrameCommands() {
     const int count = doc.FliFrameCount;
     const int n = doc.FliCurrentFrame;
     const bool loaded = count >= 1 && n >= 1 && n <= count;
+    // A damaged animation's frames stay where they are (its damage is counted by their places).
+    const bool whole = loaded && !doc.FliDamage.damaged && doc.FliFramesInFile == count;
     const std::pair<QAction*, bool> states[] = {
         {mnuEditFrame, loaded},         {mnuPrevFrame, loaded && n > 1},   {mnuNextFrame, loaded && n < count},
-        {mnuInsertFrame, loaded},       {mnuDuplicateFrame, loaded},       {mnuDeleteFrame, loaded && count > 1},
-        {mnuMoveEarlier, loaded && n > 1}, {mnuMoveLater, loaded && n < count}, {mnuSetSpeed, loaded},
+        {mnuInsertFrame, whole},        {mnuDuplicateFrame, whole},        {mnuDeleteFrame, whole && count > 1},
+        {mnuMoveEarlier, whole && n > 1}, {mnuMoveLater, whole && n < count}, {mnuSetSpeed, loaded},
     };
     for (const auto& [action, on] : states) action->setEnabled(on);
     cmd_EditFrame->setEnabled(mnuEditFrame->isEnabled());

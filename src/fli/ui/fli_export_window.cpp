@@ -14,10 +14,13 @@ static ExportSource FliSource(AppState& state) {
         s.current = state.FramePictures[static_cast<std::size_t>(n)];
     s.width = state.Fli.FliWidth;
     s.height = state.Fli.FliHeight;
+    // Of a damaged animation only the frames read whole are written; a message then names the damage.
     s.currentFrame = [&state, n](const std::string& fileName) {
+        if (!state.Fli.frameRead(n)) return std::vector<BmpExportFrame>{};
         return std::vector<BmpExportFrame>{FliExportFrame(state.Fli, n, fileName)};
     };
     s.allFrames = [&state] { return FliExportFrames(state.Fli); };
+    s.leftOut = [&state, n](bool all) { return QString::fromStdString(FliExportDamageText(state.Fli, all ? 0 : n)); };
     return s;
 }
 

@@ -146,11 +146,8 @@ void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
 
 QImage FliEdWindow::pictureOf(int k) const {
     const FliDocument& doc = state_.Fli;
-    // The frames lie one after the other; a frame the buffer cannot hold gets no picture.
-    const std::size_t start = static_cast<std::size_t>(k - 1) * doc.frameBytes();
-    const std::uint8_t* pixels =
-        k >= 1 && start + doc.frameBytes() <= doc.FliPixels.size() ? doc.FliPixels.data() + start : nullptr;
-    return FliFramePicture(pixels, doc.FliWidth, doc.FliHeight, colourTables_[palette_ - 1]);
+    // Frames the file is too short to hold show the one black frame they share.
+    return FliFramePicture(doc.frame(k), doc.FliWidth, doc.FliHeight, colourTables_[palette_ - 1]);
 }
 
 void FliEdWindow::setSlot(int slot, int frame) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "base/file_io.h"
+#include "fli/fli_bmp.h"
 #include "fli/fli_document.h"
 #include "shell/ui/services.h"
 
@@ -19,6 +20,17 @@ void SaveFliWindow::saveClicked() {
     const auto target = chosenTarget();
     if (!target) return;
     const QFileInfo info(*target);
+    // Frames that could not be read are black in memory; written out they would pass for whole.
+    if (const std::string damage = FliSaveDamageText(state_.Fli); !damage.empty()) {
+        const auto answer = ShowMessage(this, QMessageBox::Question, "Save FLI File",
+                                        "This animation was loaded with damage: " + QString::fromStdString(damage) +
+                                            ".\n\nSave it all the same?",
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {  // nothing is written
+            reject();
+            return;
+        }
+    }
 
     Label5->show();
     Label5->repaint();

@@ -193,6 +193,9 @@ void ExportWindow::okClicked() {
         attempted = frames.size();
         failed = ExportBmpFrames(dir, frames, state_.BmpImage);
     }
+    if (source_.leftOut && !Export_All[1]->isChecked())
+        if (const QString left = source_.leftOut(Export_All[0]->isChecked()); !left.isEmpty())
+            ShowMessage(this, QMessageBox::Warning, "ERROR EXPORTING", left);
     ReportExportFailures(this, failed, attempted);
     accept();
 }

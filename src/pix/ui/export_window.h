@@ -35,6 +35,9 @@ struct ExportSource {
     std::function<std::vector<BmpExportFrame>(const std::string& fileName)> currentFrame;
     std::function<std::vector<BmpExportFrame>()> allFrames;
     std::function<std::vector<BmpExportFrame>()> chosenFrames;
+    // What the export left out (frames a damaged file did not give), said after the writes; empty
+    // when nothing was. `allFrames`: "Export All" was checked, else the current frame.
+    std::function<QString(bool allFrames)> leftOut;
 };
 
 // The Export Image(s) dialog: writes BMP files into the directory chosen, in the palette the

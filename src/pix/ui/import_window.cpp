@@ -1,6 +1,8 @@
 #include "pix/ui/import_window.h"
 
+#include <QBuffer>
 #include <QGridLayout>
+#include <QImageReader>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -285,7 +287,29 @@ void ImportWindow::showEvent(QShowEvent* e) {
 void ImportWindow::fileClicked(const QString& name) {
     ChosenBmpPath = panes_->join(name);
     const ReadResult read = ReadWholeFile(ChosenBmpPath.toStdString(), kMaxBmpFileBytes);
-    const QImage picture = read.ok() ? ImportPreviewPicture(read.bytes, target_.current) : QImage();
+    QImage picture;
+    if (read.ok()) {
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(read.bytes.data()),
+                                                         static_cast<int>(std::min<std::size_t>(read.bytes.size(), INT_MAX)));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        // The size comes from the header: a picture that cannot be imported here and is larger
+        // than any frame is not decoded just to be shown (a few bytes can claim gigabytes).
+        const QSize size = reader.size();
+        const QSize frame(Label5->text().toInt(), Label7->text().toInt());
+        if (size.isValid() && size != frame &&
+            static_cast<qint64>(size.width()) * size.height() > kImportPreviewMaxPixels) {
+            Image2->clearPicture();
+            PlaceInCell(Image2);
+            Label10->setText(QString::number(size.width()));
+            Label11->setText(QString::number(size.height()));
+            cmd_OK->setEnabled(false);
+            return;
+        }
+        picture = ImportPreviewPicture(read.bytes, target_.current);
+    }
     if (picture.isNull()) {
         Image2->clearPicture();
         PlaceInCell(Image2);

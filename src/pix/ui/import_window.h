@@ -16,6 +16,9 @@ class FilePanes;
 // The largest outer size of an import preview; a picture that needs more is squeezed into it.
 inline constexpr int kImportPreviewWidth = 240;
 inline constexpr int kImportPreviewHeight = 210;
+// A picture of another size than the frame is shown only up to this many pixels (the largest
+// animation frame); a larger one only says its size.
+inline constexpr qint64 kImportPreviewMaxPixels = qint64{4096} * 4096;
 
 // An import preview: a 2-pixel border around the picture at its natural size, each dimension
 // that would pass 240 x 210 outside squeezed to it on its own.

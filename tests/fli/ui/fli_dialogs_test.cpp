@@ -62,6 +62,8 @@ private slots:
     void saveAsksWhenUnchecked_data();
     void saveAsksWhenUnchecked();
     void failedSaveKeepsOldFile();
+    void damagedSaveAsksFirst_data();
+    void damagedSaveAsksFirst();
 };
 
 void FliDialogsTest::progressWidths_data() {
@@ -352,6 +354,58 @@ void FliDialogsTest::failedSaveKeepsOldFile() {
     QCOMPARE(TempDir::read(path), old);
     // The new file did not fit, so the backup was never replaced.
     QCOMPARE(TempDir::read(BackupName(path)), earlier);
+}
+
+void FliDialogsTest::damagedSaveAsksFirst_data() {
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("unread");
+    QTest::newRow("five frames, No") << 5 << int(QMessageBox::No) << "frames 4 to 5";
+    QTest::newRow("five frames, Yes") << 5 << int(QMessageBox::Yes) << "frames 4 to 5";
+    QTest::newRow("one frame, No") << 1 << int(QMessageBox::No) << "frame 1";
+    QTest::newRow("one frame, Yes") << 1 << int(QMessageBox::Yes) << "frame 1";
+}
+
+// A damaged animation holds black frames where it could not be read: Save says so and asks,
+// No by default, before anything is written (the whole-animation save and the one-frame save).
+void FliDialogsTest::damagedSaveAsksFirst() {
+    QFETCH(int, frames);
+    QFETCH(int, answer);
+    QFETCH(QString, unread);
+    FliEditor ed;
+    // Cut off inside frame 4 (of five), or inside the only frame.
+    const Bytes whole = FliTestFile(frames, 16, 10);
+    std::size_t cut = 128;
+    for (int k = 1; k < std::min(frames, 4); ++k) cut += getLe32(whole.data() + cut);
+    ed.write("CUT.FLI", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut + 40)));
+    QVERIFY(LoadFli(ed, "CUT.FLI", [](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(QMessageBox::Ok)->click();
+    }));
+    QVERIFY(ed.state.Fli.FliDamage.damaged);
+    const Bytes pixels = ed.state.Fli.FliPixels;
+
+    const std::string target = ed.path("NEW.FLI");
+    MessageSeen asked;
+    bool closed = false;
+    QVERIFY(WithSaveDialog(ed, [&](SaveFliWindow* dlg) {
+        SetTarget(dlg, target);
+        answerMessage(&asked, QMessageBox::StandardButton(answer));
+        ClickSave(dlg);
+        closed = !dlg->isVisible();
+    }));
+    QVERIFY(closed);
+    QVERIFY(asked.seen);
+    QCOMPARE(asked.title, QString("Save FLI File"));
+    QCOMPARE(asked.icon, QMessageBox::Question);
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    QVERIFY2(asked.text.contains(unread + " could not be read and would be saved black"), qPrintable(asked.text));
+    if (answer == QMessageBox::No) {
+        QVERIFY(!std::filesystem::exists(target));
+        QVERIFY(!std::filesystem::exists(ed.state.appFile("test.fli").toStdString()));
+        return;
+    }
+    // Told to go ahead: every frame is written as it is shown.
+    QCOMPARE(Decoded(target), pixels);
 }
 
 QTEST_MAIN(FliDialogsTest)

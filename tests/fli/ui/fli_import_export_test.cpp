@@ -17,6 +17,7 @@
 #include "shell/paths.h"
 #include "shell/ui/file_panes.h"
 #include "support/bmp_fixture.h"
+#include "support/peak_memory.h"
 #include "support/png_fixture.h"
 
 using namespace pw;
@@ -72,6 +73,8 @@ private slots:
     void importThenSaveThenLoad();
     void pngImportIntoAnAnimationThenSaveAndLoad();
     void exportSelectedFrameAndAll();
+    void damagedAnimationExportsOnlyFramesRead();
+    void hugePictureIsNotDecodedForThePreview();
 };
 
 void FliImportExportTest::importReplacesOnlyTheSelectedFrame() {
@@ -220,6 +223,76 @@ void FliImportExportTest::exportSelectedFrameAndAll() {
                  qPrintable(QString::number(k)));
     QCOMPARE(t.files(t.pixDir), std::size_t{n + 1});
     QCOMPARE(t.files(t.fliDir), std::size_t{0});
+}
+
+// Of an animation damaged in frame 4 of 5 only frames 1 to 3 are written, and a message says
+// what was left out; a current frame that could not be read is not written at all.
+void FliImportExportTest::damagedAnimationExportsOnlyFramesRead() {
+    Setup t;
+    const int w = 61, h = 3;
+    const Bytes whole = FliTestFile(5, w, h);
+    std::size_t cut = 128;
+    for (int k = 1; k < 4; ++k) cut += getLe32(whole.data() + cut);
+    t.ed.write("CUT.FLI", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut + 30)));
+    QVERIFY(LoadFli(t.ed, "CUT.FLI", [](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(QMessageBox::Ok)->click();
+    }));
+    const Bytes frames = FliTestFrames(5, w, h);
+
+    QTest::mouseClick(t.ed.find<ThumbView>("ThumbNail4"), Qt::LeftButton);
+    QCOMPARE(t.ed.state.Fli.FliCurrentFrame, 5);
+    MessageSeen one, all;
+    QVERIFY(WithDialog<FliExportWindow>(t.ed, "buttons2", [&](FliExportWindow* d) {
+        answerMessage(&one, QMessageBox::Ok);
+        Ok(d)->click();
+    }));
+    QCOMPARE(t.files(t.pixDir), std::size_t{0});
+    QCOMPARE(one.icon, QMessageBox::Warning);
+    QVERIFY2(one.text.contains("frame 4 of 5") && one.text.contains("Frame 5 was not exported."), qPrintable(one.text));
+
+    QVERIFY(WithDialog<FliExportWindow>(t.ed, "buttons2", [&](FliExportWindow* d) {
+        d->findChild<QCheckBox*>("Export_All0")->click();
+        answerMessage(&all, QMessageBox::Ok);
+        Ok(d)->click();
+    }));
+    QCOMPARE(t.files(t.pixDir), std::size_t{3});
+    for (int k = 1; k <= 3; ++k)
+        QVERIFY(ReadAll(t.pixDir + "/Fli" + std::to_string(k) + ".bmp") ==
+                ExpectedBmp(t.ed.state, frames, k, w, h, kMenuPalette));
+    QVERIFY2(all.text.contains("Frames 4 to 5 were not exported."), qPrintable(all.text));
+}
+
+// A picture whose header claims far more pixels than any frame shows its size but is not decoded
+// just for the preview; OK stays off.
+void FliImportExportTest::hugePictureIsNotDecodedForThePreview() {
+    Setup t;
+    t.ed.writeAnimation("ANIM.FLI", 2, 61, 4);
+    QVERIFY(LoadFli(t.ed, "ANIM.FLI"));
+    WriteAll(t.fliDir + "/huge.png", MakeBlankIndexedPng(8192, 8192));
+    WriteAll(t.fliDir + "/other.png", MakeIndexedPng(30, 2, PatternPixels(30, 2)));
+    long grewKiB = -1;
+    QString width, height;
+    bool okOn = true, shown = true, otherShown = false;
+    MessageSeen said;
+    QVERIFY(WithDialog<FliImportWindow>(t.ed, "buttons3", [&](FliImportWindow* d) {
+        answerMessage(&said, QMessageBox::Ok);  // none is expected; an unanswered one would hang
+        grewKiB = PeakGrowthKiB([&] { QVERIFY(ClickFile(d, "huge.png")); });
+        width = d->findChild<QLabel*>("Label10")->text();
+        height = d->findChild<QLabel*>("Label11")->text();
+        okOn = Ok(d)->isEnabled();
+        shown = !d->findChild<ImportPreview*>("Image2")->picture().isNull();
+        // A small picture of another size is still shown.
+        QVERIFY(ClickFile(d, "other.png"));
+        otherShown = d->findChild<ImportPreview*>("Image2")->picture().width() == 30;
+        d->findChild<QPushButton*>("cmd_cancel")->click();
+    }));
+    QVERIFY2(!said.seen, qPrintable(said.text));
+    QCOMPARE(width, QString("8192"));
+    QCOMPARE(height, QString("8192"));
+    QVERIFY(!okOn);
+    QVERIFY(!shown);
+    QVERIFY(otherShown);
+    if (grewKiB >= 0) QVERIFY2(grewKiB < 32 * 1024, qPrintable(QString::number(grewKiB) + " KiB"));
 }
 
 QTEST_MAIN(FliImportExportTest)
