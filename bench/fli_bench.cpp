@@ -13,9 +13,12 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
+#include "fli_encode_before.h"
 
 extern char** environ;
 
@@ -105,7 +108,7 @@ void Decode(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
 
-// The whole load after the file is read: header, a fresh zero-filled buffer, every frame.
+// The cold load after the file is read: header, a fresh buffer of untouched pages, every frame.
 void HeaderAllocateDecode(benchmark::State& state) {
     pw::FliDocument doc;
     for (auto _ : state) {
@@ -131,11 +134,132 @@ void Encode(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
 
+
+// ---- Encoding clips of three kinds, in each mode --------------------------------------------------
+
+struct Clip {
+    const char* name;
+    int w, h, frames;
+    pw::Bytes pixels;
+};
+
+// A still scene: sky rows of one colour each, textured ground below; `period` is its width
+// before it repeats, so a pan can slide over it.
+std::uint8_t Scenery(int x, int y, int h) {
+    const int horizon = h * 2 / 5;
+    if (y < horizon) return std::uint8_t(144 + y * 24 / horizon);  // sky: one colour per row
+    const int hill = horizon + int(12 + 10 * ((x / 37) % 3)) - int((x % 37) * ((x / 37) % 2 ? 1 : -1) / 4);
+    if (y < hill) return std::uint8_t(144 + 24);
+    // Grass with tufts, then a road with stripes.
+    if (y < h * 3 / 4) return std::uint8_t(176 + ((x / 3 + y / 2) % 5) + ((x * 7 + y * 13) % 23 == 0 ? 9 : 0));
+    return std::uint8_t((y + x / 8) % 16 == 0 ? 255 : 16 + ((x / 16 + y) % 3));
+}
+
+// A textured sprite pixel (a car: body, windows, wheels), 0 outside its shape.
+std::uint8_t SpritePixel(int s, int xx, int yy, int sw, int sh) {
+    if (yy < sh / 3 && (xx < sw / 4 || xx >= sw * 3 / 4)) return 0;
+    if (yy >= sh * 3 / 4 && ((xx > sw / 8 && xx < sw * 3 / 8) || (xx > sw * 5 / 8 && xx < sw * 7 / 8))) return 1;
+    if (yy < sh / 3 && (xx / 3) % 3 == 1) return 150;
+    return std::uint8_t(240 + (s % 8) + ((xx + yy) % 5 == 0 ? 4 : 0));
+}
+
+void DrawSprites(pw::Bytes& f, int w, int h, int k, int count, int sw, int sh, int speed) {
+    for (int s = 0; s < count; ++s) {
+        const int spanX = w - sw, spanY = h - sh;
+        int x = (s * 53 + k * (speed + s % 3)) % (2 * spanX), y = (s * 37 + k * (s % 2)) % (2 * spanY);
+        if (x > spanX) x = 2 * spanX - x;
+        if (y > spanY) y = 2 * spanY - y;
+        for (int yy = 0; yy < sh; ++yy)
+            for (int xx = 0; xx < sw; ++xx)
+                if (const std::uint8_t v = SpritePixel(s, xx, yy, sw, sh)) f[std::size_t(y + yy) * w + x + xx] = v;
+    }
+}
+
+const std::vector<Clip>& Clips() {
+    static const std::vector<Clip> clips = [] {
+        std::vector<Clip> v;
+        {  // a few cars over a still background
+            Clip c{"sprites 320x200", 320, 200, 100, {}};
+            for (int k = 0; k < c.frames; ++k) {
+                pw::Bytes f(std::size_t(c.w) * c.h);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x) f[std::size_t(y) * c.w + x] = Scenery(x, y, c.h);
+                DrawSprites(f, c.w, c.h, k, 5, 32, 16, 3);
+                c.pixels.insert(c.pixels.end(), f.begin(), f.end());
+            }
+            v.push_back(std::move(c));
+        }
+        {  // many cars of two sizes, and a flickering fire
+            Clip c{"busy 640x480", 640, 480, 40, {}};
+            std::uint32_t seed = 1;
+            for (int k = 0; k < c.frames; ++k) {
+                pw::Bytes f(std::size_t(c.w) * c.h);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x) f[std::size_t(y) * c.w + x] = Scenery(x, y, c.h);
+                DrawSprites(f, c.w, c.h, k, 30, 32, 16, 4);
+                DrawSprites(f, c.w, c.h, 2 * k + 7, 10, 80, 40, 2);
+                for (int y = 300; y < 380; ++y)
+                    for (int x = 420; x < 560; ++x) {
+                        seed = seed * 1103515245u + 12345u;
+                        f[std::size_t(y) * c.w + x] = std::uint8_t(112 + ((seed >> 16) % 8) + (380 - y) / 4);
+                    }
+                c.pixels.insert(c.pixels.end(), f.begin(), f.end());
+            }
+            v.push_back(std::move(c));
+        }
+        {  // the camera pans right over the scenery, two pixels a frame
+            Clip c{"pan 320x200", 320, 200, 100, {}};
+            for (int k = 0; k < c.frames; ++k)
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x) c.pixels.push_back(Scenery(x + 2 * k, y, c.h));
+            v.push_back(std::move(c));
+        }
+        return v;
+    }();
+    return clips;
+}
+
+enum Mode { kBefore, kWordDelta, kByteDelta, kBest };
+const char* const kModeNames[] = {"before", "word-delta", "byte-delta", "best-of"};
+
+pw::Bytes EncodeClip(const Clip& c, Mode mode) {
+    if (mode == kBefore) return pw::before::EncodeFliAnimationBefore(c.pixels.data(), c.w, c.h, c.frames, GreyRamp(), 70);
+    const pw::FliFrameKinds kinds = mode == kWordDelta   ? pw::FliFrameKinds::WordDeltaOnly
+                                    : mode == kByteDelta ? pw::FliFrameKinds::ByteDeltaOnly
+                                                         : pw::FliFrameKinds::Smallest;
+    return pw::EncodeFliAnimation(c.pixels.data(), c.w, c.h, c.frames, GreyRamp(), 70, {}, kinds);
+}
+
+void EncodeClipBench(benchmark::State& state, int clip, Mode mode) {
+    const Clip& c = Clips()[std::size_t(clip)];
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const pw::Bytes out = EncodeClip(c, mode);
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    // Every mode's file must decode to the clip.
+    pw::FliDocument doc;
+    doc.FliBytes = EncodeClip(c, mode);
+    if (pw::ReadFliHeader(doc) || !pw::DecodeFliFrames(doc).clean() || doc.FliPixels != c.pixels)
+        state.SkipWithError("the file does not decode to the clip");
+    state.counters["file_bytes"] = double(size);
+}
+
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemcpyFresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeaderAllocateDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Unit(benchmark::kMillisecond)->Iterations(2);
+const bool kClipBenchmarks = [] {
+    for (int clip = 0; clip < 3; ++clip)
+        for (Mode mode : {kBefore, kWordDelta, kByteDelta, kBest})
+            benchmark::RegisterBenchmark(("EncodeClip/" + std::to_string(clip) + "/" + kModeNames[mode]).c_str(),
+                                         EncodeClipBench, clip, mode)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
+    return true;
+}();
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -146,7 +270,10 @@ public:
             if (r.error_occurred) continue;
             // With --benchmark_repetitions the median stands for the benchmark.
             const std::string name = r.run_name.function_name;
-            if (name == "Encode" && r.counters.count("file_bytes")) encodedBytes_ = r.counters.at("file_bytes").value;
+            // Aggregates other than the median (stddev, cv) carry no size.
+            const bool sized = r.run_type == Run::RT_Iteration || r.aggregate_name == "median";
+            if (sized && name == "Encode" && r.counters.count("file_bytes")) encodedBytes_ = r.counters.at("file_bytes").value;
+            if (sized && r.counters.count("file_bytes")) sizes_[name] = r.counters.at("file_bytes").value;
             if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
                 times_[name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
             } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
@@ -159,7 +286,8 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (auto [what, baseline] : {std::pair<const char*, const char*>{"Decode", "Memcpy"},
-                                      {"HeaderAllocateDecode", "MemcpyFresh"}}) {
+                                      {"HeaderAllocateDecode", "MemcpyFresh"},
+                                      {"HeaderAllocateDecode", "Memcpy"}}) {
             const auto it = times_.find(what);
             const auto base = times_.find(baseline);
             if (it == times_.end() || base == times_.end() || base->second.first <= 0 || base->second.second <= 0)
@@ -167,7 +295,9 @@ public:
             char line[160];
             std::snprintf(line, sizeof line, "%-21s %5.2fx %s wall, %5.2fx CPU (%zu decoded bytes)%s\n", what,
                           it->second.first / base->second.first, baseline, it->second.second / base->second.second,
-                          kAllBytes, std::string(what) == "Decode" ? "  goal <= 1.5x" : "");
+                          kAllBytes, std::string(what) == "Decode"     ? "  goal <= 1.5x"
+                          : std::string(baseline) == "Memcpy" ? "  cold load, goal <= 3x"
+                                                              : "");
             GetOutputStream() << line;
         }
         // The whole-animation save: its time, and the file beside the pixels it holds.
@@ -180,9 +310,31 @@ public:
                           encodedBytes_ / 1048576.0, kAllBytes / 1048576.0, 100.0 * encodedBytes_ / double(kAllBytes));
             GetOutputStream() << line;
         }
+        // Each clip in each mode: the file and the CPU time, and best-of beside the encoder before.
+        for (int clip = 0; clip < 3; ++clip) {
+            const Clip& c = Clips()[std::size_t(clip)];
+            auto key = [clip](Mode m) { return "EncodeClip/" + std::to_string(clip) + "/" + kModeNames[m]; };
+            if (!sizes_.count(key(kBest)) || !sizes_.count(key(kBefore))) continue;
+            char line[200];
+            std::snprintf(line, sizeof line, "Clip %s, %d frames (%.1f MiB decoded):\n", c.name, c.frames,
+                          c.pixels.size() / 1048576.0);
+            GetOutputStream() << line;
+            for (Mode m : {kBefore, kWordDelta, kByteDelta, kBest}) {
+                if (!sizes_.count(key(m))) continue;
+                std::snprintf(line, sizeof line, "  %-10s %10.0f bytes %8.1f ms CPU %8.1f ms wall\n", kModeNames[m],
+                              sizes_[key(m)], times_[key(m)].second, times_[key(m)].first);
+                GetOutputStream() << line;
+            }
+            const double before = sizes_[key(kBefore)], best = sizes_[key(kBest)];
+            std::snprintf(line, sizeof line, "  best-of is %.1f%% smaller than before, in %.2fx its CPU time%s\n",
+                          100.0 * (before - best) / before, times_[key(kBest)].second / times_[key(kBefore)].second,
+                          clip == 0 ? "  goal: >= 10% smaller, <= 1x the time" : "  goal: not larger, <= 1x the time");
+            GetOutputStream() << line;
+        }
     }
 
 private:
+    std::map<std::string, double> sizes_;
     std::map<std::string, std::pair<double, double>> times_;
     std::set<std::string> medians_;
     double encodedBytes_ = 0;
@@ -240,6 +392,8 @@ void ReportLoadPeak(const char* self) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--load-peak") return LoadPeak(argv[2]);
+    // The benchmark's animation as a file, for timing a whole `pitwright-cli fli info` process.
+    if (argc == 3 && std::string(argv[1]) == "--write-animation") return pw::WriteFileAtomic(argv[2], FileBytes()).empty() ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("FLC fixture: %d frames of %d x %d, %zu bytes\n", kFrames, kW, kH, FileBytes().size());

@@ -99,7 +99,7 @@ Bytes flag30() {
     return EncodeFliAnimation(frames.data(), w, h, n, DemoFliPalette(), 70);
 }
 
-// A car drives up the road (word deltas), waits (empty frames), and crashes in a flash of fire
+// A car drives up the road (deltas), waits (empty frames), and crashes in a flash of fire
 // that fills the screen (a byte run beats a delta there), which then fades.
 Bytes crash24() {
     constexpr int w = 320, h = 200, n = 24;

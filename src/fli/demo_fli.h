@@ -14,7 +14,7 @@ Palette256 DemoFliPalette();
 
 // The demo animations, name and bytes, all made by our own encoders: a one-frame 320 x 200 file
 // in the layout the FLI save writes, a 30-frame 64 x 40 loop, and a 24-frame 320 x 200 scene of
-// byte-run, word-delta and empty frames. Deterministic: the same bytes every time.
+// byte-run, delta and empty frames. Deterministic: the same bytes every time.
 std::vector<std::pair<std::string, Bytes>> DemoFliFiles();
 
 // Writes DemoFliFiles() into `animDir` (which must exist). Empty string on success, else what

@@ -34,7 +34,7 @@ int FliProgressStep(int frameCount) {
 std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
     doc.FliFrameCount = 0;
     doc.FliWidth = doc.FliHeight = 0;
-    doc.FliPixels = Bytes();
+    doc.FliPixels = PixelBytes();
     doc.FliFrameStarts.clear();
     doc.FliFramesInFile = 0;
     doc.FliPalettes.clear();
@@ -62,10 +62,12 @@ std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
                          std::to_string(w) + " x " + std::to_string(h) + " pixels would take " +
                          std::to_string(total >> 20) + " MB, more than the 1024 MB allowed."};
     try {
-        doc.FliPixels.assign(static_cast<std::size_t>(total), 0);
+        // A fresh buffer is zero without being written: frame 1 keeps zero wherever its chunks
+        // set nothing, and the shared black frame stays untouched.
+        doc.FliPixels = PixelBytes(static_cast<std::size_t>(total));
         doc.FliFrameStarts.assign(static_cast<std::size_t>(frames) + 1, 0);
     } catch (const std::bad_alloc&) {
-        doc.FliPixels = Bytes();
+        doc.FliPixels = PixelBytes();
         doc.FliFrameStarts.clear();
         return LoadError{"There is not enough memory to load this animation (" + std::to_string(total >> 20) +
                          " MB)."};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/pixel_buffer.h"
 #include "imaging/palette.h"
 #include "pix/pix_document.h"  // LoadError
 #include "pix/pix_write.h"     // SaveResult
@@ -68,7 +69,7 @@ struct FliDocument {
     // 1..FliFramesInFile lie one after the other; the frames after them, which the file is too
     // short to hold, all start at one black frame at the end, so a short file claiming many frames
     // takes no more memory than its bytes allow.
-    Bytes FliPixels;
+    PixelBytes FliPixels;
     std::vector<std::int32_t> FliFrameStarts;  // index 0..FliFrameCount; [0] unused
     int FliFramesInFile = 0;         // frames with pixels of their own
     int FliCurrentFrame = 0;         // 1-based; 1 after every load
@@ -164,26 +165,40 @@ std::optional<LoadError> EncodeFliDocument(FliDocument& doc);
 // itself is refused). The target is never deleted: a failed save leaves it and its old backup.
 SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup);
 
+// Which chunk kinds a whole-animation save may use for the frames after the first. Saves use
+// all of them; the single-kind modes are there to compare against.
+enum class FliFrameKinds {
+    Smallest,       // per frame the smallest of word delta, byte delta, byte run, copy and black
+    WordDeltaOnly,  // word deltas only
+    ByteDeltaOnly,  // byte deltas only
+};
+
 // A whole FLC animation (magic 0xAF12) of frameCount frames stored one after the other in
-// `frames` (width x height bytes each, rows top-down): frame 1 is a palette chunk and a byte-run
-// chunk; each later frame is the smaller of a word-delta chunk against the frame before and a
-// byte-run chunk, or a 16-byte empty frame when nothing changed; then the ring frame back to
-// frame 1. speedMs goes into the header. Sizes must be 1..4096 and frameCount 1..65535 (else the
-// result is empty). `changes` (in frame order, as a load fills FliPalettes) are colours set from
-// a later frame on: that frame gets a palette chunk when they differ from those in effect, and
-// the ring frame then sets `palette` again.
+// `frames` (width x height bytes each, rows top-down): frame 1 is a palette chunk and the smallest
+// chunk that sets every pixel (byte run, literal copy, or black); each later frame is the smallest
+// chunk `kinds` allows against the frame before, or a 16-byte empty frame when nothing changed.
+// Byte-run lines take the fewest bytes they can; so do delta lines, except that unchanged stretches
+// longer than one skip are crossed by packets chosen on their own, which may take a packet more
+// than the fewest there; then the ring frame back to frame 1. speedMs
+// goes into the header. Sizes must be 1..4096 and frameCount 1..65535 (else the result is empty).
+// `changes` (in frame order, as a load fills FliPalettes) are colours set from a later frame on:
+// that frame gets a palette chunk when they differ from those in effect, and the ring frame then
+// sets `palette` again.
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
                          const Palette256& palette, std::uint32_t speedMs = 70,
-                         const std::vector<FliPalette>& changes = {});
+                         const std::vector<FliPalette>& changes = {},
+                         FliFrameKinds kinds = FliFrameKinds::Smallest);
 
 // The same with frame k (0-based) wherever `frame` finds it; no result if any is missing.
 using FliFrameSource = std::function<const std::uint8_t*(int k)>;
 Bytes EncodeFliAnimation(const FliFrameSource& frame, int width, int height, int frameCount,
                          const Palette256& palette, std::uint32_t speedMs = 70,
-                         const std::vector<FliPalette>& changes = {});
+                         const std::vector<FliPalette>& changes = {},
+                         FliFrameKinds kinds = FliFrameKinds::Smallest);
 
 // Byte-run data of one frame (every line: packet count byte, then run and literal packets
-// covering exactly `width` pixels; counts fit their byte). Appended to `out`.
+// covering exactly `width` pixels, as few bytes as the line can take with a count that fits its
+// byte). Appended to `out`.
 void EncodeByteRunFrame(const std::uint8_t* pixels, int width, int height, Bytes& out);
 
 }  // namespace pw

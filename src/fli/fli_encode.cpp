@@ -1,5 +1,6 @@
 // Writers of FLI data: the one-frame file of the save, and whole FLC animations.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -25,67 +26,582 @@ void put32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-// Encodes one line; pieces of equal pixels shorter than minRun go into literal packets. Returns
-// the number of packets (written into the line's count byte only when it fits).
-int encodeByteRunLine(const std::uint8_t* px, std::size_t w, std::size_t minRun, Bytes& out) {
-    const std::size_t countAt = out.size();
-    out.push_back(0);
-    int packets = 0;
-    std::size_t litStart = 0, litLen = 0;
-    auto flushLiterals = [&] {
-        while (litLen > 0) {
-            const std::size_t n = std::min<std::size_t>(litLen, 128);
-            out.push_back(static_cast<std::uint8_t>(256 - n));
-            out.insert(out.end(), px + litStart, px + litStart + n);
-            litStart += n;
-            litLen -= n;
-            ++packets;
+// How many bytes of a nonZeroBytes mask are set (without a popcount instruction, which the
+// build does not assume).
+inline int countBytes(std::uint64_t m) { return static_cast<int>(((m >> 7) * 0x0101010101010101ull) >> 56); }
+// How many lanes of a nonZeroWords mask are set.
+inline int countWords(std::uint64_t m) { return static_cast<int>(((m >> 15) * 0x0001000100010001ull) >> 48); }
+
+inline std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// ---- Packets of one line ------------------------------------------------------------------------
+//
+// A line is a row of units (pixels, or pixel pairs in word deltas). Its packets are literal
+// stretches or runs of one unit; in deltas each packet first skips units that stay as they were.
+// The cheapest set of packets comes from a dynamic programme over the unit positions:
+//   best[i]  = cheapest packets covering exactly what must be written of [0, i), the last one
+//              ending at i;
+//   ready[i] = cheapest way to stand at i with a packet about to start: best[j] for a j from which
+//              one skip reaches i over unchanged units (without skips: best[i] itself).
+// A literal from s to i costs ready[s] + header + (i - s) units, so best[i] takes the minimum of
+// ready[s] - s over the last maxLiteral positions (a sliding-window minimum); the skip is another
+// window. A run only needs trying at its longest from each start: a shorter one never saves a byte.
+// Both windows keep the line linear in its width. Costs are counted in 1/4096 bytes with one
+// 4096th per packet, so of plans of equal size the one of fewest packets wins.
+
+struct PacketRules {
+    int header;      // bytes of a packet before its units (count; and the skip byte in deltas)
+    int unit;        // bytes per unit
+    int maxSkip;     // units one skip byte passes; 0: no skips, every unit is written
+    int maxLiteral;  // units of one literal packet
+    int maxRun;      // units of one run packet
+    int maxPackets;  // what the line's packet count field holds
+};
+
+// Byte run: count byte, then packets of a signed count (run: 1..127, literal: 1..128 as negative).
+constexpr PacketRules kByteRunRules{1, 1, 0, 128, 127, 255};
+// Byte delta: count byte, packets of a skip byte and a signed count (literal 1..127, run 1..128).
+constexpr PacketRules kByteDeltaRules{2, 1, 255, 127, 128, 255};
+// Word delta: a count word (no practical limit), packets of a skip byte counting bytes (so 127
+// words at most, keeping the words on even columns) and a signed count of words.
+constexpr PacketRules kWordDeltaRules{2, 2, 127, 127, 128, 0xFFFF};
+
+struct Packet {
+    int skip;   // units passed before it
+    int start;  // first unit
+    int len;
+    bool run;
+};
+
+// The packets of a line, in storage kept from line to line (grown, never shrunk, before each
+// plan): adding one is a store, not a call.
+class PacketList {
+public:
+    void clear() { n_ = 0; }
+    void reserve(std::size_t n) {
+        if (store_.size() < n) store_.resize(n);
+    }
+    void push_back(const Packet& p) { store_[n_++] = p; }
+    void assign(const PacketList& o) {
+        reserve(o.n_);
+        std::copy(o.begin(), o.end(), store_.begin());
+        n_ = o.n_;
+    }
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    const Packet* begin() const { return store_.data(); }
+    const Packet* end() const { return store_.data() + n_; }
+    Packet* begin() { return store_.data(); }
+    Packet* end() { return store_.data() + n_; }
+    Packet& operator[](std::size_t i) { return store_[i]; }
+    Packet& front() { return store_[0]; }
+    Packet& back() { return store_[n_ - 1]; }
+
+private:
+    std::vector<Packet> store_;
+    std::size_t n_ = 0;
+};
+
+template <class U>
+class LinePlanner {
+public:
+    // Plans the packets of units [0, n) of `cur`; with `prev`, only units that differ must be
+    // written and n must end at the last of them. Returns the bytes of the packets (line header
+    // not included); packets() holds them. When the cheapest plan has more packets than the
+    // count field holds, each packet is charged extra until it fits.
+    std::int64_t plan(const U* prev, const U* cur, int n, const PacketRules& r) {
+        std::int64_t cost = solve(prev, cur, n, r, 0);
+        if (static_cast<int>(packets_.size()) <= r.maxPackets) return cost;
+        std::int64_t lo = 0, hi = 1;
+        for (;;) {
+            cost = solve(prev, cur, n, r, hi);
+            if (static_cast<int>(packets_.size()) <= r.maxPackets) break;
+            lo = hi;
+            hi *= 2;
         }
+        while (hi - lo > 1) {
+            const std::int64_t mid = (lo + hi) / 2;
+            solve(prev, cur, n, r, mid);
+            (static_cast<int>(packets_.size()) <= r.maxPackets ? hi : lo) = mid;
+        }
+        return solve(prev, cur, n, r, hi);
+    }
+    const PacketList& packets() const { return packets_; }
+
+private:
+    static constexpr std::int64_t kInf = std::int64_t{1} << 60;
+    static constexpr std::int64_t kScale = 4096;  // more than the packets of any line
+
+    std::int64_t solve(const U* prev, const U* cur, int n, const PacketRules& r, std::int64_t extra) {
+        const std::size_t size = static_cast<std::size_t>(n) + 1;
+        if (best_.size() < size) {
+            best_.resize(size);
+            key_.resize(size);
+            from_.resize(size);
+            readyFrom_.resize(size);
+            isRun_.resize(size);
+            litQ_.resize(size);
+            skipQ_.resize(size);
+        }
+        std::fill_n(best_.begin(), size, kInf);
+        best_[0] = 0;
+        const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
+        int litHead = 0, litTail = 0, skipHead = 0, skipTail = 0;
+        int runEnd = 0;
+        if (n <= r.maxLiteral && (!prev || n <= r.maxSkip)) {
+            // Most pieces are this short: no window ever drops a position, so each is a running
+            // minimum (ties going to the later position, as in the windows below).
+            int litArg = 0, skipArg = 0;
+            std::int64_t litKey = kInf;
+            for (int i = 0;; ++i) {
+                if (i > 0) {
+                    const std::int64_t c = litKey + header + i * unit;
+                    if (c <= best_[i]) {
+                        best_[i] = c;
+                        from_[i] = litArg;
+                        isRun_[i] = 0;
+                    }
+                }
+                if (i == n) break;
+                int ready = i;
+                if (prev) {
+                    if ((i > 0 && prev[i - 1] != cur[i - 1]) || best_[i] <= best_[skipArg]) skipArg = i;
+                    ready = skipArg;
+                }
+                readyFrom_[i] = ready;
+                const std::int64_t base = best_[ready];
+                if (base - i * unit <= litKey) {
+                    litKey = base - i * unit;
+                    litArg = i;
+                }
+                if (i >= runEnd) {
+                    runEnd = i + 1;
+                    while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
+                }
+                const int e = i + std::min(r.maxRun, runEnd - i);
+                const std::int64_t c = base + header + unit;
+                if (c < best_[e]) {
+                    best_[e] = c;
+                    from_[e] = i;
+                    isRun_[e] = 1;
+                }
+            }
+        } else
+        for (int i = 0;; ++i) {
+            // Literals ending at i.
+            if (i > 0) {
+                while (litQ_[litHead] < i - r.maxLiteral) ++litHead;
+                const int s = litQ_[litHead];
+                const std::int64_t c = key_[s] + header + i * unit;
+                if (c <= best_[i]) {  // on a tie the run comes first in the line
+                    best_[i] = c;
+                    from_[i] = s;
+                    isRun_[i] = 0;
+                }
+            }
+            if (i == n) break;
+            int ready = i;
+            if (prev) {
+                if (i > 0 && prev[i - 1] != cur[i - 1]) skipHead = skipTail = 0;
+                while (skipTail > skipHead && best_[skipQ_[skipTail - 1]] >= best_[i]) --skipTail;
+                skipQ_[skipTail++] = i;
+                while (skipQ_[skipHead] < i - r.maxSkip) ++skipHead;
+                ready = skipQ_[skipHead];
+            }
+            readyFrom_[i] = ready;
+            const std::int64_t base = best_[ready];
+            key_[i] = base - i * unit;
+            while (litTail > litHead && key_[litQ_[litTail - 1]] >= key_[i]) --litTail;
+            litQ_[litTail++] = i;
+            // The run from i, as long as it can be.
+            if (i >= runEnd) {
+                runEnd = i + 1;
+                while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
+            }
+            const int e = i + std::min(r.maxRun, runEnd - i);
+            const std::int64_t c = base + header + unit;
+            if (c < best_[e]) {
+                best_[e] = c;
+                from_[e] = i;
+                isRun_[e] = 1;
+            }
+        }
+        packets_.clear();
+        packets_.reserve(static_cast<std::size_t>(n));
+        for (int j = n; j > 0;) {
+            const int s = from_[j];
+            const int before = readyFrom_[s];
+            packets_.push_back({s - before, s, j - s, isRun_[j] != 0});
+            j = before;
+        }
+        std::reverse(packets_.begin(), packets_.end());
+        return (best_[n] - static_cast<std::int64_t>(packets_.size()) * (extra * kScale + 1)) / kScale;
+    }
+
+    std::vector<std::int64_t> best_, key_;
+    std::vector<int> from_, readyFrom_, litQ_, skipQ_;
+    std::vector<std::uint8_t> isRun_;
+    PacketList packets_;
+};
+
+// Scratch space of one encoder run.
+struct Planners {
+    LinePlanner<std::uint8_t> bytes;
+    LinePlanner<std::uint16_t> words;
+    std::vector<std::uint16_t> prevWords, curWords;
+    PacketList packets;  // the plan of the line at hand, starts absolute
+    struct Step {                 // a stretch of equal pixels in the byte-run planner
+        int start, len;
+        bool closedFromOpen, openFromOpen;
+        bool literal = false;
     };
-    std::size_t x = 0;
-    while (x < w) {
-        std::size_t len = 1;
-        while (x + len < w && len < 127 && px[x + len] == px[x]) ++len;
-        if (len >= minRun) {
-            flushLiterals();
-            out.push_back(static_cast<std::uint8_t>(len));
-            out.push_back(px[x]);
-            ++packets;
-        } else {
-            if (litLen == 0) litStart = x;
-            litLen += len;
+    std::vector<Step> steps;
+};
+
+// ---- Lines in independent pieces ----------------------------------------------------------------
+//
+// The planner's work grows with the units it looks at, but most of a line decides itself. Where
+// some cheapest plan must have a packet boundary, the line falls into pieces planned apart:
+//  - In byte runs, a stretch of L >= 4 equal pixels whose last run packet holds at least 3 of them
+//    is written as runs of its own: a literal through it costs at least L bytes against the runs'
+//    2 or 3 (a new literal header after them included), and handing its first or last pixels to a
+//    neighbouring literal saves a run packet only when the last one holds 1 or 2 pixels.
+//  - In deltas, a stretch of unchanged units that one skip passes, longer than a packet header in
+//    bytes and not inside one run of equal units: a literal through it costs more than a new
+//    packet's header, and a packet that only writes unchanged units there can go.
+// Both keep the plan exactly as small (and of as few packets) as planning the whole line. Byte
+// runs go further (planByteRunLine); deltas plan each piece with the planner above, and carry the
+// plan over unchanged stretches longer than one skip with packets of their own (bridge).
+
+// Appends the plan of units [s, e) of the line (planned on its own) to `out`, starts made absolute;
+// `gap` more units are skipped before its first packet. Returns its bytes.
+template <class U>
+std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int s, int e, int gap,
+                       const PacketRules& r, PacketList& out) {
+    const std::int64_t cost = planner.plan(prev ? prev + s : nullptr, cur + s, e - s, r);
+    for (const Packet& p : planner.packets()) out.push_back({p.skip, p.start + s, p.len, p.run});
+    out[out.size() - planner.packets().size()].skip += gap;
+    return cost;
+}
+
+// Byte-run packets of a whole line into pl.packets; returns their bytes (count byte not included).
+//
+// Packet boundaries are needed only between stretches of equal pixels: a stretch of 1..3 is one
+// run or goes whole into a literal (a literal may be split anywhere, at the same cost), and a
+// longer one is written as runs of its own (see above). So the plan is a dynamic programme over
+// the stretches with two states after each: all packets closed, or a literal open with its bytes
+// and the room left in its packet. One open state is enough: a literal that is a byte cheaper
+// needs at most one header (one byte) more later, and of equal ones the roomier wins. Stretches
+// of 128 or 129 (or 255, 256, ...) pixels, where handing one or two to a literal can save a run,
+// and lines that would need more packets than their count byte holds go to the pixel planner.
+std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
+    const PacketRules& r = kByteRunRules;
+    PacketList& out = pl.packets;
+    out.clear();
+    out.reserve(static_cast<std::size_t>(w));
+    if (pl.steps.size() < static_cast<std::size_t>(w)) pl.steps.resize(static_cast<std::size_t>(w));
+    std::size_t steps = 0;
+    struct State {
+        int bytes, packets, room;
+    };
+    constexpr int kNone = 1 << 28;
+    State closed{0, 0, 0}, open{kNone, 0, 0};
+    auto fewer = [](const State& x, const State& y) {
+        return x.bytes != y.bytes ? x.bytes < y.bytes : x.packets < y.packets;
+    };
+    bool pixelPlan = false;
+    for (int i = 0; i < w;) {
+        // The end of the stretch, eight pixels a step.
+        int e = i + 1;
+        const std::uint64_t all = px[i] * 0x0101010101010101ull;
+        for (;;) {
+            if (e + 8 <= w) {
+                const std::uint64_t x = load64(px + e) ^ all;
+                if (x) {
+                    e += std::countr_zero(x) / 8;
+                    break;
+                }
+                e += 8;
+            } else {
+                while (e < w && px[e] == px[i]) ++e;
+                break;
+            }
         }
-        x += len;
+        const int len = e - i;
+        Planners::Step step{i, len, false, false};
+        // Written as runs, after whatever came before.
+        const bool fromOpen = fewer(open, closed);
+        State c = fromOpen ? open : closed;
+        step.closedFromOpen = fromOpen;
+        State o{kNone, 0, 0};
+        if (len <= 3) {
+            c.bytes += r.header + r.unit;
+            ++c.packets;
+            // Into the open literal, or a new one after closed packets.
+            State more = open;
+            more.bytes += len;
+            if (more.room < len) {
+                more.bytes += r.header;
+                ++more.packets;
+                more.room += r.maxLiteral;
+            }
+            more.room -= len;
+            const State fresh{closed.bytes + r.header + len, closed.packets + 1, r.maxLiteral - len};
+            const bool extend = more.bytes < fresh.bytes ||
+                                (more.bytes == fresh.bytes && (more.room > fresh.room ||
+                                                               (more.room == fresh.room && more.packets <= fresh.packets)));
+            o = extend ? more : fresh;
+            step.openFromOpen = extend;
+        } else if ((len - 1) % r.maxRun + 1 < 3) {
+            pixelPlan = true;
+            break;
+        } else {
+            const int runs = (len + r.maxRun - 1) / r.maxRun;
+            c.bytes += runs * (r.header + r.unit);
+            c.packets += runs;
+        }
+        closed = c;
+        open = o;
+        pl.steps[steps++] = step;
+        i = e;
     }
-    flushLiterals();
-    out[countAt] = static_cast<std::uint8_t>(packets);
-    return packets;
+    std::int64_t cost = 0;
+    if (!pixelPlan) {
+        // Back from the end: which stretches went into literals.
+        bool inOpen = !fewer(closed, open);  // on a tie a lone last pixel stays a literal
+        const State& end = inOpen ? open : closed;
+        cost = end.bytes;
+        if (end.packets > r.maxPackets) pixelPlan = true;
+        for (std::size_t k = steps; k-- > 0;) {
+            Planners::Step& st = pl.steps[k];
+            const bool wasOpen = inOpen;
+            inOpen = wasOpen ? st.openFromOpen : st.closedFromOpen;
+            st.literal = wasOpen;
+        }
+    }
+    if (pixelPlan) {
+        cost = pl.bytes.plan(nullptr, px, w, r);
+        out.assign(pl.bytes.packets());
+        return cost;
+    }
+    for (std::size_t k = 0; k < steps;) {
+        const Planners::Step& st = pl.steps[k];
+        if (!st.literal) {
+            for (int at = st.start; at < st.start + st.len; at += r.maxRun)
+                out.push_back({0, at, std::min(r.maxRun, st.start + st.len - at), true});
+            ++k;
+            continue;
+        }
+        const int from = st.start;
+        while (k < steps && pl.steps[k].literal) ++k;
+        const int to = k < steps ? pl.steps[k].start : w;
+        for (int at = from; at < to; at += r.maxLiteral) out.push_back({0, at, std::min(r.maxLiteral, to - at), false});
+    }
+    return cost;
 }
 
-// A run costs two bytes where its pixels as literals cost one byte each, but every packet counts
-// against the line's one-byte packet count: when a line would need more than 255 packets, its
-// short runs are folded into literal packets until it fits (with no runs at all a line of 4096
-// pixels takes 32 packets).
-void encodeByteRunLineFitted(const std::uint8_t* px, std::size_t w, Bytes& out) {
+// The first unit in [from, to) where `a` and `b` differ (`to` when none does), eight bytes a step.
+template <class U>
+int firstDiff(const U* a, const U* b, int from, int to) {
+    const auto* x = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* y = reinterpret_cast<const std::uint8_t*>(b);
+    std::size_t i = from * sizeof(U);
+    const std::size_t end = to * sizeof(U);
+    for (; i + 8 <= end; i += 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v) return static_cast<int>((i + std::countr_zero(u ^ v) / 8) / sizeof(U));
+    }
+    for (; i < end; ++i)
+        if (x[i] != y[i]) return static_cast<int>(i / sizeof(U));
+    return to;
+}
+
+// The last unit of `n` that differs, plus one (0 when none does).
+template <class U>
+int changedEnd(const U* a, const U* b, int n) {
+    const auto* x = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* y = reinterpret_cast<const std::uint8_t*>(b);
+    std::size_t i = n * sizeof(U);
+    for (; i >= 8; i -= 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + i - 8, 8);
+        std::memcpy(&v, y + i - 8, 8);
+        if (u != v) return static_cast<int>((i - std::countl_zero(u ^ v) / 8 - 1) / sizeof(U)) + 1;
+    }
+    for (; i > 0; --i)
+        if (x[i - 1] != y[i - 1]) return static_cast<int>((i - 1) / sizeof(U)) + 1;
+    return 0;
+}
+
+// Packets that carry the plan over `from`..`to` of unchanged units when one skip does not reach
+// (`from` moves to where they end):
+// each starts as late as it may and still reaches furthest (a run over equal units reaches
+// further than one unit, for the same bytes). Returns their bytes.
+template <class U>
+std::int64_t bridge(const U* b, int& from, int to, const PacketRules& r, PacketList& out) {
+    std::int64_t cost = 0;
+    while (to - from > r.maxSkip) {
+        const int last = from + r.maxSkip;  // the latest start
+        int bestStart = last, bestReach = last + 1;
+        for (int rs = from; rs <= last;) {
+            int re = rs + 1;
+            while (re < to && b[re] == b[rs]) ++re;
+            const int t = std::clamp(re - r.maxRun, rs, last);
+            const int reach = std::min(re, t + r.maxRun);
+            if (reach >= bestReach) {
+                bestStart = t;
+                bestReach = reach;
+            }
+            rs = re;
+        }
+        out.push_back({bestStart - from, bestStart, bestReach - bestStart, bestReach - bestStart > 1});
+        cost += r.header + r.unit;
+        from = bestReach;
+    }
+    return cost;
+}
+
+// Delta packets of units [0, n) of a line, n > 0 ending at its last changed unit, into `out`.
+// Pieces are planned exactly; where unchanged units between them are more than one skip passes,
+// they are bridged as above, which may take a packet more than the fewest possible.
+template <class U>
+std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int n, const PacketRules& r,
+                           PacketList& out) {
+    out.clear();
+    out.reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(n / (r.maxSkip + 1)) + 2);
+    const int lead = firstDiff(a, b, 0, n);
+    std::int64_t cost = 0;
+    int at = 0;  // where the last packet ended: the next skip counts from here
+    // Plans [s, e); the first unit changed. `next`: the first changed unit after it.
+    auto piece = [&](int s, int e, int next) {
+        cost += bridge(b, at, s, r, out);
+        cost += planPiece(planner, a, b, s, e, s - at, r, out);
+        at = e;
+        // A run may go on over unchanged units of its value for free: the next skip is shorter.
+        Packet& last = out.back();
+        if (last.run)
+            while (at < next && last.len < r.maxRun && b[at] == b[last.start]) {
+                ++last.len;
+                ++at;
+            }
+    };
+    int pieceStart = lead, end = lead + 1;
+    const int minGap = r.header / r.unit + 1;  // units whose literal costs more than a header
+    for (;;) {
+        const int j = firstDiff(a, b, end, n);
+        if (j == n) break;
+        const int gap = j - end;
+        auto oneRun = [&] {
+            for (int k = end; k <= j; ++k)
+                if (b[k] != b[end - 1]) return false;
+            return true;
+        };
+        if (gap > r.maxSkip || (gap >= minGap && !oneRun())) {
+            piece(pieceStart, end, j);
+            pieceStart = j;
+        }
+        end = j + 1;
+    }
+    piece(pieceStart, n, n);
+    if (static_cast<int>(out.size()) > r.maxPackets) {  // rare: the count must be bought with bytes
+        const int shift = lead <= r.maxSkip ? lead : 0;
+        cost = planner.plan(a + shift, b + shift, n - shift, r);
+        out.clear();
+        for (const Packet& p : planner.packets()) out.push_back({p.skip, p.start + shift, p.len, p.run});
+        out.front().skip += shift;
+    }
+    return cost;
+}
+
+void putByteRunLine(const std::uint8_t* px, const PacketList& packets, Bytes& out) {
+    out.push_back(static_cast<std::uint8_t>(packets.size()));
+    for (const Packet& p : packets) {
+        if (p.run) {
+            out.push_back(static_cast<std::uint8_t>(p.len));
+            out.push_back(px[p.start]);
+        } else {
+            out.push_back(static_cast<std::uint8_t>(256 - p.len));
+            out.insert(out.end(), px + p.start, px + p.start + p.len);
+        }
+    }
+}
+
+// Byte-run data of a whole frame; false (and `out` unfinished) once it would take more than
+// `budget` bytes.
+bool encodeByteRun(Planners& pl, const std::uint8_t* px, int w, int h, Bytes& out, std::size_t budget) {
     const std::size_t start = out.size();
-    for (std::size_t minRun = 3;; ++minRun) {
-        if (encodeByteRunLine(px, w, minRun, out) <= 255) return;
-        out.resize(start);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* line = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        planByteRunLine(pl, line, w);
+        putByteRunLine(line, pl.packets, out);
+        if (out.size() - start > budget) return false;
     }
+    return true;
 }
 
-std::uint16_t word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-// Word-delta data (without the chunk header) of `cur` against `prev`.
-void encodeWordDelta(const std::uint8_t* prev, const std::uint8_t* cur, std::size_t w, std::size_t h, Bytes& out) {
+// With `rest` (what lines y.. take at least, by line), a delta stops as soon as it cannot stay
+// within its budget.
+
+// Byte-delta data of `cur` against `prev`, which differ: the first changed line, the number of
+// lines from it to the last changed one, and each of those lines as a count byte and packets.
+bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& out,
+                     std::size_t budget, const std::size_t* rest) {
+    const std::size_t start = out.size();
+    const std::size_t uw = static_cast<std::size_t>(w);
+    int first = 0, last = h - 1;
+    while (first < h && std::memcmp(prev + first * uw, cur + first * uw, uw) == 0) ++first;
+    while (last > first && std::memcmp(prev + last * uw, cur + last * uw, uw) == 0) --last;
+    put16(out, static_cast<std::uint32_t>(first));
+    put16(out, static_cast<std::uint32_t>(last - first + 1));
+    for (int y = first; y <= last; ++y) {
+        const std::uint8_t* a = prev + y * uw;
+        const std::uint8_t* b = cur + y * uw;
+        const int n = changedEnd(a, b, w);
+        if (n == 0) {
+            out.push_back(0);
+            continue;
+        }
+        planDeltaLine(pl.bytes, a, b, n, kByteDeltaRules, pl.packets);
+        out.push_back(static_cast<std::uint8_t>(pl.packets.size()));
+        for (const Packet& p : pl.packets) {
+            out.push_back(static_cast<std::uint8_t>(p.skip));
+            if (p.run) {
+                out.push_back(static_cast<std::uint8_t>(256 - p.len));
+                out.push_back(b[p.start]);
+            } else {
+                out.push_back(static_cast<std::uint8_t>(p.len));
+                out.insert(out.end(), b + p.start, b + p.start + p.len);
+            }
+        }
+        if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
+    }
+    return true;
+}
+
+// Word-delta data of `cur` against `prev`. Each changed line: a skip-lines word when unchanged
+// lines come before it, the last-pixel word when the width is odd and that pixel changed, the
+// packet count, the packets. Words stay on even columns; lines follow each other by the width.
+bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& out,
+                     std::size_t budget, const std::size_t* rest) {
+    const std::size_t start = out.size();
+    const std::size_t uw = static_cast<std::size_t>(w);
+    const int words = w / 2;
+    pl.prevWords.resize(static_cast<std::size_t>(words) + 1);
+    pl.curWords.resize(static_cast<std::size_t>(words) + 1);
     const std::size_t linesAt = out.size();
     put16(out, 0);
     std::size_t lines = 0, skipLines = 0;
-    const std::size_t words = w / 2;
-    for (std::size_t y = 0; y < h; ++y) {
-        const std::uint8_t* a = prev + y * w;
-        const std::uint8_t* b = cur + y * w;
-        if (std::memcmp(a, b, w) == 0) {
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* a = prev + y * uw;
+        const std::uint8_t* b = cur + y * uw;
+        if (std::memcmp(a, b, uw) == 0) {
             ++skipLines;
             continue;
         }
@@ -94,71 +610,43 @@ void encodeWordDelta(const std::uint8_t* prev, const std::uint8_t* cur, std::siz
             skipLines = 0;
         }
         if ((w & 1) && a[w - 1] != b[w - 1]) put16(out, 0x8000u | b[w - 1]);
-        const std::size_t countAt = out.size();
-        put16(out, 0);
-        std::size_t packets = 0;
-        std::size_t at = 0;  // word index the output position stands on
-        std::size_t j = 0;
-        auto same = [&](std::size_t i) { return word(a + 2 * i) == word(b + 2 * i); };
-        while (true) {
-            while (j < words && same(j)) ++j;
-            if (j == words) break;
-            // The skip byte counts bytes: a gap of more than 127 words is bridged by copying one
-            // unchanged word.
-            while (j - at > 127) {
-                out.push_back(254);
-                out.push_back(1);
-                out.push_back(b[2 * (at + 127)]);
-                out.push_back(b[2 * (at + 127) + 1]);
-                at += 128;
-                ++packets;
-            }
-            std::size_t skip = 2 * (j - at);
-            std::size_t e = j;
-            while (e < words && !same(e)) ++e;
-            std::size_t i = j;
-            while (i < e) {
-                std::size_t r = 1;
-                while (i + r < e && r < 128 && word(b + 2 * (i + r)) == word(b + 2 * i)) ++r;
-                if (r >= 3) {
-                    out.push_back(static_cast<std::uint8_t>(skip));
-                    out.push_back(static_cast<std::uint8_t>(256 - r));
-                    out.push_back(b[2 * i]);
-                    out.push_back(b[2 * i + 1]);
-                    i += r;
+        std::memcpy(pl.prevWords.data(), a, 2 * static_cast<std::size_t>(words));
+        std::memcpy(pl.curWords.data(), b, 2 * static_cast<std::size_t>(words));
+        const int n = changedEnd(pl.prevWords.data(), pl.curWords.data(), words);
+        if (n == 0) {
+            put16(out, 0);
+        } else {
+            planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules, pl.packets);
+            const std::uint8_t* bs = b;
+            put16(out, static_cast<std::uint32_t>(pl.packets.size()));
+            for (const Packet& p : pl.packets) {
+                out.push_back(static_cast<std::uint8_t>(2 * p.skip));
+                if (p.run) {
+                    out.push_back(static_cast<std::uint8_t>(256 - p.len));
+                    out.push_back(bs[2 * p.start]);
+                    out.push_back(bs[2 * p.start + 1]);
                 } else {
-                    std::size_t k = i;
-                    while (k < e && k - i < 127) {
-                        if (k + 2 < e && word(b + 2 * k) == word(b + 2 * (k + 1)) &&
-                            word(b + 2 * k) == word(b + 2 * (k + 2)))
-                            break;
-                        ++k;
-                    }
-                    out.push_back(static_cast<std::uint8_t>(skip));
-                    out.push_back(static_cast<std::uint8_t>(k - i));
-                    out.insert(out.end(), b + 2 * i, b + 2 * k);
-                    i = k;
+                    out.push_back(static_cast<std::uint8_t>(p.len));
+                    out.insert(out.end(), bs + 2 * p.start, bs + 2 * (p.start + p.len));
                 }
-                skip = 0;
-                ++packets;
             }
-            at = e;
-            j = e;
         }
-        putLe16(out.data() + countAt, static_cast<std::uint32_t>(packets));
         ++lines;
+        if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
     putLe16(out.data() + linesAt, static_cast<std::uint32_t>(lines));
+    return true;
 }
 
 // Appends a chunk of `type` holding `data`, padded to an even size as other readers expect.
-void putChunk(Bytes& out, int type, const Bytes& data) {
-    const std::size_t size = kChunkHeaderSize + data.size() + (data.size() & 1);
+void putChunk(Bytes& out, int type, const std::uint8_t* data, std::size_t n) {
+    const std::size_t size = kChunkHeaderSize + n + (n & 1);
     put32(out, static_cast<std::uint32_t>(size));
     put16(out, static_cast<std::uint32_t>(type));
-    out.insert(out.end(), data.begin(), data.end());
-    if (data.size() & 1) out.push_back(0);
+    out.insert(out.end(), data, data + n);
+    if (n & 1) out.push_back(0);
 }
+
 
 void putPaletteChunk(Bytes& out, const Palette256& palette) {
     put32(out, kPaletteChunkSize);
@@ -195,27 +683,299 @@ Bytes flcHeader(int w, int h, int frames, std::uint32_t speedMs) {
     return hd;
 }
 
-// A later frame (or the ring frame): nothing, a word delta or a byte run, whichever is smallest;
-// first a palette chunk when the frame changes the colours.
-void putDeltaFrame(Bytes& out, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& delta,
-                   Bytes& brun, const Palette256* palette = nullptr) {
-    const std::size_t fb = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    const std::size_t paletteSize = palette ? kPaletteChunkSize : 0;
-    if (std::memcmp(prev, cur, fb) == 0) {
-        putFrameHeader(out, kFrameHeaderSize + paletteSize, palette ? 1 : 0);
-        if (palette) putPaletteChunk(out, *palette);
-        return;
+bool allZero(const std::uint8_t* p, std::size_t n) {
+    if (n == 0 || p[0] != 0) return false;
+    return std::memcmp(p, p + 1, n - 1) == 0;
+}
+
+std::size_t padded(std::size_t n) { return n + (n & 1); }
+
+// ---- Lower bounds ---------------------------------------------------------------------------------
+//
+// Before a candidate is planned, a bound it cannot go below tells whether it can still win. Each
+// pixel (or word) a packet must write costs a byte (two) in a literal, and a run of any length
+// costs what the first two (byte run) or three (byte delta) pixels, or two words, cost there; so
+// a chunk takes at least its headers plus one unit per pixel to write that is not the third (or
+// fourth) of equal ones in a row. Counted eight bytes at a time.
+
+// Per byte of a word: 0x80 where that byte is not zero.
+inline std::uint64_t nonZeroBytes(std::uint64_t z) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return (((z & kLow7) + kLow7) | z) & ~kLow7;
+}
+// Per 16-bit lane: 0x8000 where that lane is not zero.
+inline std::uint64_t nonZeroWords(std::uint64_t z) {
+    constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull;
+    return (((z & kLow15) + kLow15) | z) & ~kLow15;
+}
+
+// Byte run of one line: count byte, and the pixels that are not the third or later of equal ones.
+std::size_t byteRunBound(const std::uint8_t* b, int w) {
+    std::size_t n = 1;
+    int i = 0;
+    for (; i < std::min(w, 2); ++i) ++n;
+    for (; i + 8 <= w; i += 8) {
+        const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2);
+        n += static_cast<std::size_t>(countBytes(nonZeroBytes(x0 ^ x1) | nonZeroBytes(x1 ^ x2)));
     }
-    delta.clear();
-    encodeWordDelta(prev, cur, static_cast<std::size_t>(w), static_cast<std::size_t>(h), delta);
-    brun.clear();
-    EncodeByteRunFrame(cur, w, h, brun);
-    const bool useDelta = delta.size() <= brun.size();
-    const Bytes& data = useDelta ? delta : brun;
-    putFrameHeader(out, kFrameHeaderSize + paletteSize + kChunkHeaderSize + data.size() + (data.size() & 1),
-                   palette ? 2 : 1);
+    for (; i < w; ++i) n += !(b[i] == b[i - 1] && b[i - 1] == b[i - 2]);
+    return n;
+}
+
+// Deltas have a second bound, for lines of short changes: the first packet's header and unit;
+// then, per changed unit that differs from the one before, its byte (or word); and where that
+// unit also follows an unchanged one, the packet it starts (a header) or the unchanged units a
+// packet writes to reach it (a run cannot: the values differ), at most a header's worth. The
+// larger of the two bounds holds.
+
+// Byte delta of one line, from its first changed pixel `from` to `n` (count byte not included).
+std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int from, int n) {
+    std::size_t runs = 0, starts = 3;  // the first unit's packet: header and byte
+    auto changed = [&](int k) { return a[k] != b[k]; };
+    auto one = [&](int k) {
+        if (!changed(k)) return;
+        runs += !(k >= 3 && b[k] == b[k - 1] && b[k - 1] == b[k - 2] && b[k - 2] == b[k - 3]);
+        if (k > from && b[k] != b[k - 1]) starts += 1 + (!changed(k - 1) ? 1 + !changed(k - 2) : 0);
+    };
+    one(from);
+    int i = from + 1;
+    for (; i < std::min(n, 3); ++i) one(i);
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2),
+                            x3 = load64(b + i - 3);
+        const std::uint64_t ch0 = nonZeroBytes(x0 ^ load64(a + i)), ch1 = nonZeroBytes(x1 ^ load64(a + i - 1)),
+                            ch2 = nonZeroBytes(x2 ^ load64(a + i - 2));
+        const std::uint64_t differs = nonZeroBytes(x0 ^ x1);
+        runs += static_cast<std::size_t>(countBytes(ch0 & (differs | nonZeroBytes(x1 ^ x2) | nonZeroBytes(x2 ^ x3))));
+        const std::uint64_t t = ch0 & differs, after = t & ~ch1;
+        starts += static_cast<std::size_t>(countBytes(t) + countBytes(after) + countBytes(after & ~ch2));
+    }
+    for (; i < n; ++i) one(i);
+    return std::max(runs, starts);
+}
+
+// Word delta of one line of `words` words (its count word included).
+std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words) {
+    auto word = [](const std::uint8_t* p, int k) { return p[2 * k] | p[2 * k + 1] << 8; };
+    auto changed = [&](int k) { return word(a, k) != word(b, k); };
+    int from = 0;
+    while (from < words && !changed(from)) ++from;
+    if (from == words) return 2;
+    std::size_t runs = 0, starts = 1;  // in words: the first packet's header (its word below)
+    auto one = [&](int k) {
+        if (!changed(k)) return;
+        runs += !(k >= 2 && word(b, k) == word(b, k - 1) && word(b, k - 1) == word(b, k - 2));
+        if (k == from || word(b, k) != word(b, k - 1)) starts += 1 + (k > from && !changed(k - 1));
+    };
+    one(from);
+    int i = from + 1;
+    for (; i < std::min(words, 2); ++i) one(i);
+    for (; i + 4 <= words; i += 4) {
+        const std::uint8_t* p = b + 2 * i;
+        const std::uint8_t* q = a + 2 * i;
+        const std::uint64_t x0 = load64(p), x1 = load64(p - 2), x2 = load64(p - 4);
+        const std::uint64_t ch0 = nonZeroWords(x0 ^ load64(q)), ch1 = nonZeroWords(x1 ^ load64(q - 2));
+        const std::uint64_t differs = nonZeroWords(x0 ^ x1);
+        runs += static_cast<std::size_t>(countWords(ch0 & (differs | nonZeroWords(x1 ^ x2))));
+        const std::uint64_t t = ch0 & differs;
+        starts += static_cast<std::size_t>(countWords(t) + countWords(t & ~ch1));
+    }
+    for (; i < words; ++i) one(i);
+    return 2 + 2 * std::max(runs, starts);
+}
+
+// The picture of one frame as one chunk, whichever kind is smallest. Candidates are written into
+// scratch buffers; each one stops as soon as it is no smaller than the best so far.
+class FrameChooser {
+public:
+    FrameChooser(int w, int h, FliFrameKinds kinds)
+        : w_(w), h_(h), fb_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)), kinds_(kinds) {}
+
+    // Frame 1 (prev == nullptr) sets every pixel: a byte run, a literal copy or black. Later
+    // frames may also be either delta; nothing at all when nothing changed.
+    void choose(const std::uint8_t* prev, const std::uint8_t* cur) {
+        type_ = 0;
+        data_ = nullptr;
+        size_ = 0;
+        held_ = -1;
+        if (prev && std::memcmp(prev, cur, fb_) == 0) {
+            if (prev == lineCostsOf_) lineCostsOf_ = cur;  // the same picture, the same lines
+            return;
+        }
+        if (!prev || kinds_ == FliFrameKinds::Smallest) {
+            if (allZero(cur, fb_)) {  // a chunk of its header alone: nothing else is as small
+                type_ = kFliChunkBlack;
+                lineCostsOf_ = nullptr;
+                return;
+            }
+            set(kFliChunkCopy, cur, fb_);
+        }
+        // The kind that won the frame before goes first: it most likely wins again, and the others
+        // are then often ruled out by their bounds without being planned.
+        const bool any = kinds_ == FliFrameKinds::Smallest;
+        int order[3] = {kFliChunkByteDelta, kFliChunkWordDelta, kFliChunkByteRun};
+        if (!prev) order[0] = order[1] = 0;
+        if (prev && !any) order[2] = 0;
+        if (kinds_ == FliFrameKinds::WordDeltaOnly) order[0] = 0;
+        if (kinds_ == FliFrameKinds::ByteDeltaOnly) order[1] = 0;
+        for (int& k : order)
+            if (k && k == lastWinner_) std::swap(k, order[0]);
+        int firstKind = 0;
+        for (const int k : order)
+            if (!firstKind) firstKind = k;
+        bool runPlanned = false;
+        for (const int kind : order) {
+            if (!kind) continue;
+            const bool bounded = kind != firstKind;
+            if (bounded && !canWin(kind, lowerBound(kind, prev, cur))) continue;
+            const std::size_t* rest = bounded ? rest_.data() : nullptr;
+            Bytes& s = scratch_[free()];
+            s.clear();
+            if (kind == kFliChunkByteDelta) {
+                if (encodeByteDelta(pl_, prev, cur, w_, h_, s, budget(kind), rest)) take(kind, free());
+            } else if (kind == kFliChunkWordDelta) {
+                if (encodeWordDelta(pl_, prev, cur, w_, h_, s, budget(kind), rest)) take(kind, free());
+            } else {
+                // The byte run's size first, line by line: a line that did not change costs what
+                // it cost in the frame before, so only changed lines are planned. Written only if
+                // smallest.
+                const std::size_t runSize = byteRunSize(prev, cur, s, budget(kind), rest);
+                runPlanned = runSize != SIZE_MAX;
+                if (runPlanned && canWin(kind, runSize)) {
+                    if (s.empty()) encodeByteRun(pl_, cur, w_, h_, s, SIZE_MAX);
+                    take(kind, free());
+                }
+            }
+        }
+        lineCostsOf_ = runPlanned ? cur : nullptr;
+        if (type_ == kFliChunkByteDelta || type_ == kFliChunkWordDelta || type_ == kFliChunkByteRun) lastWinner_ = type_;
+    }
+
+    int type() const { return type_; }  // 0: an empty frame
+    std::size_t chunkSize() const { return type_ ? kChunkHeaderSize + padded(size_) : 0; }
+    void put(Bytes& out) const {
+        if (type_) putChunk(out, type_, data_, size_);
+    }
+
+private:
+    // When most lines changed, the data is written into `data` on the way (else it stays empty).
+    // SIZE_MAX (and the line costs unfinished) once it cannot stay within `budget`.
+    std::size_t byteRunSize(const std::uint8_t* prev, const std::uint8_t* cur, Bytes& data, std::size_t budget,
+                            const std::size_t* rest) {
+        const std::size_t uw = static_cast<std::size_t>(w_), h = static_cast<std::size_t>(h_);
+        const bool known = prev && prev == lineCostsOf_;
+        changed_.assign(h, 1);
+        std::size_t changedLines = h;
+        if (known)
+            for (std::size_t y = 0; y < h; ++y)
+                if (std::memcmp(prev + y * uw, cur + y * uw, uw) == 0) {
+                    changed_[y] = 0;
+                    --changedLines;
+                }
+        const bool write = 2 * changedLines > h;
+        lineCosts_.resize(h);
+        std::size_t total = 0;
+        for (std::size_t y = 0; y < h; ++y) {
+            if (write || changed_[y]) {
+                const std::uint8_t* line = cur + y * uw;
+                lineCosts_[y] = static_cast<std::size_t>(1 + planByteRunLine(pl_, line, w_));
+                if (write) putByteRunLine(line, pl_.packets, data);
+            }
+            total += lineCosts_[y];
+            if (total + (rest ? rest[y + 1] : 0) > budget) return SIZE_MAX;
+        }
+        return total;
+    }
+    // Of chunks of one size, the first in this order is taken.
+    static int rank(int type) {
+        switch (type) {
+            case kFliChunkBlack: return 0;
+            case kFliChunkCopy: return 1;
+            case kFliChunkByteDelta: return 2;
+            case kFliChunkWordDelta: return 3;
+            default: return 4;
+        }
+    }
+    // Whether a chunk of `type` with n bytes of data would replace the best so far.
+    bool canWin(int type, std::size_t n) const {
+        return !type_ || padded(n) < padded(size_) || (padded(n) == padded(size_) && rank(type) < rank(type_));
+    }
+    // Bytes a candidate may take and still replace the best so far (its pad included).
+    std::size_t budget(int type) const {
+        if (!type_) return SIZE_MAX;
+        return padded(size_) - (rank(type) < rank(type_) ? 0 : 1);
+    }
+    // What a chunk of `type` takes at least (see the bounds above).
+    // Also fills rest_: what lines y.. take at least.
+    std::size_t lowerBound(int type, const std::uint8_t* prev, const std::uint8_t* cur) {
+        const std::size_t uw = static_cast<std::size_t>(w_);
+        const bool known = prev && prev == lineCostsOf_;
+        rest_.assign(static_cast<std::size_t>(h_) + 1, 0);
+        for (int y = 0; y < h_; ++y) {
+            const std::uint8_t* a = prev ? prev + y * uw : nullptr;
+            const std::uint8_t* b = cur + y * uw;
+            const bool same = a && std::memcmp(a, b, uw) == 0;
+            std::size_t& line = rest_[static_cast<std::size_t>(y)];
+            if (type == kFliChunkByteRun) {
+                line = same && known ? lineCosts_[static_cast<std::size_t>(y)] : byteRunBound(b, w_);
+            } else if (!same) {
+                if (type == kFliChunkByteDelta) {
+                    const int e = changedEnd(a, b, w_);
+                    line = 1 + byteDeltaBound(a, b, firstDiff(a, b, 0, e), e);
+                } else {
+                    line = wordDeltaBound(a, b, w_ / 2) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
+                }
+            }
+        }
+        for (int y = h_; y-- > 0;) rest_[static_cast<std::size_t>(y)] += rest_[static_cast<std::size_t>(y) + 1];
+        std::size_t n = rest_[0] + (type == kFliChunkByteDelta ? 4 : type == kFliChunkWordDelta ? 2 : 0);
+        if (type == kFliChunkByteDelta) {  // a count byte also for unchanged lines between changed ones
+            int first = 0, last = h_ - 1;
+            while (first < h_ && rest_[static_cast<std::size_t>(first)] == rest_[static_cast<std::size_t>(first) + 1]) ++first;
+            while (last > first && rest_[static_cast<std::size_t>(last)] == rest_[static_cast<std::size_t>(last) + 1]) --last;
+            for (int y = first; y <= last; ++y) n += rest_[static_cast<std::size_t>(y)] == rest_[static_cast<std::size_t>(y) + 1];
+        }
+        return n;
+    }
+    void set(int type, const std::uint8_t* data, std::size_t n) {
+        held_ = -1;
+        type_ = type;
+        data_ = data;
+        size_ = n;
+    }
+    void take(int type, int slot) {
+        if (!canWin(type, scratch_[slot].size())) return;
+        set(type, scratch_[slot].data(), scratch_[slot].size());
+        held_ = slot;
+    }
+    // The scratch buffer that does not hold the best so far.
+    int free() const { return held_ == 0 ? 1 : 0; }
+
+    int w_, h_;
+    std::size_t fb_;
+    FliFrameKinds kinds_;
+    Planners pl_;
+    std::vector<std::size_t> lineCosts_;  // byte-run bytes of each line of lineCostsOf_
+    std::vector<std::uint8_t> changed_;
+    std::vector<std::size_t> rest_;       // see lowerBound
+    const std::uint8_t* lineCostsOf_ = nullptr;
+    Bytes scratch_[2];
+    int held_ = -1;
+    int lastWinner_ = 0;
+    int type_ = 0;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A later frame (or the ring frame): first a palette chunk when the frame changes the colours,
+// then the picture's chunk unless nothing changed.
+void putFrame(Bytes& out, FrameChooser& chooser, const std::uint8_t* prev, const std::uint8_t* cur,
+              const Palette256* palette) {
+    chooser.choose(prev, cur);
+    const int chunks = (palette ? 1 : 0) + (chooser.type() ? 1 : 0);
+    putFrameHeader(out, kFrameHeaderSize + (palette ? kPaletteChunkSize : 0) + chooser.chunkSize(), chunks);
     if (palette) putPaletteChunk(out, *palette);
-    putChunk(out, useDelta ? kFliChunkWordDelta : kFliChunkByteRun, data);
+    chooser.put(out);
 }
 
 bool hasFixedLayout(const Bytes& f, int w, int h) {
@@ -229,8 +989,8 @@ bool hasFixedLayout(const Bytes& f, int w, int h) {
 }  // namespace
 
 void EncodeByteRunFrame(const std::uint8_t* pixels, int width, int height, Bytes& out) {
-    const std::size_t w = static_cast<std::size_t>(width);
-    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) encodeByteRunLineFitted(pixels + y * w, w, out);
+    Planners pl;
+    encodeByteRun(pl, pixels, width, height, out, SIZE_MAX);
 }
 
 Bytes BuildFliFrameFile(const Bytes& loaded, const std::uint8_t* pixels, int width, int height,
@@ -324,29 +1084,30 @@ std::optional<LoadError> EncodeFliDocument(FliDocument& doc) {
 }
 
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,
-                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes) {
+                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes,
+                         FliFrameKinds kinds) {
     if (!frames) return {};
     const std::size_t fb = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
     return EncodeFliAnimation([frames, fb](int k) { return frames + static_cast<std::size_t>(k) * fb; }, width, height,
-                              frameCount, palette, speedMs, changes);
+                              frameCount, palette, speedMs, changes, kinds);
 }
 
 Bytes EncodeFliAnimation(const FliFrameSource& frame, int width, int height, int frameCount,
-                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes) {
+                         const Palette256& palette, std::uint32_t speedMs, const std::vector<FliPalette>& changes,
+                         FliFrameKinds kinds) {
     if (!frame || width < 1 || width > kMaxFliSide || height < 1 || height > kMaxFliSide || frameCount < 1 ||
         frameCount > 0xFFFF)
         return {};
     for (int k = 0; k < frameCount; ++k)
         if (!frame(k)) return {};
     Bytes out = flcHeader(width, height, frameCount, speedMs);
-    // Frame 1: the palette, then the whole picture as a byte run.
-    Bytes data, delta;
-    EncodeByteRunFrame(frame(0), width, height, data);
-    const std::size_t brunChunk = kChunkHeaderSize + data.size() + (data.size() & 1);
+    FrameChooser chooser(width, height, kinds);
+    // Frame 1: the palette, then a picture that sets every pixel.
     putLe32(&out[80], static_cast<std::uint32_t>(out.size()));
-    putFrameHeader(out, kFrameHeaderSize + kPaletteChunkSize + brunChunk, 2);
+    chooser.choose(nullptr, frame(0));
+    putFrameHeader(out, kFrameHeaderSize + kPaletteChunkSize + chooser.chunkSize(), 2);
     putPaletteChunk(out, palette);
-    putChunk(out, kFliChunkByteRun, data);
+    chooser.put(out);
     putLe32(&out[84], static_cast<std::uint32_t>(out.size()));
     // Colours that change later in the animation change in the same frame of the new file.
     const Palette256* shown = &palette;
@@ -357,11 +1118,10 @@ Bytes EncodeFliAnimation(const FliFrameSource& frame, int width, int height, int
             if (change->frame == k + 1) set = &change->colours;
         if (set && *set == *shown) set = nullptr;
         if (set) shown = set;
-        putDeltaFrame(out, frame(k - 1), frame(k), width, height, delta, data, set);
+        putFrame(out, chooser, frame(k - 1), frame(k), set);
     }
     // The ring frame takes the last frame back to the first, so players can loop smoothly.
-    putDeltaFrame(out, frame(frameCount - 1), frame(0), width, height, delta, data,
-                  *shown == palette ? nullptr : &palette);
+    putFrame(out, chooser, frame(frameCount - 1), frame(0), *shown == palette ? nullptr : &palette);
     putLe32(&out[0], static_cast<std::uint32_t>(out.size()));
     return out;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "pix/pix_test_util.h"
 #include "support/bmp_fixture.h"
 #include "support/peak_memory.h"
+#include "support/temp_dir.h"
 
 namespace pw {
 namespace {
@@ -306,6 +309,59 @@ TEST(FliDecode, HeadersThatCannotBeLoaded) {
     EXPECT_EQ(doc.FliFramesInFile, 300);
     EXPECT_EQ(doc.FliPixels.size(), 600u);
     EXPECT_EQ(doc.FliFrameStarts.size(), 301u);
+}
+
+// Frame 1 is zero wherever its chunks set nothing, and so is every later frame that changes
+// nothing, even where the memory was just held by another animation full of colour: pixel
+// buffers are taken fresh, never filled, so nothing of an earlier load may show through. Small
+// and large (mapped) buffers alike.
+TEST(FliDecode, PixelsFrame1LeavesUnsetAreZeroAfterAnEarlierLoad) {
+    for (const auto& [w, h] : {std::pair{64, 32}, std::pair{1024, 1024}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const std::size_t fb = std::size_t(w) * h;
+        FliDocument doc = DecodeBytes(File(3, w, h, {Frame({FlatByteRun(w, h, 0xAB)}), Frame({}), Frame({})}));
+        ASSERT_EQ(doc.FliPixels.size(), 3 * fb);
+        ASSERT_EQ(doc.FliPixels[3 * fb - 1], 0xAB);
+        doc = FliDocument();
+        // Frame 1 sets two pixels of line 0 by a word delta; frame 2 changes nothing.
+        FliDecodeReport report;
+        doc = DecodeBytes(File(2, w, h, {Frame({Chunk(kFliChunkWordDelta, {1, 0, 1, 0, 0, 1, 7, 9})}), Frame({})}),
+                          &report);
+        ASSERT_TRUE(report.clean()) << report.problem;
+        Bytes want(fb, 0);
+        want[0] = 7;
+        want[1] = 9;
+        EXPECT_EQ(FramePixels(doc, 1), want);
+        EXPECT_EQ(FramePixels(doc, 2), want);
+    }
+}
+
+// A load from disk takes no more than the decoded frames, the file and a little besides: no
+// second copy of either, and nothing kept of the buffers it built on the way.
+TEST(FliDecode, PeakMemoryOfALoadIsTheFramesAndTheFile) {
+    constexpr int w = 640, h = 480, frames = 80;  // 24.6 MB decoded
+    TempDir dir;
+    std::string path;
+    std::size_t fileBytes = 0;
+    {
+        Bytes pixels(std::size_t(w) * h * frames);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+        Palette256 pal{};
+        const Bytes file = EncodeFliAnimation(pixels.data(), w, h, frames, pal);
+        ASSERT_FALSE(file.empty());
+        fileBytes = file.size();
+        path = dir.write("BIG.FLC", std::string(file.begin(), file.end()));
+    }
+    FliDocument doc;
+    FliLoadResult r;
+    const long grewKiB = PeakGrowthKiB([&] { r = LoadFliDocument(path, doc); });
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r.report.clean()) << r.report.problem;
+    ASSERT_EQ(doc.FliPixels.size(), std::size_t(w) * h * frames);
+    if (grewKiB >= 0) {
+        const long boundKiB = long((doc.FliPixels.size() + fileBytes) / 1024) + 16 * 1024;
+        EXPECT_LE(grewKiB, boundKiB) << "peak growth in KiB";
+    }
 }
 
 // Every frame takes at least 16 bytes: frames a file is too short to hold are damage from the

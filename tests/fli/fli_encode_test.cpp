@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,6 +77,17 @@ TEST(FliEncode, LinesOfManyPacketsFitTheirCountByte) {
     EXPECT_LE(packets, 255);
     EXPECT_EQ(enc[0], packets);
     EXPECT_EQ(p, enc.size());
+
+    // As a delta: runs of four would take 512 packets, but a byte delta's reader takes the count
+    // byte at its word, so a count that wrapped would not decode.
+    Bytes frames(2 * w, 0);
+    for (int i = 0; i < w; ++i) frames[w + i] = static_cast<std::uint8_t>(1 + (i / 4) % 200);
+    for (const FliFrameKinds kinds : {FliFrameKinds::ByteDeltaOnly, FliFrameKinds::Smallest}) {
+        FliDecodeReport report;
+        EXPECT_EQ(DecodeBytes(EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, kinds), &report).FliPixels,
+                  frames);
+        EXPECT_TRUE(report.clean()) << report.problem;
+    }
 }
 
 // The three size fields of the one-frame file: one line of alternating pixels is all literals,
@@ -181,32 +193,38 @@ Bytes MakeFrames(int w, int h, int n, unsigned seed) {
     return all;
 }
 
+// Every frame kind a save can choose, at widths 1, odd and wide (skips beyond a skip byte), in each
+// mode: the frames and the ring frame decode to the pictures encoded.
 TEST(FliEncode, AnimationRoundTrips) {
-    for (int w : {1, 7, 320, 1024}) {
-        const int h = w == 1024 ? 6 : 9, n = 13;
-        SCOPED_TRACE(w);
-        const Bytes frames = MakeFrames(w, h, n, static_cast<unsigned>(w));
-        const Bytes file = EncodeFliAnimation(frames.data(), w, h, n, Colours(7), 55);
-        EXPECT_EQ(getLe32(file.data()), file.size());
-        EXPECT_EQ(getLe16(&file[4]), kFlcMagic);
-        EXPECT_EQ(getLe32(&file[16]), 55u);
-        FliDecodeReport report;
-        const FliDocument doc = DecodeBytes(file, &report);
-        ASSERT_TRUE(report.clean()) << report.problem;
-        EXPECT_EQ(doc.FliPixels, frames);
-        EXPECT_EQ(doc.FliPalettes.size(), 1u);
-        // The small changes go as word deltas (at width 1 only by the last-pixel opcode).
-        EXPECT_EQ(doc.FliChunkCounts.count(kFliChunkWordDelta), 1u);
+    for (const FliFrameKinds kinds : {FliFrameKinds::Smallest, FliFrameKinds::WordDeltaOnly, FliFrameKinds::ByteDeltaOnly})
+        for (int w : {1, 2, 7, 320, 1024}) {
+            const int h = w == 1024 ? 6 : 9, n = 13;
+            SCOPED_TRACE(testing::Message() << "width " << w << ", kinds " << static_cast<int>(kinds));
+            const Bytes frames = MakeFrames(w, h, n, static_cast<unsigned>(w));
+            const Bytes file = EncodeFliAnimation(frames.data(), w, h, n, Colours(7), 55, {}, kinds);
+            EXPECT_EQ(getLe32(file.data()), file.size());
+            EXPECT_EQ(getLe16(&file[4]), kFlcMagic);
+            EXPECT_EQ(getLe32(&file[16]), 55u);
+            FliDecodeReport report;
+            const FliDocument doc = DecodeBytes(file, &report);
+            ASSERT_TRUE(report.clean()) << report.problem;
+            EXPECT_EQ(doc.FliPixels, frames);
+            EXPECT_EQ(doc.FliPalettes.size(), 1u);
+            if (kinds == FliFrameKinds::WordDeltaOnly) {
+                EXPECT_EQ(doc.FliChunkCounts.count(kFliChunkByteDelta), 0u);
+            } else if (kinds == FliFrameKinds::ByteDeltaOnly) {
+                EXPECT_EQ(doc.FliChunkCounts.count(kFliChunkWordDelta), 0u);
+            }
 
-        // The ring frame takes the last frame back to the first: read it as one more frame.
-        Bytes withRing = file;
-        putLe16(&withRing[6], n + 1);
-        const FliDocument ring = DecodeBytes(withRing, &report);
-        ASSERT_TRUE(report.clean()) << report.problem;
-        EXPECT_EQ(FramePixels(ring, n + 1), FramePixels(doc, 1));
-        EXPECT_EQ(getLe32(&file[80]), 128u);
-        EXPECT_EQ(getLe32(&file[84]), 128u + getLe32(&file[128]));
-    }
+            // The ring frame takes the last frame back to the first: read it as one more frame.
+            Bytes withRing = file;
+            putLe16(&withRing[6], n + 1);
+            const FliDocument ring = DecodeBytes(withRing, &report);
+            ASSERT_TRUE(report.clean()) << report.problem;
+            EXPECT_EQ(FramePixels(ring, n + 1), FramePixels(doc, 1));
+            EXPECT_EQ(getLe32(&file[80]), 128u);
+            EXPECT_EQ(getLe32(&file[84]), 128u + getLe32(&file[128]));
+        }
 }
 
 // The editor's save: one frame keeps the one-frame layout byte for byte; more frames become a
@@ -225,7 +243,7 @@ TEST(FliEncode, EncodeFliDocumentSavesEveryFrame) {
     FliDocument doc = DecodeBytes(file);
     doc.frame(2)[3] = 201;                               // a pixel edited
     std::fill(doc.frame(4), doc.frame(4) + w * h, 17);  // a frame imported whole
-    const Bytes edited = doc.FliPixels;
+    const PixelBytes edited = doc.FliPixels;
     ASSERT_FALSE(EncodeFliDocument(doc));
     EXPECT_EQ(doc.FliFileLength, static_cast<std::int32_t>(doc.FliBytes.size()));
     EXPECT_EQ(getLe16(&doc.FliBytes[4]), kFlcMagic);
@@ -286,27 +304,252 @@ TEST(FliEncode, EncodeFliDocumentKeepsLaterPaletteChanges) {
     EXPECT_EQ(got(fade), (std::vector<std::pair<int, Palette256>>{{1, Colours(1)}, {2, Colours(3)}, {n + 1, Colours(1)}}));
 }
 
-TEST(FliEncode, DeltaFramesAreTheSmallerKindAndEmptyWhenNothingChanged) {
-    constexpr int w = 64, h = 32;
-    Bytes frames(static_cast<std::size_t>(w * h * 4), 3);
-    frames[w * h + 100] = 9;                                  // frame 2: one pixel: a word delta
-    std::copy(frames.begin() + w * h, frames.begin() + 2 * w * h, frames.begin() + 2 * w * h);  // frame 3: held
-    std::fill(frames.begin() + 3 * w * h, frames.end(), 5);   // frame 4: all changed, flat: a byte run
-    const Bytes file = EncodeFliAnimation(frames.data(), w, h, 4, Colours(1));
-    std::size_t pos = 128 + getLe32(&file[128]);
-    std::vector<std::pair<std::uint32_t, int>> kinds;  // frame size, first chunk type
-    for (int k = 2; k <= 5; ++k) {  // frames 2 to 4 and the ring frame
+// Size and picture chunk type (0: none) of every frame of an encoded file, the ring frame last.
+std::vector<std::pair<std::uint32_t, int>> FrameKinds(const Bytes& file) {
+    std::vector<std::pair<std::uint32_t, int>> kinds;
+    for (std::size_t pos = 128; pos + 16 <= file.size();) {
         const std::uint32_t size = getLe32(&file[pos]);
-        kinds.emplace_back(size, size > 16 ? static_cast<int>(getLe16(&file[pos + 20])) : 0);
+        int type = 0;
+        for (std::size_t c = pos + 16; c < pos + size; c += getLe32(&file[c]))
+            if (getLe16(&file[c + 4]) != kFliChunkColour256) type = static_cast<int>(getLe16(&file[c + 4]));
+        kinds.emplace_back(size, type);
         pos += size;
     }
-    EXPECT_EQ(pos, file.size());
-    EXPECT_EQ(kinds[0].second, kFliChunkWordDelta);
-    EXPECT_EQ(kinds[1], (std::pair<std::uint32_t, int>{16, 0}));
-    EXPECT_EQ(kinds[2].second, kFliChunkByteRun);
-    EXPECT_EQ(kinds[3].second, kFliChunkByteRun);
-    for (auto [size, type] : kinds) EXPECT_EQ(size % 2, 0u);
-    EXPECT_EQ(DecodeBytes(file).FliPixels, frames);
+    return kinds;
+}
+
+// Two-frame animations whose second frame is best told by one kind each; the file's frame is that
+// kind, no larger than the frame the single-kind modes write, and decodes to the picture.
+TEST(FliEncode, EachFrameTakesTheSmallestChunk) {
+    constexpr int w = 64, h = 8;
+    const Bytes still(w * h, 3);
+    std::mt19937 rng(5);
+    struct Case {
+        const char* what;
+        int type;  // of frame 2
+        std::function<void(Bytes&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"one pixel", kFliChunkByteDelta, [](Bytes& f) { f[100] = 9; }},
+        {"an odd run of pixels", kFliChunkByteDelta, [](Bytes& f) { std::fill_n(f.begin() + 131, 9, 7); }},
+        {"two lines of a repeating pair", kFliChunkWordDelta,
+         [](Bytes& f) {
+             for (int x = 0; x < 2 * w; ++x) f[w * 2 + x] = static_cast<std::uint8_t>(x & 1 ? 40 : 41);
+         }},
+        {"all flat", kFliChunkByteRun, [](Bytes& f) { std::fill(f.begin(), f.end(), 5); }},
+        {"noise", kFliChunkCopy, [&rng](Bytes& f) { for (auto& v : f) v = static_cast<std::uint8_t>(rng() | 1); }},
+        {"black", kFliChunkBlack, [](Bytes& f) { std::fill(f.begin(), f.end(), 0); }},
+        {"nothing", 0, [](Bytes&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes frames = still;
+        Bytes second = still;
+        c.change(second);
+        frames.insert(frames.end(), second.begin(), second.end());
+        const Bytes file = EncodeFliAnimation(frames.data(), w, h, 2, Colours(1));
+        const auto kinds = FrameKinds(file);
+        ASSERT_EQ(kinds.size(), 3u);
+        EXPECT_EQ(kinds[1].second, c.type);
+        EXPECT_EQ(kinds[1].first % 2, 0u);
+        if (c.type == kFliChunkBlack || c.type == 0) {
+            EXPECT_EQ(kinds[1].first, c.type ? 16u + 6u : 16u);
+        }
+        for (const FliFrameKinds only : {FliFrameKinds::WordDeltaOnly, FliFrameKinds::ByteDeltaOnly})
+            EXPECT_LE(kinds[1].first, FrameKinds(EncodeFliAnimation(frames.data(), w, h, 2, Colours(1), 70, {}, only))[1].first);
+        FliDecodeReport report;
+        EXPECT_EQ(DecodeBytes(file, &report).FliPixels, frames);
+        EXPECT_TRUE(report.clean()) << report.problem;
+    }
+    // Frame 1 sets every pixel: a byte run, or the literal frame or black when that is smaller.
+    Bytes noise(w * h);
+    for (auto& v : noise) v = static_cast<std::uint8_t>(rng() | 1);
+    EXPECT_EQ(FrameKinds(EncodeFliAnimation(still.data(), w, h, 1, Colours(1)))[0].second, kFliChunkByteRun);
+    EXPECT_EQ(FrameKinds(EncodeFliAnimation(noise.data(), w, h, 1, Colours(1)))[0].second, kFliChunkCopy);
+    EXPECT_EQ(FrameKinds(EncodeFliAnimation(Bytes(w * h, 0).data(), w, h, 1, Colours(1)))[0].second, kFliChunkBlack);
+}
+
+// Over mixed clips no frame of a save is larger than the same frame in either single-kind mode.
+TEST(FliEncode, SmallestIsNeverLargerThanOneKind) {
+    for (int w : {1, 7, 320, 1024}) {
+        SCOPED_TRACE(w);
+        const int h = w == 1024 ? 6 : 9, n = 13;
+        const Bytes frames = MakeFrames(w, h, n, static_cast<unsigned>(w) + 1);
+        const auto best = FrameKinds(EncodeFliAnimation(frames.data(), w, h, n, Colours(2)));
+        for (const FliFrameKinds only : {FliFrameKinds::WordDeltaOnly, FliFrameKinds::ByteDeltaOnly}) {
+            const auto one = FrameKinds(EncodeFliAnimation(frames.data(), w, h, n, Colours(2), 70, {}, only));
+            ASSERT_EQ(one.size(), best.size());
+            for (std::size_t k = 0; k < best.size(); ++k) EXPECT_LE(best[k].first, one[k].first) << "frame " << k + 1;
+        }
+    }
+}
+
+// The fewest bytes of packets for a line, tried every way: skip up to maxSkip unchanged units
+// (none without `prev`), then a literal or a run of any allowed length.
+int FewestPacketBytes(const std::vector<int>& prev, const std::vector<int>& cur, int header, int unit, int maxSkip,
+                      int maxLiteral, int maxRun) {
+    const int n = static_cast<int>(cur.size());
+    auto changed = [&](int i) { return prev.empty() || prev[i] != cur[i]; };
+    std::vector<int> memo(n + 1, -1);
+    std::function<int(int)> rest = [&](int i) -> int {
+        int first = i;
+        while (first < n && !changed(first)) ++first;
+        if (first == n) return 0;
+        if (memo[i] >= 0) return memo[i];
+        int best = 1 << 30;
+        for (int s = i; s <= first && s - i <= maxSkip; ++s) {
+            for (int len = 1; s + len <= n && len <= maxLiteral; ++len)
+                best = std::min(best, header + unit * len + rest(s + len));
+            for (int len = 1; s + len <= n && len <= maxRun && cur[s + len - 1] == cur[s]; ++len)
+                best = std::min(best, header + unit + rest(s + len));
+        }
+        return memo[i] = best;
+    };
+    return rest(0);
+}
+
+// Bytes of the packets of the one line of a delta frame, walked as a reader walks them.
+std::size_t DeltaPacketBytes(const Bytes& file, bool words) {
+    const auto kinds = FrameKinds(file);
+    std::size_t p = 128 + kinds[0].first + 16 + 6;
+    std::size_t packets = words ? getLe16(&file[p + 2]) : file[p + 4];
+    p += words ? 4 : 5;
+    const std::size_t start = p;
+    for (; packets > 0; --packets) {
+        const int c = static_cast<std::int8_t>(file[p + 1]);
+        const std::size_t units = c > 0 ? static_cast<std::size_t>(c) : (c < 0 ? 1 : 0);  // a run holds one
+        p += 2 + (words ? 2 : 1) * units;
+    }
+    return p - start;
+}
+
+// Lines of a few values where greedy choices go wrong: every line takes as few bytes as any
+// packets could, in byte runs, byte deltas and word deltas.
+TEST(FliEncode, LinesTakeTheFewestBytes) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int w = 1 + static_cast<int>(rng() % 40);
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ", width " << w);
+        Bytes frames(2 * static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x) {
+            frames[w + x] = static_cast<std::uint8_t>(rng() % 3);
+            frames[x] = rng() % 2 ? frames[w + x] : static_cast<std::uint8_t>(rng() % 3);
+        }
+        if (std::equal(frames.begin(), frames.begin() + w, frames.begin() + w)) frames[0] ^= 1;
+        const std::vector<int> prev(frames.begin(), frames.begin() + w), cur(frames.begin() + w, frames.end());
+
+        Bytes run;
+        EncodeByteRunFrame(frames.data() + w, w, 1, run);
+        EXPECT_EQ(static_cast<int>(run.size()), 1 + FewestPacketBytes({}, cur, 1, 1, 0, 128, 127));
+
+        const Bytes bytes = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
+        EXPECT_EQ(static_cast<int>(DeltaPacketBytes(bytes, false)), FewestPacketBytes(prev, cur, 2, 1, 255, 127, 128));
+        EXPECT_EQ(DecodeBytes(bytes).FliPixels, frames);
+
+        const int words = w / 2;
+        std::vector<int> prevWords(words), curWords(words);
+        for (int i = 0; i < words; ++i) {
+            prevWords[i] = prev[2 * i] | prev[2 * i + 1] << 8;
+            curWords[i] = cur[2 * i] | cur[2 * i + 1] << 8;
+        }
+        if (w % 2 == 0 && prevWords != curWords) {
+            const Bytes wd = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::WordDeltaOnly);
+            EXPECT_EQ(static_cast<int>(DeltaPacketBytes(wd, true)), FewestPacketBytes(prevWords, curWords, 2, 2, 127, 127, 128));
+            EXPECT_EQ(DecodeBytes(wd).FliPixels, frames);
+        }
+    }
+}
+
+// Wide lines: stretches of equal pixels around the lengths where runs split (127 .. 130, 254 ..
+// 257) and unchanged stretches longer than one skip passes. Byte-run lines still take the fewest
+// bytes. A delta line whose unchanged stretches are all within one skip does too; where one is
+// longer, the packets that carry the plan over it are chosen on their own, so the line may take
+// one such packet (a header and a unit) more than the fewest per long stretch, never less.
+TEST(FliEncode, WideLinesTakeTheFewestBytesOrBridgeLongStretches) {
+    std::mt19937 rng(5);
+    auto makeLine = [&rng](int w) {
+        std::vector<int> line;
+        while (static_cast<int>(line.size()) < w) {
+            static const int kLengths[] = {1, 2, 3, 4, 127, 128, 129, 130, 254, 255, 256, 257};
+            const int len = rng() % 3 ? 1 + static_cast<int>(rng() % 6) : kLengths[rng() % 12];
+            line.insert(line.end(), std::min(len, w - static_cast<int>(line.size())), static_cast<int>(rng() % 3));
+        }
+        return line;
+    };
+    for (int trial = 0; trial < 200; ++trial) {  // byte runs alone are quick to search
+        const std::vector<int> line = makeLine(100 + static_cast<int>(rng() % 300));
+        const Bytes px(line.begin(), line.end());
+        EXPECT_EQ(static_cast<int>(ByteRun(px, static_cast<int>(px.size())).size()),
+                  1 + FewestPacketBytes({}, line, 1, 1, 0, 128, 127))
+            << "trial " << trial;
+    }
+    for (int trial = 0; trial < 8; ++trial) {
+        const int w = 2 * (130 + static_cast<int>(rng() % 80));
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ", width " << w);
+        const std::vector<int> cur = makeLine(w);
+        std::vector<int> prev = cur;
+        for (int c = 1 + static_cast<int>(rng() % 3); c > 0; --c) {  // a few changed places
+            const int at = static_cast<int>(rng() % w), len = 1 + static_cast<int>(rng() % 12);
+            for (int x = at; x < std::min(w, at + len); ++x) prev[x] = (cur[x] + 1 + static_cast<int>(rng() % 2)) % 3;
+        }
+        Bytes frames(2 * static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x) {
+            frames[x] = static_cast<std::uint8_t>(prev[x]);
+            frames[w + x] = static_cast<std::uint8_t>(cur[x]);
+        }
+
+        Bytes run;
+        EncodeByteRunFrame(frames.data() + w, w, 1, run);
+        EXPECT_EQ(static_cast<int>(run.size()), 1 + FewestPacketBytes({}, cur, 1, 1, 0, 128, 127));
+
+        // Unchanged stretches before, between and after changes (the last one is never written).
+        auto longStretches = [](const std::vector<int>& a, const std::vector<int>& b, int maxSkip) {
+            int count = 0, from = 0;
+            for (int x = 0; x < static_cast<int>(a.size()); ++x)
+                if (a[x] != b[x]) {
+                    count += x - from > maxSkip;
+                    from = x + 1;
+                }
+            return count;
+        };
+        const Bytes bytes = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
+        const int fewest = FewestPacketBytes(prev, cur, 2, 1, 255, 127, 128);
+        const int got = static_cast<int>(DeltaPacketBytes(bytes, false));
+        EXPECT_GE(got, fewest);
+        EXPECT_LE(got, fewest + 3 * longStretches(prev, cur, 255));
+        EXPECT_EQ(DecodeBytes(bytes).FliPixels, frames);
+
+        std::vector<int> prevWords(w / 2), curWords(w / 2);
+        for (int i = 0; i < w / 2; ++i) {
+            prevWords[i] = prev[2 * i] | prev[2 * i + 1] << 8;
+            curWords[i] = cur[2 * i] | cur[2 * i + 1] << 8;
+        }
+        const Bytes wd = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::WordDeltaOnly);
+        const int fewestWords = FewestPacketBytes(prevWords, curWords, 2, 2, 127, 127, 128);
+        const int gotWords = static_cast<int>(DeltaPacketBytes(wd, true));
+        EXPECT_GE(gotWords, fewestWords);
+        EXPECT_LE(gotWords, fewestWords + 4 * longStretches(prevWords, curWords, 127));
+        EXPECT_EQ(DecodeBytes(wd).FliPixels, frames);
+    }
+}
+
+// Frame 1 may leave pixels unset (here a byte delta writes three pixels of line 2): they are
+// black, and a save writes the frame whole.
+TEST(FliEncode, PixelsFrameOneLeavesUnsetAreBlack) {
+    constexpr int w = 8, h = 3;
+    const Bytes partial = {1, 0, 1, 0, 1, 2, 0xFD, 9};  // line 1, one line, one packet: skip 2, run of 3
+    FliDecodeReport report;
+    FliDocument doc = DecodeBytes(File(2, w, h, {Frame({Chunk(kFliChunkByteDelta, partial)}), Frame({})}), &report);
+    ASSERT_TRUE(report.clean()) << report.problem;
+    Bytes want(w * h, 0);
+    std::fill_n(want.begin() + w + 2, 3, 9);
+    EXPECT_EQ(FramePixels(doc, 1), want);
+    EXPECT_EQ(FramePixels(doc, 2), want);
+    ASSERT_FALSE(EncodeFliDocument(doc));
+    const FliDocument back = DecodeBytes(doc.FliBytes, &report);
+    ASSERT_TRUE(report.clean()) << report.problem;
+    EXPECT_EQ(back.FliPixels, doc.FliPixels);
+    EXPECT_EQ(FrameKinds(doc.FliBytes)[0].second, kFliChunkByteRun);
 }
 
 TEST(FliEncode, DemoAnimations) {
@@ -330,10 +573,10 @@ TEST(FliEncode, DemoAnimations) {
     const Bytes& one = files[0].second;
     EXPECT_EQ(one.size(), getLe32(&one[0]));
     EXPECT_EQ(getLe32(&one[128]) + 128, one.size());
-    // The 24-frame one holds byte-run, word-delta and empty frames.
-    const FliDocument crash = DecodeBytes(files[2].second);
+    // The 24-frame one holds byte-run, delta and empty frames.
+    FliDocument crash = DecodeBytes(files[2].second);
     EXPECT_GE(crash.FliChunkCounts.at(kFliChunkByteRun), 2);
-    EXPECT_GE(crash.FliChunkCounts.at(kFliChunkWordDelta), 5);
+    EXPECT_GE(crash.FliChunkCounts[kFliChunkWordDelta] + crash.FliChunkCounts[kFliChunkByteDelta], 5);
     int chunks = 0;
     for (auto [type, count] : crash.FliChunkCounts) chunks += count;
     EXPECT_LT(chunks - 1, 24);  // fewer chunks than frames (besides the palette): some are empty

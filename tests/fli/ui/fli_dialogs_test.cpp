@@ -37,9 +37,9 @@ void SetTarget(SaveFliWindow* dlg, const std::string& path) {
 void ClickSave(SaveFliWindow* dlg) { dlg->findChild<QPushButton*>("cmd_Save")->click(); }
 
 // The decoded pixels of a file, read the way a load reads it; empty when it does not load.
-Bytes Decoded(const std::string& path) {
+PixelBytes Decoded(const std::string& path) {
     FliDocument doc;
-    return LoadFliDocument(path, doc).ok() ? doc.FliPixels : Bytes();
+    return LoadFliDocument(path, doc).ok() ? doc.FliPixels : PixelBytes();
 }
 
 std::string g_failingPath;
@@ -244,7 +244,7 @@ void FliDialogsTest::saveBacksUpWithoutAsking() {
     const std::string path = ed.writeAnimation("ONE.FLI", 1, 40, 30);
     const std::string old = TempDir::read(path);
     QVERIFY(LoadFli(ed, "ONE.FLI"));
-    const Bytes pixels = ed.state.Fli.FliPixels;
+    const PixelBytes pixels = ed.state.Fli.FliPixels;
     const QString caption = ed.window->windowTitle();
 
     bool startsRight = false, compilingHidden = false;
@@ -382,7 +382,7 @@ void FliDialogsTest::damagedSaveAsksFirst() {
         if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(QMessageBox::Ok)->click();
     }));
     QVERIFY(ed.state.Fli.FliDamage.damaged);
-    const Bytes pixels = ed.state.Fli.FliPixels;
+    const PixelBytes pixels = ed.state.Fli.FliPixels;
 
     const std::string target = ed.path("NEW.FLI");
     MessageSeen asked;

@@ -81,7 +81,7 @@ void FliImportExportTest::importReplacesOnlyTheSelectedFrame() {
     Setup t;
     t.ed.writeAnimation("ANIM.FLI", 3, 61, 4);
     QVERIFY(LoadFli(t.ed, "ANIM.FLI"));
-    const Bytes before = t.ed.state.Fli.FliPixels;
+    const PixelBytes before = t.ed.state.Fli.FliPixels;
     const Bytes fileBytes = t.ed.state.Fli.FliBytes;
     QTest::mouseClick(t.ed.find<ThumbView>("ThumbNail1"), Qt::LeftButton);
     QCOMPARE(t.ed.state.Fli.FliCurrentFrame, 2);
@@ -149,7 +149,7 @@ void FliImportExportTest::pngImportIntoAnAnimationThenSaveAndLoad() {
     QVERIFY(LoadFli(t.ed, "ANIM.FLI"));
     QTest::mouseClick(t.ed.find<ThumbView>("ThumbNail2"), Qt::LeftButton);
     QCOMPARE(t.ed.state.Fli.FliCurrentFrame, 3);
-    const Bytes before = t.ed.state.Fli.FliPixels;
+    const PixelBytes before = t.ed.state.Fli.FliPixels;
 
     const auto pixels = PatternPixels(61, 4, 9);
     WriteAll(t.fliDir + "/rgb.png", MakeTrueColourPng(61, 4, pixels));
@@ -167,7 +167,7 @@ void FliImportExportTest::pngImportIntoAnAnimationThenSaveAndLoad() {
         QVERIFY(ClickFile(d, "good.png"));
         Ok(d)->click();
     }));
-    Bytes edited = before;
+    PixelBytes edited = before;
     std::copy(pixels.begin(), pixels.end(), edited.begin() + 2 * 244);
     QVERIFY(t.ed.state.Fli.FliPixels == edited);
 
