@@ -80,7 +80,7 @@ FliDocument FiveFrames() {
 void ExpectSameDocument(const FliDocument& a, const FliDocument& b) {
     EXPECT_EQ(a.FliFrameCount, b.FliFrameCount);
     EXPECT_EQ(a.FliFramesInFile, b.FliFramesInFile);
-    EXPECT_EQ(a.FliPixels, b.FliPixels);
+    EXPECT_TRUE(a.FliPixels == b.FliPixels);
     EXPECT_EQ(a.FliFrameStarts, b.FliFrameStarts);
     ASSERT_EQ(a.FliPalettes.size(), b.FliPalettes.size());
     for (std::size_t i = 0; i < a.FliPalettes.size(); ++i) {
@@ -155,7 +155,7 @@ TEST(FliArrange, StepsUndoRedoAndSave) {
         FliDecodeReport report;
         const FliDocument back = DecodeBytes(doc.FliBytes, &report);
         EXPECT_TRUE(report.clean()) << report.problem;
-        EXPECT_EQ(back.FliPixels, after.FliPixels);
+        EXPECT_TRUE(back.FliPixels == after.FliPixels);
         EXPECT_EQ(ColourIds(back), c.colours);
         EXPECT_EQ(FliSpeedMs(back), FliSpeedMs(after));
     }

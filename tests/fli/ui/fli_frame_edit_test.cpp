@@ -244,7 +244,7 @@ void FliFrameEditTest::rearrangingStepsUndoAndFollowInTheViews() {
     QVERIFY(SaveFliFile(copy, saved, false).ok());
     FliDocument back;
     QVERIFY(LoadFliDocument(saved, back).report.clean());
-    QCOMPARE(back.FliPixels, t.doc().FliPixels);
+    QVERIFY(back.FliPixels == t.doc().FliPixels);
     QCOMPARE(FliSpeedMs(back), 150u);
 
     // Each undo gives the frames before its step back, newest first; redo does them all again.
@@ -255,7 +255,7 @@ void FliFrameEditTest::rearrangingStepsUndoAndFollowInTheViews() {
         QCOMPARE(t.doc().FliCurrentFrame, currentBefore[i]);
         QCOMPARE(Indexes(t.ed.find<FrameView>("Picture1")->picture()), t.frame(currentBefore[i]));
     }
-    QCOMPARE(t.doc().FliPixels, FliTestFrames(20, 8, 6));
+    QVERIFY(t.doc().FliPixels == FliTestFrames(20, 8, 6));
     QCOMPARE(FliSpeedMs(t.doc()), 70u);
     QVERIFY(!t.undo()->isEnabled());
     for (std::size_t i = 0; i < steps.size(); ++i) t.redo()->trigger();
