@@ -29,10 +29,10 @@ std::string ParseIndexList(const std::string& text, IndexSet& out);
 
 // The nearest palette colour in OKLab among the indices allowed, exactly as a search through all
 // of them finds it (ties go to the lower index), but fast: the colour space is cut into cells,
-// and each cell, when first asked, lists the few entries that can be nearest anywhere in it,
-// nearest first, so a search stops as soon as no further entry can be nearer. A small cell's list
-// is drawn from the list of the large cell around it. Not for use from two threads at once (the
-// cells are filled on demand).
+// and each cell, when first asked, lists the few entries that can be nearest anywhere in it, the
+// entry nearest its centre first; in most cells of a photo that is two or three, in many just
+// one, and then no distance is measured at all. A small cell's list is drawn from the list of the
+// large cell around it. Not for use from two threads at once (the cells are filled on demand).
 class PaletteMatcher {
 public:
     PaletteMatcher(const Palette256& colours, const IndexSet& avoid);
@@ -48,28 +48,39 @@ private:
     static constexpr float kLo[3] = {-0.01f, -0.25f, -0.33f};
     static constexpr int kCoarse[3] = {17, 9, 9};
     static constexpr int kSplit = 4;
-    static constexpr float kCoarseSize = 1.0f / 16, kFineSize = kCoarseSize / kSplit;
+    static constexpr int kFine[3] = {kCoarse[0] * kSplit, kCoarse[1] * kSplit, kCoarse[2] * kSplit};
+    static constexpr float kCoarseSize = 1.0f / 16, kFinePerUnit = 64, kFineSize = 1.0f / kFinePerUnit;
 
-    struct Candidate {
-        Lab lab;
-        float dmin;  // squared distance to the cell's nearest point
-        int index;
-    };
     struct List {
-        std::int32_t start = -1;  // -1: not made yet
-        std::int32_t count = 0;
+        std::uint32_t start = 0;
+        std::uint32_t count = 0;  // 0: not made yet
     };
-    // The entries that can be nearest somewhere in the box, drawn from `from`, nearest first.
-    void listBox(const float lo[3], float size, const std::uint8_t* from, std::size_t n, std::vector<Candidate>& out) const;
-    const Candidate* fineList(int fl, int fa, int fb, int& count) const;
+    // Up to four entries of a small cell's list, their distances measured side by side.
+    using Group = std::array<std::uint8_t, 4>;
+    // A small cell: 0 until made; kDecided plus the entry where one entry is nearest in all of
+    // it; else its groups (where they start, how many). kBruteForce where there are too many.
+    static constexpr std::uint32_t kDecided = 0x80000000u, kGroupBits = 7, kBruteForce = 0x7fffffffu;
+
+    // The entries of `from` that can be nearest somewhere in the box.
+    void listBox(const float lo[3], float size, const std::uint8_t* from, std::size_t n, std::vector<std::uint8_t>& out) const;
+    std::uint32_t makeFine(std::size_t at) const;
+    // The small cell of c, or -1 outside them all.
+    std::ptrdiff_t fineCell(const Lab& c) const;
+    int nearestInCell(const Lab& c, std::ptrdiff_t at) const;
+    friend void MapNearestRun(const PaletteMatcher&, const float*, const float*, const float*, const std::uint8_t*,
+                              const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t, std::uint8_t);
 
     std::array<Lab, 256> lab_{};
+    std::array<float, 256> norm2_{};  // squared length of each entry's Lab
+    std::array<float, 256> labL_{}, labA_{}, labB_{};  // the same Lab values, each in an array of its own
     std::array<Linear, 256> linear_{};
-    std::vector<std::uint8_t> allowed_;  // indices that may be chosen, ascending
-    mutable std::vector<List> coarse_, fine_;
+    std::vector<std::uint8_t> allowed_;   // indices that may be chosen, ascending
+    std::vector<std::uint8_t> distinct_;  // of those, the first of each colour (a later twin never wins a tie)
+    mutable std::vector<List> coarse_;
     mutable std::vector<std::uint8_t> coarseIndices_;
-    mutable std::vector<Candidate> fineCandidates_;
-    mutable std::vector<Candidate> scratch_;
+    mutable std::vector<std::uint32_t> fine_;
+    mutable std::vector<Group> groups_;
+    mutable std::vector<std::uint8_t> scratch_;
 };
 
 struct MapOptions {

@@ -1,7 +1,7 @@
 #include "imaging/colour_space.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace pw {
 
@@ -27,38 +27,118 @@ std::uint8_t LinearToSrgb(float v) {
 
 namespace {
 
-// The cube root, about five times faster than std::cbrt and as exact as a float holds: a first
-// guess from the float's bits, then two Halley steps.
-inline float Cbrt(float x) {
-    if (x == 0.0f) return 0.0f;
-    const float ax = std::fabs(x);
-    std::uint32_t bits;
-    std::memcpy(&bits, &ax, 4);
-    bits = bits / 3 + 709921077u;
-    float y;
-    std::memcpy(&y, &bits, 4);
+// The conversion is written once for a float and for a vector of floats, so that a picture
+// converted eight pixels at a time gets exactly the values one pixel at a time gives (the fast
+// search is checked against a search through every entry with the latter). No step may be fused
+// or reordered, which is why this file is built without floating-point contraction.
+template <typename F>
+struct Lanes;
+template <>
+struct Lanes<float> {
+    using Int = std::int32_t;
+    static float ToFloat(Int v) { return static_cast<float>(v); }
+    static Int ToInt(float v) { return static_cast<Int>(v); }
+    static Int Positive(Int v) { return v > 0 ? -1 : 0; }
+};
+typedef float Float4 __attribute__((vector_size(4 * sizeof(float))));
+typedef std::int32_t Int4 __attribute__((vector_size(4 * sizeof(std::int32_t))));
+template <>
+struct Lanes<Float4> {
+    using Int = Int4;
+    static Float4 ToFloat(Int v) { return __builtin_convertvector(v, Float4); }
+    static Int ToInt(Float4 v) { return __builtin_convertvector(v, Int4); }
+    static Int Positive(Int v) { return v > 0; }
+};
+constexpr int kBatch = 8;
+typedef float FloatBatch __attribute__((vector_size(kBatch * sizeof(float))));
+typedef std::int32_t IntBatch __attribute__((vector_size(kBatch * sizeof(std::int32_t))));
+template <>
+struct Lanes<FloatBatch> {
+    using Int = IntBatch;
+    static FloatBatch ToFloat(Int v) { return __builtin_convertvector(v, FloatBatch); }
+    static Int ToInt(FloatBatch v) { return __builtin_convertvector(v, IntBatch); }
+    static Int Positive(Int v) { return v > 0; }  // all bits set where true
+};
+
+// The cube root of x >= 0 (0 for anything else), as exact as a float holds: a first guess from
+// the float's bits, then two Halley steps. No branch, so it runs on a vector as on a float.
+template <typename F>
+inline F CubeRoot(F x) {
+    using L = Lanes<F>;
+    using Int = typename L::Int;
+    const Int bits = std::bit_cast<Int>(x);
+    F y = std::bit_cast<F>(L::ToInt(L::ToFloat(bits) * (1.0f / 3)) + 709921077);
     for (int i = 0; i < 2; ++i) {
-        const float y3 = y * y * y;
-        y = y * (y3 + 2.0f * ax) / (2.0f * y3 + ax);
+        const F y3 = y * y * y;
+        y = y * (y3 + 2.0f * x) / (2.0f * y3 + x);
     }
-    return x < 0 ? -y : y;
+    return std::bit_cast<F>(std::bit_cast<Int>(y) & L::Positive(bits));
+}
+
+template <typename F>
+inline void CubeRoots(F r, F g, F b, F& l, F& m, F& s) {
+    l = CubeRoot<F>(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
+    m = CubeRoot<F>(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
+    s = CubeRoot<F>(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
+}
+
+template <typename F>
+inline void ToOklab(F r, F g, F b, F& L, F& A, F& B) {
+    F l, m, s;
+    CubeRoots<F>(r, g, b, l, m, s);
+    L = 0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s;
+    A = 1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s;
+    B = 0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PW_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PW_VECTOR_CLONES
+#endif
+
+PW_VECTOR_CLONES void OklabBatches(float* __restrict r, float* __restrict g, float* __restrict b, std::size_t batches) {
+    for (std::size_t k = 0; k < batches; ++k) {
+        FloatBatch vr, vg, vb;
+        __builtin_memcpy(&vr, r + k * kBatch, sizeof vr);
+        __builtin_memcpy(&vg, g + k * kBatch, sizeof vg);
+        __builtin_memcpy(&vb, b + k * kBatch, sizeof vb);
+        FloatBatch L, A, B;
+        ToOklab<FloatBatch>(vr, vg, vb, L, A, B);
+        __builtin_memcpy(r + k * kBatch, &L, sizeof L);
+        __builtin_memcpy(g + k * kBatch, &A, sizeof A);
+        __builtin_memcpy(b + k * kBatch, &B, sizeof B);
+    }
 }
 
 }  // namespace
 
+// One colour: l, m and s side by side in one vector, each lane computed as ToOklab computes it
+// (x - k * y is x + (-k) * y to the last bit).
+inline Float4 CubeRootsOf(const Linear& c) {
+    const Float4 lms = (Float4{0.4122214708f, 0.2119034982f, 0.0883024619f, 0} * c.r +
+                        Float4{0.5363325363f, 0.6806995451f, 0.2817188376f, 0} * c.g) +
+                       Float4{0.0514459929f, 0.1073969566f, 0.6299787005f, 0} * c.b;
+    return CubeRoot<Float4>(lms);
+}
+
 void OklabCubeRoots(const Linear& c, float out[3]) {
-    out[0] = Cbrt(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
-    out[1] = Cbrt(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
-    out[2] = Cbrt(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
+    const Float4 roots = CubeRootsOf(c);
+    out[0] = roots[0], out[1] = roots[1], out[2] = roots[2];
 }
 
 Lab LinearToOklab(const Linear& c) {
-    float roots[3];
-    OklabCubeRoots(c, roots);
-    const float l3 = roots[0], m3 = roots[1], s3 = roots[2];
-    return {0.2104542553f * l3 + 0.7936177850f * m3 - 0.0040720468f * s3,
-            1.9779984951f * l3 - 2.4285922050f * m3 + 0.4505937099f * s3,
-            0.0259040371f * l3 + 0.7827717662f * m3 - 0.8086757660f * s3};
+    const Float4 roots = CubeRootsOf(c);
+    const Float4 lab = (Float4{0.2104542553f, 1.9779984951f, 0.0259040371f, 0} * roots[0] +
+                        Float4{0.7936177850f, -2.4285922050f, 0.7827717662f, 0} * roots[1]) +
+                       Float4{-0.0040720468f, 0.4505937099f, -0.8086757660f, 0} * roots[2];
+    return {lab[0], lab[1], lab[2]};
+}
+
+void LinearToOklabInPlace(float* r, float* g, float* b, std::size_t n) {
+    const std::size_t whole = n / kBatch;
+    OklabBatches(r, g, b, whole);
+    for (std::size_t i = whole * kBatch; i < n; ++i) ToOklab<float>(r[i], g[i], b[i], r[i], g[i], b[i]);
 }
 
 }  // namespace pw

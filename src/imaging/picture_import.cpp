@@ -66,4 +66,57 @@ BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& p
     return r;
 }
 
+ImportPreviewResult PreviewPictureImport(const Bytes& file, int w, int h, const Bytes& current, const Palette256& palette,
+                                         const PictureImportOptions& options) {
+    ImportPreviewResult r;
+    // An 8-bit BMP or PNG is read as the import copies it, cut short or not.
+    std::vector<int> held;
+    const IndexedPictureResult indexed = ReadIndexedPicture(file, &held);
+    if (indexed.ok()) {
+        r.indexed8 = true;
+        r.width = indexed.image.width;
+        r.height = indexed.image.height;
+    } else {
+        const PictureInfoResult info = ReadPictureInfo(file);
+        if (!info.ok()) {
+            r.error = info.error;
+            return r;
+        }
+        r.indexed8 = info.info.indexed8;
+        r.width = info.info.width;
+        r.height = info.info.height;
+    }
+    if (r.width == w && r.height == h) {
+        const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        r.indices = current.size() == n ? current : Bytes(n, 0);
+        const BmpCopyResult copy = ImportPicture(file, w, h, palette, options, r.indices.data(), static_cast<std::size_t>(w));
+        if (copy.pixelsCopied == 0) {
+            r.error = copy.problem;
+            r.indices.clear();
+            return r;
+        }
+        r.fitsFrame = true;
+        return r;
+    }
+    if (indexed.ok() && !options.dither) {
+        r.indices = indexed.image.pixels;
+        return r;
+    }
+    PictureResult read = ReadPicture(file);
+    if (!read.ok()) {
+        r.error = read.error;
+        return r;
+    }
+    read.picture.frames.resize(1);
+    PictureFramesResult frames = PictureIndices(read.picture, palette, options);
+    if (!frames.ok()) {
+        r.error = frames.error;
+        return r;
+    }
+    r.width = read.picture.width;
+    r.height = read.picture.height;
+    r.indices = std::move(frames.frames[0]);
+    return r;
+}
+
 }  // namespace pw

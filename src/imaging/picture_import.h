@@ -34,4 +34,22 @@ struct PictureFramesResult {
 };
 PictureFramesResult PictureIndices(const Picture& picture, const Palette256& palette, const PictureImportOptions& options);
 
+// What an import dialog shows for a picture file before OK: the indices, in the target palette.
+struct ImportPreviewResult {
+    int width = 0;   // the picture's size; the frame's when it fits
+    int height = 0;
+    Bytes indices;   // width x height, top-down
+    bool indexed8 = false;  // an 8-bit indexed picture: its indices can be kept
+    bool fitsFrame = false;  // of the frame's size: `indices` are exactly what OK writes
+    std::string error;       // the file is no picture that can be shown
+    bool ok() const { return error.empty(); }
+};
+// For a picture of the frame's size (w x h), the indices the import writes into a frame that holds
+// `current` (w x h indices; empty for a frame of zeros), so that OK gives exactly what was shown;
+// where a cut-short 8-bit file holds no pixel, the frame's own stays, as the import keeps it. For
+// a picture of another size (nothing can be imported), the first frame at its own size as it
+// would be mapped, pixels a cut-short file lacks 0.
+ImportPreviewResult PreviewPictureImport(const Bytes& file, int w, int h, const Bytes& current, const Palette256& palette,
+                                         const PictureImportOptions& options);
+
 }  // namespace pw

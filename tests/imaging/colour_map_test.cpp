@@ -84,6 +84,34 @@ TEST(PaletteMatcher, AgreesWithBruteForceOnRandomColours) {
     }
 }
 
+TEST(MapPicture, NearestMappingAgreesWithBruteForceForEveryPixel) {
+    // Pictures are converted to OKLab many pixels at a time and searched through cells; every
+    // pixel must still get what a search through all entries gives for its own colour. Sizes
+    // leave partial runs and vectors; partly transparent pixels are shown over black.
+    std::mt19937 rng(7);
+    const Picture noise = Rgba(97, 13, [&](int, int, std::uint8_t* o) {
+        for (int c = 0; c < 4; ++c) o[c] = std::uint8_t(rng());
+        if (rng() % 2) o[3] = 255;
+    });
+    const Picture photo = Photo(203, 61);
+    IndexSet some;
+    for (int i = 0; i < 256; i += 3) some.set(static_cast<std::size_t>(i));
+    for (const Picture* p : {&noise, &photo})
+        for (const auto& [palette, avoid] : {std::pair{RampPalette(), IndexSet{}}, std::pair{RandomPalette(4), some}}) {
+            const MapResult r = MapPicture(*p, palette, {Dither::None, avoid, 5});
+            ASSERT_TRUE(r.ok());
+            const PaletteMatcher m(palette, avoid);
+            for (std::size_t i = 0; i < p->pixelCount(); ++i) {
+                const std::uint8_t* px = &p->frames[0].pixels[i * 4];
+                const float a = px[3] / 255.0f;
+                const int want = px[3] < 128 ? 5
+                                             : m.nearestBruteForce(LinearToOklab(
+                                                   {SrgbToLinear(px[0]) * a, SrgbToLinear(px[1]) * a, SrgbToLinear(px[2]) * a}));
+                ASSERT_EQ(r.frames[0][i], want) << "pixel " << i;
+            }
+        }
+}
+
 TEST(PaletteMatcher, NearestIsPerceptualNotPlainRgb) {
     // Plain RGB distance calls (0,0,120) nearer to black than to (40,40,180); the eye does not.
     Palette256 p{};
