@@ -93,7 +93,7 @@ void MemcpyFresh(benchmark::State& state) {
 void Decode(benchmark::State& state) {
     pw::FliDocument doc;
     doc.FliBytes = FileBytes();
-    if (pw::ReadFliHeader(doc)) {
+    if (!pw::ReadFliHeader(doc).ok()) {
         state.SkipWithError("header");
         return;
     }
@@ -116,7 +116,7 @@ void HeaderAllocateDecode(benchmark::State& state) {
         doc = pw::FliDocument();
         doc.FliBytes = FileBytes();
         state.ResumeTiming();
-        if (pw::ReadFliHeader(doc)) state.SkipWithError("header");
+        if (!pw::ReadFliHeader(doc).ok()) state.SkipWithError("header");
         pw::DecodeFliFrames(doc);
         benchmark::DoNotOptimize(doc.FliPixels.data());
     }
@@ -241,7 +241,7 @@ void EncodeClipBench(benchmark::State& state, int clip, Mode mode) {
     // Every mode's file must decode to the clip.
     pw::FliDocument doc;
     doc.FliBytes = EncodeClip(c, mode);
-    if (pw::ReadFliHeader(doc) || !pw::DecodeFliFrames(doc).clean() || doc.FliPixels != c.pixels)
+    if (!pw::ReadFliHeader(doc).ok() || !pw::DecodeFliFrames(doc).clean() || doc.FliPixels != c.pixels)
         state.SkipWithError("the file does not decode to the clip");
     state.counters["file_bytes"] = double(size);
 }
@@ -359,7 +359,7 @@ int LoadPeak(const char* path) {
     const long before = StatusKiB("VmHWM");
     pw::FliDocument doc;
     const pw::FliLoadResult r = pw::LoadFliDocument(path, doc);
-    if (!r.ok() || !r.report.clean()) {
+    if (!r.ok() || !r->clean()) {
         std::fprintf(stderr, "load failed\n");
         return 1;
     }

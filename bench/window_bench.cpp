@@ -17,7 +17,8 @@
 #include "pix/pix_document.h"
 #include "pix_file_fixture.h"
 #include "pix/pix_edit.h"
-#include "pix/ui/pictures.h"
+#include "frames/ui/pictures.h"
+#include "pix/ui/pix_ed_window.h"  // a PIX frame's picture
 
 namespace {
 

@@ -17,7 +17,7 @@ constexpr std::uint64_t kMaxReencoded = std::uint64_t{1} << 20;
 bool Decode(const pw::Bytes& file, pw::FliDocument& doc, pw::FliDecodeReport& report) {
     doc.FliBytes = file;
     doc.FliFileLength = static_cast<std::int32_t>(file.size());
-    if (pw::ReadFliHeader(doc)) return false;
+    if (!pw::ReadFliHeader(doc).ok()) return false;
     report = pw::DecodeFliFrames(doc);
     return true;
 }
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // it was held, the unread ones black.
     if (n >= 2 && fb * static_cast<std::size_t>(n) <= kMaxReencoded) {
         pw::FliDocument whole = doc;
-        if (pw::EncodeFliDocument(whole)) std::abort();
+        if (!pw::EncodeFliDocument(whole).ok()) std::abort();
         pw::FliDocument back;
         pw::FliDecodeReport backReport;
         if (!Decode(whole.FliBytes, back, backReport) || !backReport.clean() || back.FliFrameCount != n) std::abort();

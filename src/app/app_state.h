@@ -1,28 +1,22 @@
 #pragma once
 #include <QImage>
 #include <QString>
-#include <QVector>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "fli/fli_document.h"
+#include "fli/ui/fli_context.h"
 #include "imaging/palette.h"
 #include "pix/pix_document.h"
+#include "pix/ui/pix_context.h"
 #include "shell/settings.h"
+#include "shell/ui/shell_context.h"
+#include "shell/ui/title_window.h"
 
 namespace pw {
 
-class Navigator;
-
-// One mounted volume as the drive lists show it.
-struct Volume {
-    QString root;  // e.g. "/" or "/media/usb"
-    QString name;  // shown beside the root
-};
-
-// The application-wide records, made once by main() (or by a test) and handed to every window,
-// which read and write the fields directly.
+// The application-wide records, made once by main() (or by a test). Each window is handed a
+// context of references to the records it uses, and reads and writes them directly.
 struct AppState {
     QString AppDir;
     AppSettings Settings;
@@ -34,17 +28,18 @@ struct AppState {
     PixEditorState PixEd;
     FliDocument Fli;
 
-    // The drive lists' volumes; tests put their own here (a volume that cannot be listed, say).
-    std::function<QVector<Volume>()> ListVolumes;
+    // The drive lists' volumes; empty: the system's. Tests put their own here.
+    VolumeLister ListVolumes;
+    // Filled in by the navigator: the first editor, and the GoTo menus' switch.
+    std::function<void(EditorKind)> OpenEditor;
+    EditorSwitch SwitchEditor;
 
-    Navigator* Nav = nullptr;
+    ShellContext shell() { return {AppDir, Settings, ListVolumes, SwitchEditor}; }
+    PixContext pix() { return {shell(), Palettes, Pix, PixEd, BmpImage, BrowseDir, FramePictures}; }
+    FliContext fli() { return {shell(), Palettes, Fli, BmpImage, BrowseDir, FramePictures}; }
+    StartupContext startup() { return {shell(), Palettes, BmpImage, OpenEditor}; }
 
-    // One of the program's own files (pitwr.dat, pitwr.ini, readme.txt, test.fli): beside the
-    // program in a portable copy, else in the installed data or the user's configuration directory.
-    QString appFile(const QString& name) const;
+    QString appFile(const QString& name) const { return AppFile(AppDir, name); }
 };
-
-// Mounted real file systems, "/" first.
-QVector<Volume> SystemVolumes();
 
 }  // namespace pw

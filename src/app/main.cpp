@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     pw::AppState state;
     pw::Navigator nav(state);
     // The splash destroys itself when it closes; one the loop left standing goes here.
-    QPointer<pw::TitleWindow> title = new pw::TitleWindow(state, QCoreApplication::applicationDirPath());
+    QPointer<pw::TitleWindow> title = new pw::TitleWindow(state.startup(), QCoreApplication::applicationDirPath());
     int failed = 0;
     QObject::connect(title, &pw::TitleWindow::startupFailed, [&failed] {
         failed = 1;

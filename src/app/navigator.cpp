@@ -10,14 +10,22 @@
 
 namespace pw {
 
-Navigator::Navigator(AppState& state, QObject* parent) : QObject(parent), state_(state) { state_.Nav = this; }
+Navigator::Navigator(AppState& state, QObject* parent) : QObject(parent), state_(state) {
+    state_.OpenEditor = [this](EditorKind kind) { open(kind); };
+    state_.SwitchEditor = [this](EditorKind kind, QMainWindow* from) { switchTo(kind, from); };
+}
+
+Navigator::~Navigator() {
+    state_.OpenEditor = nullptr;
+    state_.SwitchEditor = nullptr;
+}
 
 QMainWindow* Navigator::open(EditorKind kind) {
     QMainWindow* w = nullptr;
     switch (kind) {
-        case EditorKind::Pix: w = new PixEdWindow(state_); break;
-        case EditorKind::Wav: w = new WavEdWindow(state_); break;
-        case EditorKind::Fli: w = new FliEdWindow(state_); break;
+        case EditorKind::Pix: w = new PixEdWindow(state_.pix()); break;
+        case EditorKind::Wav: w = new WavEdWindow(state_.shell()); break;
+        case EditorKind::Fli: w = new FliEdWindow(state_.fli()); break;
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
     current_ = w;

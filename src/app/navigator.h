@@ -4,17 +4,19 @@
 
 #include <QMainWindow>
 
+#include "shell/ui/shell_context.h"
+
 namespace pw {
 
 struct AppState;
 
-enum class EditorKind { Pix = 1, Wav = 2, Fli = 3 };
-
 // Keeps exactly one editor window: opens the first, switches between them, and knows which is up.
+// It answers the state's OpenEditor and SwitchEditor for as long as it lives.
 class Navigator : public QObject {
     Q_OBJECT
 public:
     explicit Navigator(AppState& state, QObject* parent = nullptr);
+    ~Navigator() override;
     // Makes and shows (maximised) the editor's window; returns it.
     QMainWindow* open(EditorKind kind);
     // The GoTo menus: hourglass, open the target, drop the PIX document when leaving the PIX

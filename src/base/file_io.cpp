@@ -440,34 +440,27 @@ namespace {
 
 // Reads a regular file: all of it, or (`headOnly`) its first maxBytes bytes.
 ReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes, bool headOnly) {
-    ReadResult r;
     Fd f;
     struct stat st {};
-    if (int err = OpenRegularForReading(path, f, st, r.error)) {
-        r.error = errnoText("cannot open " + path, err);
-        return r;
-    }
-    if (!r.error.empty()) return r;
+    std::string wrongKind;
+    if (int err = OpenRegularForReading(path, f, st, wrongKind)) return Failure(errnoText("cannot open " + path, err));
+    if (!wrongKind.empty()) return Failure(wrongKind);
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size > maxBytes && !headOnly) {
-        r.error = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
-        return r;
-    }
-    r.bytes.resize(static_cast<std::size_t>(std::min(size, maxBytes)));
+    if (size > maxBytes && !headOnly)
+        return Failure(path + " is too large (" + std::to_string(st.st_size) + " bytes)");
+    Bytes bytes(static_cast<std::size_t>(std::min(size, maxBytes)));
     std::size_t got = 0;
-    while (got < r.bytes.size()) {
-        const ssize_t n = ::read(f.fd, r.bytes.data() + got, r.bytes.size() - got);
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            r.error = errnoText("cannot read " + path, errno);
-            r.bytes.clear();
-            return r;
+            return Failure(errnoText("cannot read " + path, errno));
         }
         if (n == 0) break;  // the file shrank while we read it: keep what is there
         got += static_cast<std::size_t>(n);
     }
-    r.bytes.resize(got);
-    return r;
+    bytes.resize(got);
+    return bytes;
 }
 
 }  // namespace
@@ -478,6 +471,17 @@ ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
 
 ReadResult ReadFileHead(const std::string& path, std::uint64_t maxBytes) {
     return ReadRegularFile(path, maxBytes, true);
+}
+
+SaveOutcome SaveFileBytes(const std::string& target, const std::uint8_t* data, std::size_t size, bool makeBackup) {
+    SaveOptions options;
+    if (makeBackup) options.backupPath = BackupName(target);
+    SaveOutcome saved = WriteFileAtomic(target, data, size, options);
+    if (saved.failedStep == SaveOutcome::Step::Backup)
+        saved.error = "The backup could not be made, so nothing was saved (" + saved.error + ").";
+    else if (!saved.ok())
+        saved.error = "The file could not be saved (" + saved.error + ").";
+    return saved;
 }
 
 SaveOutcome WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size,

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/file_names.h"
+#include "base/result.h"
 
 // The one file layer every read and write of the program goes through.
 //
@@ -29,11 +31,7 @@ namespace pw {
 
 // Reads a whole file. Fails (with a reason) when it cannot be opened or read, is no regular file,
 // or is larger than maxBytes: outside files never decide how much memory we take.
-struct ReadResult {
-    Bytes bytes;
-    std::string error;  // empty on success
-    bool ok() const { return error.empty(); }
-};
+using ReadResult = Result<Bytes>;
 ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
 // Reads the first maxBytes bytes of a file (all of it when it is shorter); what follows is never
 // read. Fails as ReadWholeFile does, but never for the file's size.
@@ -52,6 +50,12 @@ struct SaveOutcome {
     bool backupMade = false;
     bool ok() const { return failedStep == Step::None; }
 };
+
+// The save the editors' files go through: `size` bytes of `data` to target, atomically as below.
+// With makeBackup and an existing target, BackupName(target) receives the target's content from
+// before this save, and when it cannot, nothing is saved. The error says in plain words what failed
+// and why, ready to show.
+SaveOutcome SaveFileBytes(const std::string& target, const std::uint8_t* data, std::size_t size, bool makeBackup);
 
 // Replaces `path` with `data` as described above.
 SaveOutcome WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size,

@@ -33,39 +33,11 @@ const char* kFliBmpUsage =
     "       pitwright-cli fli import FILE PICTURE -o OUT [--frame N] [--dither none|diffuse|ordered] [--palette menu|race]\n"
     "                     [--avoid LIST] [--transparent N] [--data FILE]\n";
 
-int Usage(const char* usage, const std::string& why) {
-    std::cerr << "pitwright-cli: " << why << "\n" << usage;
-    return 2;
-}
-
-int Fail(const std::string& why) {
-    std::cerr << "pitwright-cli: " << why << "\n";
-    return 1;
-}
-
-// The palette option: race or menu, `fallback` when not given; 0 for anything else.
-int ParsePalette(const Words& w, int fallback) {
-    const std::string p = Option(w, "--palette");
-    if (p.empty()) return fallback;
-    return p == "race" ? kRacePalette : p == "menu" ? kMenuPalette : 0;
-}
-
-std::string DefaultPaletteFile() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "pitwr.dat";
-    return (exe.parent_path() / "pitwr.dat").string();
-}
+int Usage(const char* usage, const std::string& why) { return UsageError("pitwright-cli", why, usage); }
 
 // Puts palette n's header block at the start of bmp; an exit code after reporting, else 0.
 int LoadHeaderBlock(const Words& w, int n, Bytes& bmp) {
-    const std::string path = Option(w, "--data", DefaultPaletteFile());
-    const PaletteFileResult pal = ReadPaletteData(path);
-    if (pal.status == PaletteFileStatus::Missing) return Fail("cannot read the palette file " + path);
-    if (pal.status != PaletteFileStatus::Ok)
-        return Fail(path + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes");
-    CopyBmpHeader(bmp, pal.data, n);
-    return 0;
+    return pw::LoadHeaderBlock(Option(w, "--data", DefaultPaletteFile()), n, bmp);
 }
 
 // The --format option: "bmp" (also when not given) or "png"; empty for anything else.
@@ -91,22 +63,16 @@ int WriteFrames(const std::string& dir, std::vector<BmpExportFrame> frames, Byte
 // Loads a PIX file; warns about a damaged tail. 0 when doc holds the file.
 int LoadPix(const std::string& path, PixDocument& doc) {
     const PixLoadResult load = LoadPixDocument(path, doc);
-    if (!load.ok()) return Fail(path + ": " + load.error->what);
-    if (!load.report.problem.empty()) std::cerr << "pitwright-cli: warning: " << load.report.problem << "\n";
+    if (!load.ok()) return Fail(path + ": " + load.error().what);
+    if (!load->problem.empty()) std::cerr << "pitwright-cli: warning: " << load->problem << "\n";
     return 0;
-}
-
-int CheckFrame(const std::string& path, int k, int count) {
-    if (k >= 1 && k <= count) return 0;
-    return Fail(path + " has " + std::to_string(count) + " frame" + (count == 1 ? "" : "s") + "; there is no frame " +
-                std::to_string(k) + ".");
 }
 
 // Reads a picture for the import; 0 when `file` holds it.
 int ReadBmp(const std::string& path, Bytes& file) {
     ReadResult read = ReadWholeFile(path, std::max(kMaxBmpFileBytes, kMaxPictureFileBytes));
-    if (!read.ok()) return Fail(read.error);
-    file = std::move(read.bytes);
+    if (!read.ok()) return Fail(read.error());
+    file = std::move(read.value());
     return 0;
 }
 
@@ -197,7 +163,7 @@ int PixImport(const std::vector<std::string>& args) {
     if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[2] + ": " + copy.problem);
 
     std::error_code ec;
-    const SaveResult saved = SavePixFile(doc, out, fs::exists(out, ec));
+    const SaveOutcome saved = SavePixFile(doc, out, fs::exists(out, ec));
     if (!saved.ok()) return Fail(saved.error);
     return CopyOutcome(w.positional[2], copy);
 }
@@ -206,7 +172,7 @@ int PixImport(const std::vector<std::string>& args) {
 int LoadFli(const std::string& path, FliDocument& doc) {
     const FliLoadResult load = LoadFliDocument(path, doc);
     if (!load.ok()) {
-        const std::string& what = load.error->what;
+        const std::string& what = load.error().what;
         return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
     }
     return 0;
@@ -263,9 +229,9 @@ int FliImport(const std::vector<std::string>& args) {
 
     // As the Save FLI File dialog writes (the one-frame layout for one frame, else the whole
     // animation), keeping a backup of a file replaced.
-    if (const auto error = EncodeFliDocument(doc)) return Fail(w.positional[0] + ": " + error->what);
+    if (const auto encoded = EncodeFliDocument(doc); !encoded.ok()) return Fail(w.positional[0] + ": " + encoded.error());
     std::error_code ec;
-    const SaveResult saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
+    const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
     if (!saved.ok()) return Fail(saved.error);
     return CopyOutcome(w.positional[1], copy);
 }

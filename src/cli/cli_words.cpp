@@ -1,6 +1,11 @@
 #include "cli/cli_words.h"
 
+#include <filesystem>
+#include <iostream>
+
 #include "base/file_io.h"
+#include "imaging/bmp.h"
+#include "shell/palette_file.h"
 
 namespace pw {
 
@@ -43,6 +48,48 @@ bool ParseNumber(const std::string& s, int& k) {
         k = k * 10 + (c - '0');
     }
     return true;
+}
+
+int Fail(const std::string& why) {
+    std::cerr << "pitwright-cli: " << why << "\n";
+    return 1;
+}
+
+int UsageError(const std::string& who, const std::string& why, const char* usage) {
+    std::cerr << who << ": " << why << "\n" << usage;
+    return 2;
+}
+
+int ParsePalette(const Words& w, int fallback) {
+    const std::string p = Option(w, "--palette");
+    if (p.empty()) return fallback;
+    return p == "race" ? kRacePalette : p == "menu" ? kMenuPalette : 0;
+}
+
+std::string DefaultPaletteFile() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "pitwr.dat";
+    return (exe.parent_path() / "pitwr.dat").string();
+}
+
+int LoadHeaderBlock(const std::string& path, int n, Bytes& bmp) {
+    const PaletteFileResult pal = ReadPaletteData(path);
+    if (pal.status == PaletteFileStatus::Missing) return Fail("cannot read the palette file " + path);
+    if (pal.status != PaletteFileStatus::Ok)
+        return Fail(path + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes");
+    CopyBmpHeader(bmp, pal.data, n);
+    return 0;
+}
+
+std::string NoSuchFrame(const std::string& path, int count, const std::string& frameWord) {
+    return path + " has " + std::to_string(count) + " frame" + (count == 1 ? "" : "s") + "; there is no frame " +
+           frameWord + ".";
+}
+
+int CheckFrame(const std::string& path, int k, int count) {
+    if (k >= 1 && k <= count) return 0;
+    return Fail(NoSuchFrame(path, count, std::to_string(k)));
 }
 
 }  // namespace pw

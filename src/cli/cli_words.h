@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+
 namespace pw {
 
 // A command's words after its name: the positionals, and the options it takes, each with a value.
@@ -31,5 +33,26 @@ std::unique_ptr<SaveLock> LockWhenEditingInPlace(const std::string& input, const
 
 // A number as typed: 1 to 9 decimal digits, nothing else.
 bool ParseNumber(const std::string& s, int& k);
+
+// Bad input: one line on stderr ("pitwright-cli: WHY"); returns the exit status 1.
+int Fail(const std::string& why);
+
+// Bad usage: "WHO: WHY" and the command's usage lines on stderr; returns the exit status 2.
+int UsageError(const std::string& who, const std::string& why, const char* usage);
+
+// The --palette option: race or menu, `fallback` when not given; 0 for anything else.
+int ParsePalette(const Words& w, int fallback);
+
+// pitwr.dat beside the program, as the build and a portable copy keep it.
+std::string DefaultPaletteFile();
+
+// Puts palette n's (1 race, 2 menu) BMP header block from the palette file at `path` at the start
+// of bmp. 0, else the exit status after saying what is wrong with the file.
+int LoadHeaderBlock(const std::string& path, int n, Bytes& bmp);
+
+// "FILE has N frames; there is no frame FRAME." for a frame number outside 1..count.
+std::string NoSuchFrame(const std::string& path, int count, const std::string& frameWord);
+// 0 when k is a frame of a file with `count` frames, else the exit status after saying so.
+int CheckFrame(const std::string& path, int k, int count);
 
 }  // namespace pw

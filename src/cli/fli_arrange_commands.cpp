@@ -69,25 +69,25 @@ int Split(const std::vector<std::string>& args, std::size_t count, const std::ve
 int Load(const std::string& path, FliDocument& doc) {
     const FliLoadResult load = LoadFliDocument(path, doc);
     if (!load.ok()) {
-        const std::string& what = load.error->what;
+        const std::string& what = load.error().what;
         return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
     }
-    if (load.report.damaged) return Fail(path + ": " + load.report.problem + " Nothing was written.");
+    if (load->damaged) return Fail(path + ": " + load->problem + " Nothing was written.");
     return 0;
 }
 
 // Writes the rearranged animation as a save does (the one-frame layout for one frame, else the whole
 // animation), keeping a backup of a file it replaces, FILE itself included.
 int Save(const std::string& file, FliDocument& doc, const std::string& out) {
-    if (const auto error = EncodeFliDocument(doc)) return Fail(file + ": " + error->what);
+    if (const auto encoded = EncodeFliDocument(doc); !encoded) return Fail(file + ": " + encoded.error());
     std::error_code ec;
-    const SaveResult saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
+    const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
     if (!saved.ok()) return Fail(saved.error);
     return 0;
 }
 
 int Arranged(const std::string& file, const FliArrangeResult& r) {
-    return r.ok() ? 0 : Fail(file + ": " + r.error->what);
+    return r.ok() ? 0 : Fail(file + ": " + r.error());
 }
 
 int Delete(const std::vector<std::string>& args) {
@@ -115,12 +115,12 @@ int Insert(const std::vector<std::string>& args) {
     // Checked before the picture is read, so a wrong number is named as such.
     if (at < 1 || at > doc.FliFrameCount + 1) return Arranged(w.pos[0], InsertFliFrame(doc, at));
     ReadResult read = ReadWholeFile(picturePath, std::max(kMaxBmpFileBytes, kMaxPictureFileBytes));
-    if (!read.ok()) return Fail(read.error);
+    if (!read.ok()) return Fail(read.error());
     Palette256 palette{};
-    if (int rc = ImportPalette(read.bytes, doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
+    if (int rc = ImportPalette(read.value(), doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
     // The picture as an import takes it; one that ends early is not half a frame.
     Bytes pixels(doc.frameBytes(), 0);
-    const BmpCopyResult copy = ImportPicture(read.bytes, doc.FliWidth, doc.FliHeight, palette, colour.import,
+    const BmpCopyResult copy = ImportPicture(read.value(), doc.FliWidth, doc.FliHeight, palette, colour.import,
                                              pixels.data(), static_cast<std::size_t>(doc.FliWidth));
     if (!copy.complete()) return Fail(picturePath + ": " + copy.problem + " Nothing was written.");
     if (int rc = Arranged(w.pos[0], InsertFliFrame(doc, at, pixels.data()))) return rc;

@@ -39,38 +39,15 @@ const char* kFliUsage =
     "       pitwright-cli fli move FILE FROM TO -o OUT\n"
     "       pitwright-cli fli speed FILE MS -o OUT\n";
 
-int Usage(const std::string& why) {
-    std::cerr << "pitwright-cli fli: " << why << "\n" << kFliUsage;
-    return 2;
-}
-
-int Fail(const std::string& why) {
-    std::cerr << "pitwright-cli: " << why << "\n";
-    return 1;
-}
+int Usage(const std::string& why) { return UsageError("pitwright-cli fli", why, kFliUsage); }
 
 // Reads and decodes FILE; 0 when doc holds it (damaged or not), else the exit code after reporting.
 int Load(const std::string& path, FliDocument& doc, FliDecodeReport& report) {
     const FliLoadResult load = LoadFliDocument(path, doc);
-    if (!load.ok()) return Fail(load.error->what.find(path) == std::string::npos ? path + ": " + load.error->what
-                                                                                  : load.error->what);
-    report = load.report;
+    if (!load.ok()) return Fail(load.error().what.find(path) == std::string::npos ? path + ": " + load.error().what
+                                                                                   : load.error().what);
+    report = load.value();
     return 0;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    const fs::path ca = fs::weakly_canonical(a, ec);
-    if (ec) return false;
-    return ca == fs::weakly_canonical(b, ec) && !ec;
-}
-
-std::string DefaultPaletteFile() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "pitwr.dat";
-    return (exe.parent_path() / "pitwr.dat").string();
 }
 
 int Info(const std::vector<std::string>& args) {
@@ -96,7 +73,7 @@ int Frames(const std::vector<std::string>& args) {
     if (!w.error.empty()) return Usage(w.error);
     const std::vector<std::string>& pos = w.positional;
     if (pos.size() != 2) return Usage("frames takes FILE OUT.raw");
-    if (SameFile(pos[1], pos[0])) return Fail(pos[1] + " is the animation itself; choose another output.");
+    if (NamesSameFile(pos[1], pos[0])) return Fail(pos[1] + " is the animation itself; choose another output.");
     FliDocument doc;
     FliDecodeReport report;
     if (int rc = Load(pos[0], doc, report)) return rc;
@@ -122,20 +99,16 @@ int Bmp(const std::vector<std::string>& args) {
         return Usage("--palette is menu, race or file, not '" + paletteName + "'");
     const std::string& frameWord = pos[1];
     int k = 0;
-    if (frameWord.empty() || frameWord.size() > 9 ||
-        !std::all_of(frameWord.begin(), frameWord.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return Usage("FRAME must be a frame number, not '" + frameWord + "'");
-    k = std::stoi(frameWord);
+    if (!ParseNumber(frameWord, k)) return Usage("FRAME must be a frame number, not '" + frameWord + "'");
     const std::string& outPath = pos[2];
-    if (SameFile(outPath, pos[0]) || (paletteName != "file" && SameFile(outPath, dataPath)))
+    if (NamesSameFile(outPath, pos[0]) || (paletteName != "file" && NamesSameFile(outPath, dataPath)))
         return Fail(outPath + " is one of the command's inputs; choose another output.");
 
     FliDocument doc;
     FliDecodeReport report;
     if (int rc = Load(pos[0], doc, report)) return rc;
     if (k < 1 || k > doc.FliFrameCount)
-        return Fail(pos[0] + " has " + std::to_string(doc.FliFrameCount) + " frame" +
-                    (doc.FliFrameCount == 1 ? "" : "s") + "; there is no frame " + frameWord + ".");
+        return Fail(NoSuchFrame(pos[0], doc.FliFrameCount, frameWord));
     if (report.damaged && k > report.framesDecoded) return Fail(pos[0] + ": " + report.problem);
 
     Bytes bmp;
@@ -144,11 +117,7 @@ int Bmp(const std::vector<std::string>& args) {
         const auto block = MakeBmpHeaderBlock(doc.FliPalettes.front().colours);
         bmp.assign(block.begin(), block.end());
     } else {
-        const PaletteFileResult pal = ReadPaletteData(dataPath);
-        if (pal.status == PaletteFileStatus::Missing) return Fail("cannot read the palette file " + dataPath);
-        if (pal.status != PaletteFileStatus::Ok)
-            return Fail(dataPath + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes");
-        CopyBmpHeader(bmp, pal.data, paletteName == "race" ? kRacePalette : kMenuPalette);
+        if (int rc = LoadHeaderBlock(dataPath, paletteName == "race" ? kRacePalette : kMenuPalette, bmp)) return rc;
     }
     BuildBmpImage(bmp, doc.FliWidth, doc.FliHeight, doc.frame(k));
     if (std::string err = WriteFileAtomic(outPath, bmp); !err.empty()) return Fail(err);
@@ -187,7 +156,7 @@ int Build(const std::vector<std::string>& args) {
     const int count = static_cast<int>(pos.size()) - 1;
     if (count > 0xFFFF) return Fail("an animation holds at most 65535 frames; " + std::to_string(count) + " pictures were given");
     for (int i = 1; i <= count; ++i)
-        if (SameFile(outPath, pos[static_cast<std::size_t>(i)]))
+        if (NamesSameFile(outPath, pos[static_cast<std::size_t>(i)]))
             return Fail(outPath + " is one of the command's inputs; choose another output.");
 
     // Every picture is read (their sizes are checked from the header first), then matched.
@@ -197,8 +166,8 @@ int Build(const std::vector<std::string>& args) {
     for (int i = 1; i <= count; ++i) {
         const std::string& path = pos[static_cast<std::size_t>(i)];
         ReadResult read = ReadWholeFile(path, kMaxPictureFileBytes);
-        if (!read.ok()) return Fail(read.error);
-        const PictureInfoResult info = ReadPictureInfo(read.bytes);
+        if (!read.ok()) return Fail(read.error());
+        const PictureInfoResult info = ReadPictureInfo(read.value());
         if (!info.ok()) return Fail(path + ": " + info.error);
         if (i == 1) {
             w = info.info.width;
@@ -210,7 +179,7 @@ int Build(const std::vector<std::string>& args) {
             return Fail(path + " is " + SizeText(info.info.width, info.info.height) + " pixels, but the first picture, " +
                         pos[1] + ", is " + SizeText(w, h) + ": all frames of an animation are of one size.");
         }
-        PictureResult picture = ReadPicture(read.bytes);
+        PictureResult picture = ReadPicture(read.value());
         if (!picture.ok()) return Fail(path + ": " + picture.error);
         frameCount += picture.picture.frames.size();
         if (frameCount > 0xFFFF) return Fail("an animation holds at most 65535 frames; these pictures hold more");
@@ -286,7 +255,7 @@ int Build(const std::vector<std::string>& args) {
     if (doc.FliBytes.empty() || doc.FliBytes.size() > 0x7FFFFFFFu) return Fail("the animation is too large to be written");
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
     std::error_code ec;
-    const SaveResult saved = SaveFliFile(doc, outPath, fs::exists(outPath, ec) || fs::is_symlink(outPath, ec));
+    const SaveOutcome saved = SaveFliFile(doc, outPath, fs::exists(outPath, ec) || fs::is_symlink(outPath, ec));
     if (!saved.ok()) return Fail(saved.error);
     return 0;
 }

@@ -28,23 +28,7 @@ const char* kPixUsage =
     "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
     "       pitwright-cli pix erase FILE FRAME -o OUT\n";
 
-int Usage(const std::string& why) {
-    std::cerr << "pitwright-cli pix: " << why << "\n" << kPixUsage;
-    return 2;
-}
-
-int Fail(const std::string& why) {
-    std::cerr << "pitwright-cli: " << why << "\n";
-    return 1;
-}
-
-
-std::string DefaultPaletteFile() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "pitwr.dat";
-    return (exe.parent_path() / "pitwr.dat").string();
-}
+int Usage(const std::string& why) { return UsageError("pitwright-cli pix", why, kPixUsage); }
 
 // Loads FILE for a command that works on frame FRAME of it. Returns 0 when doc holds the file and
 // the frame exists, else the exit code after reporting.
@@ -52,14 +36,13 @@ int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocum
     if (!ParseNumber(frameWord, k)) return Usage("FRAME must be a frame number, not '" + frameWord + "'");
     const PixLoadResult load = LoadPixDocument(path, doc);
     // A file that could not be read is named by the reason already; a scan's finding is not.
-    if (!load.ok()) return Fail(load.report.problem.empty() ? load.error->what : path + ": " + load.error->what);
+    if (!load.ok()) return Fail(!load.error().fileError.empty() ? load.error().what : path + ": " + load.error().what);
     if (k < 1 || k > doc.PixFrameCount) {
-        std::string why = path + " has " + std::to_string(doc.PixFrameCount) + " frame" +
-                          (doc.PixFrameCount == 1 ? "" : "s") + "; there is no frame " + frameWord + ".";
-        if (!load.report.problem.empty()) why += " " + load.report.problem;
+        std::string why = NoSuchFrame(path, doc.PixFrameCount, frameWord);
+        if (!load->problem.empty()) why += " " + load->problem;
         return Fail(why);
     }
-    if (!load.report.problem.empty()) std::cerr << "pitwright-cli: warning: " << load.report.problem << "\n";
+    if (!load->problem.empty()) std::cerr << "pitwright-cli: warning: " << load->problem << "\n";
     return 0;
 }
 
@@ -91,10 +74,10 @@ int Info(const std::vector<std::string>& args) {
     const std::string& path = w.positional[0];
 
     ReadResult read = ReadWholeFile(path, kMaxPixFileBytes);
-    if (!read.ok()) return Fail(read.error);
+    if (!read.ok()) return Fail(read.error());
     PixDocument doc;
-    doc.PixFileLength = static_cast<std::int32_t>(read.bytes.size());
-    doc.PixBytes = std::move(read.bytes);
+    doc.PixFileLength = static_cast<std::int32_t>(read.value().size());
+    doc.PixBytes = std::move(read.value());
     const PixScanReport report = ScanPixFrames(doc);
     for (int k = 1; k <= doc.PixFrameCount; ++k)
         std::cout << k << '\t' << Printable(doc.FrameNames[k]) << '\t' << doc.FrameWidths[k] << '\t'
@@ -115,11 +98,8 @@ int Bmp(const std::vector<std::string>& args) {
     const std::string format = formatOption != w.options.end() ? formatOption->second : "bmp";
     if (format != "bmp" && format != "png") return Usage("--format is bmp or png, not '" + format + "'");
     int palette = kRacePalette;
-    if (auto it = w.options.find("--palette"); it != w.options.end()) {
-        if (it->second == "race") palette = kRacePalette;
-        else if (it->second == "menu") palette = kMenuPalette;
-        else return Usage("--palette is race or menu, not '" + it->second + "'");
-    }
+    palette = ParsePalette(w, palette);
+    if (palette == 0) return Usage("--palette is race or menu, not '" + Option(w, "--palette") + "'");
     const auto data = w.options.find("--data");
     const std::string dataPath = data != w.options.end() ? data->second : DefaultPaletteFile();
     const std::string& outPath = w.positional[2];
@@ -130,13 +110,8 @@ int Bmp(const std::vector<std::string>& args) {
     int k = 0;
     if (int rc = LoadForFrame(w.positional[0], w.positional[1], doc, k)) return rc;
 
-    const PaletteFileResult pal = ReadPaletteData(dataPath);
-    if (pal.status == PaletteFileStatus::Missing) return Fail("cannot read the palette file " + dataPath);
-    if (pal.status != PaletteFileStatus::Ok)
-        return Fail(dataPath + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes");
-
     Bytes bmp;
-    CopyBmpHeader(bmp, pal.data, palette);
+    if (int rc = LoadHeaderBlock(dataPath, palette, bmp)) return rc;
     if (format == "png") {
         // The same colours the BMP would carry.
         const BmpExportFrame frame = PixExportFrame(doc, k, outPath);
@@ -180,7 +155,7 @@ int EditAndSave(const std::vector<std::string>& args, bool flip) {
     else MirrorUpsideDown(pixels, stride, fw, fh);
 
     std::error_code ec;
-    const SaveResult saved = SavePixFile(doc, out->second, fs::exists(out->second, ec));
+    const SaveOutcome saved = SavePixFile(doc, out->second, fs::exists(out->second, ec));
     if (!saved.ok()) return Fail(saved.error);
     return 0;
 }

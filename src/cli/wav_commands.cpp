@@ -1,5 +1,7 @@
 #include "cli/wav_commands.h"
 
+#include "cli/cli_words.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -24,15 +26,7 @@ const char* kWavUsage =
     "       pitwright-cli wav restore BAK\n"
     "       pitwright-cli wav export GAME_WAV DIR\n";
 
-int Usage(const std::string& why) {
-    std::cerr << "pitwright-cli wav: " << why << "\n" << kWavUsage;
-    return 2;
-}
-
-int Fail(const std::string& why) {
-    std::cerr << "pitwright-cli: " << why << "\n";
-    return 1;
-}
+int Usage(const std::string& why) { return UsageError("pitwright-cli wav", why, kWavUsage); }
 
 bool IsFile(const std::string& path) {
     std::error_code ec;

@@ -11,9 +11,8 @@ namespace {
 
 std::string FramesText(int count) { return std::to_string(count) + (count == 1 ? " frame" : " frames"); }
 
-LoadError NoFrame(const FliDocument& doc, int n) {
-    return LoadError{"The animation has " + FramesText(doc.FliFrameCount) + "; there is no frame " +
-                     std::to_string(n) + "."};
+std::string NoFrame(const FliDocument& doc, int n) {
+    return "The animation has " + FramesText(doc.FliFrameCount) + "; there is no frame " + std::to_string(n) + ".";
 }
 
 bool Loaded(const FliDocument& doc) {
@@ -24,12 +23,11 @@ bool Loaded(const FliDocument& doc) {
 
 // Frames move only in an animation that was read whole: the damage report counts frames by their
 // places, and frames the file could not hold share one picture.
-std::optional<LoadError> NotWhole(const FliDocument& doc) {
-    if (doc.FliFrameCount < 1) return LoadError{"No animation is loaded."};
+std::optional<std::string> NotWhole(const FliDocument& doc) {
+    if (doc.FliFrameCount < 1) return std::string("No animation is loaded.");
     if (doc.FliDamage.damaged || doc.FliFramesInFile != doc.FliFrameCount)
-        return LoadError{"The animation is damaged, so its frames cannot be inserted, deleted or moved: " +
-                         doc.FliDamage.problem};
-    if (!Loaded(doc)) return LoadError{"No animation is loaded."};
+        return "The animation is damaged, so its frames cannot be inserted, deleted or moved: " + doc.FliDamage.problem;
+    if (!Loaded(doc)) return std::string("No animation is loaded.");
     return std::nullopt;
 }
 
@@ -118,22 +116,22 @@ FliArrangeResult Finish(FliDocument& doc, FliArrangeStep step, int current) {
     step.palettesAfter = doc.FliPalettes;
     step.currentAfter = doc.FliCurrentFrame;
     step.animAfter = doc.FliAnimFrame;
-    return FliArrangeResult{std::nullopt, std::move(step)};
+    return step;
 }
 
-FliArrangeResult Refused(LoadError e) { return FliArrangeResult{std::move(e), {}}; }
+FliArrangeResult Refused(std::string why) { return Failure(std::move(why)); }
 
 }  // namespace
 
 FliArrangeResult InsertFliFrame(FliDocument& doc, int at, const std::uint8_t* pixels) {
     if (auto why = NotWhole(doc)) return Refused(std::move(*why));
     if (at < 1 || at > doc.FliFrameCount + 1)
-        return Refused(LoadError{"The animation has " + FramesText(doc.FliFrameCount) + "; a new frame can stand at 1 to " +
-                                 std::to_string(doc.FliFrameCount + 1) + ", not at " + std::to_string(at) + "."});
+        return Refused("The animation has " + FramesText(doc.FliFrameCount) + "; a new frame can stand at 1 to " +
+                                 std::to_string(doc.FliFrameCount + 1) + ", not at " + std::to_string(at) + ".");
     const std::size_t fb = doc.frameBytes();
-    if (doc.FliFrameCount >= 0xFFFF) return Refused(LoadError{"An animation holds at most 65535 frames."});
+    if (doc.FliFrameCount >= 0xFFFF) return Refused("An animation holds at most 65535 frames.");
     if (fb * static_cast<std::uint64_t>(doc.FliFrameCount + 1) > kMaxFliDecodedBytes)
-        return Refused(LoadError{"Another frame would make the animation larger than the 1024 MB allowed."});
+        return Refused("Another frame would make the animation larger than the 1024 MB allowed.");
 
     FliArrangeStep step = Begin(doc, FliArrangeStep::Kind::Insert);
     step.from = at;
@@ -144,9 +142,9 @@ FliArrangeResult InsertFliFrame(FliDocument& doc, int at, const std::uint8_t* pi
         if (!colours.empty())
             colours.insert(colours.begin() + (at - 1), colours[static_cast<std::size_t>(at > 1 ? at - 2 : 0)]);
     } catch (const std::bad_alloc&) {
-        return Refused(LoadError{"There is not enough memory for another frame."});
+        return Refused("There is not enough memory for another frame.");
     }
-    if (!InsertPixels(doc, at, step.pixels)) return Refused(LoadError{"There is not enough memory for another frame."});
+    if (!InsertPixels(doc, at, step.pixels)) return Refused("There is not enough memory for another frame.");
     doc.FliPalettes = ChangesOf(colours);
     return Finish(doc, std::move(step), at);
 }
@@ -161,7 +159,7 @@ FliArrangeResult DuplicateFliFrame(FliDocument& doc, int n) {
 FliArrangeResult DeleteFliFrame(FliDocument& doc, int n) {
     if (auto why = NotWhole(doc)) return Refused(std::move(*why));
     if (n < 1 || n > doc.FliFrameCount) return Refused(NoFrame(doc, n));
-    if (doc.FliFrameCount == 1) return Refused(LoadError{"An animation keeps at least one frame; frame 1 is its last."});
+    if (doc.FliFrameCount == 1) return Refused("An animation keeps at least one frame; frame 1 is its last.");
     FliArrangeStep step = Begin(doc, FliArrangeStep::Kind::Delete);
     step.from = n;
     std::vector<Palette256> colours = ColoursPerFrame(doc);
@@ -169,7 +167,7 @@ FliArrangeResult DeleteFliFrame(FliDocument& doc, int n) {
         const std::uint8_t* px = doc.frame(n);
         step.pixels.assign(px, px + doc.frameBytes());
     } catch (const std::bad_alloc&) {
-        return Refused(LoadError{"There is not enough memory to keep the frame for Undo."});
+        return Refused("There is not enough memory to keep the frame for Undo.");
     }
     ErasePixels(doc, n);
     if (!colours.empty()) colours.erase(colours.begin() + (n - 1));
@@ -198,10 +196,10 @@ FliArrangeResult MoveFliFrame(FliDocument& doc, int from, int to) {
 }
 
 FliArrangeResult SetFliSpeedMs(FliDocument& doc, std::uint32_t ms) {
-    if (doc.FliFrameCount < 1) return Refused(LoadError{"No animation is loaded."});
+    if (doc.FliFrameCount < 1) return Refused("No animation is loaded.");
     if (ms < 1 || ms > kMaxFliSpeedMs)
-        return Refused(LoadError{"The speed is 1 to " + std::to_string(kMaxFliSpeedMs) + " milliseconds per frame, not " +
-                                 std::to_string(ms) + "."});
+        return Refused("The speed is 1 to " + std::to_string(kMaxFliSpeedMs) + " milliseconds per frame, not " +
+                                 std::to_string(ms) + ".");
     FliArrangeStep step = Begin(doc, FliArrangeStep::Kind::Speed);
     doc.FliMagic = step.magicAfter = kFlcMagic;
     doc.FliSpeed = step.speedAfter = ms;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 #include "fli/fli_document.h"
 
 namespace pw {
@@ -37,11 +38,8 @@ struct FliArrangeStep {
     }
 };
 
-struct FliArrangeResult {
-    std::optional<LoadError> error;  // set: the document was left as it was
-    FliArrangeStep step;
-    bool ok() const { return !error; }
-};
+// The step, or why the document was left as it was.
+using FliArrangeResult = Result<FliArrangeStep>;
 
 // A new frame at position `at` (1 to FliFrameCount + 1; the frames from `at` on move one place
 // later) with `pixels` (frameBytes() of them, rows top-down), or all palette index 0 when null.

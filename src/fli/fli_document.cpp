@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/file_io.h"
-#include "imaging/bmp.h"
+#include "base/little_endian.h"
 #include "shell/paths.h"
 
 namespace pw {
@@ -31,7 +31,7 @@ int FliProgressStep(int frameCount) {
     return q;
 }
 
-std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
+Result<void> ReadFliHeader(FliDocument& doc) {
     doc.FliFrameCount = 0;
     doc.FliWidth = doc.FliHeight = 0;
     doc.FliPixels = PixelBytes();
@@ -43,24 +43,24 @@ std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
     doc.FliCurrentFrame = doc.FliAnimFrame = 0;
     const Bytes& b = doc.FliBytes;
     if (b.size() < 128)
-        return LoadError{"This file is too short to be an FLI animation: it has " + std::to_string(b.size()) +
-                         " bytes, and the header alone takes 128."};
+        return Failure("This file is too short to be an FLI animation: it has " + std::to_string(b.size()) +
+                         " bytes, and the header alone takes 128.");
     const int frames = static_cast<int>(getLe16(&b[6]));
     const int w = static_cast<int>(getLe16(&b[8]));
     const int h = static_cast<int>(getLe16(&b[10]));
-    if (frames == 0) return LoadError{"The file's header says the animation has no frames."};
+    if (frames == 0) return Failure("The file's header says the animation has no frames.");
     if (w < 1 || w > kMaxFliSide || h < 1 || h > kMaxFliSide)
-        return LoadError{"The file's header gives a frame size of " + std::to_string(w) + " x " +
-                         std::to_string(h) + " pixels; an animation can be 1 to 4096 pixels wide and high."};
+        return Failure("The file's header gives a frame size of " + std::to_string(w) + " x " +
+                         std::to_string(h) + " pixels; an animation can be 1 to 4096 pixels wide and high.");
     // Every frame takes at least its 16-byte header, so the file bounds how many frames can have
     // pixels of their own; those it cannot hold share one black frame after them.
     const int held = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(frames), (b.size() - 128) / 16));
     const std::uint64_t fb = std::uint64_t(w) * std::uint64_t(h);
     const std::uint64_t total = fb * std::uint64_t(held + (held < frames ? 1 : 0));
     if (total > kMaxFliDecodedBytes)
-        return LoadError{"The animation is too large to load: " + std::to_string(held) + " frames of " +
+        return Failure("The animation is too large to load: " + std::to_string(held) + " frames of " +
                          std::to_string(w) + " x " + std::to_string(h) + " pixels would take " +
-                         std::to_string(total >> 20) + " MB, more than the 1024 MB allowed."};
+                         std::to_string(total >> 20) + " MB, more than the 1024 MB allowed.");
     try {
         // A fresh buffer is zero without being written: frame 1 keeps zero wherever its chunks
         // set nothing, and the shared black frame stays untouched.
@@ -69,8 +69,8 @@ std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
     } catch (const std::bad_alloc&) {
         doc.FliPixels = PixelBytes();
         doc.FliFrameStarts.clear();
-        return LoadError{"There is not enough memory to load this animation (" + std::to_string(total >> 20) +
-                         " MB)."};
+        return Failure("There is not enough memory to load this animation (" + std::to_string(total >> 20) +
+                         " MB).");
     }
     for (int k = 1; k <= frames; ++k)
         doc.FliFrameStarts[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(std::min(k - 1, held) * fb);
@@ -80,7 +80,7 @@ std::optional<LoadError> ReadFliHeader(FliDocument& doc) {
     doc.FliFrameCount = frames;
     doc.FliWidth = w;
     doc.FliHeight = h;
-    return std::nullopt;
+    return {};
 }
 
 namespace {
@@ -377,27 +377,22 @@ FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress)
     return report;
 }
 
-FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const FliProgressFn& progress) {
-    FliLoadResult result;
+FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const FliProgressFn& progress,
+                              const std::function<void(int frameCount)>& headerRead) {
     ReadResult r = ReadWholeFile(path, kMaxFliFileBytes);
-    if (!r.ok()) {
-        result.error = LoadError{"The file " + path + " could not be read (" + r.error + ")."};
-        return result;
-    }
+    if (!r.ok()) return Unexpected<LoadError>{{"The file " + path + " could not be read (" + r.error() + ").", r.error()}};
     FliDocument fresh;
-    fresh.FliBytes = std::move(r.bytes);
+    fresh.FliBytes = std::move(r.value());
     fresh.FliFileLength = static_cast<std::int32_t>(fresh.FliBytes.size());
-    if (auto err = ReadFliHeader(fresh)) {
-        result.error = std::move(err);
-        return result;
-    }
-    result.report = DecodeFliFrames(fresh, progress);
+    if (auto header = ReadFliHeader(fresh); !header.ok()) return Unexpected<LoadError>{{header.error()}};
+    if (headerRead) headerRead(fresh.FliFrameCount);
+    FliDecodeReport report = DecodeFliFrames(fresh, progress);
     fresh.FliFilePath = path;
     doc = std::move(fresh);
-    return result;
+    return report;
 }
 
-SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup) {
+SaveOutcome SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup) {
     const std::size_t size = std::min<std::size_t>(
         static_cast<std::size_t>(std::max<std::int32_t>(doc.FliFileLength, 0)), doc.FliBytes.size());
     return SaveFileBytes(target, doc.FliBytes.data(), size, makeBackup);

@@ -10,8 +10,8 @@
 #include "base/bytes.h"
 #include "base/pixel_buffer.h"
 #include "imaging/palette.h"
-#include "pix/pix_document.h"  // LoadError
-#include "pix/pix_write.h"     // SaveResult
+#include "base/result.h"
+#include "base/file_io.h"
 
 namespace pw {
 
@@ -110,7 +110,7 @@ int FliProgressStep(int frameCount);
 // An error when the file is too short for a header, a size is 0 or beyond 4096, there are no
 // frames, or the pixels would take more than kMaxFliDecodedBytes; the document's sizes are then
 // left at 0 and nothing is allocated.
-std::optional<LoadError> ReadFliHeader(FliDocument& doc);
+Result<void> ReadFliHeader(FliDocument& doc);
 
 // Decodes every frame of doc.FliBytes into doc.FliPixels (which ReadFliHeader made): frames and
 // chunks are walked by their size fields; frame k starts as a copy of frame k-1. Never reads or
@@ -120,18 +120,16 @@ std::optional<LoadError> ReadFliHeader(FliDocument& doc);
 // FliDamage (the report returned).
 FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress = {});
 
-struct FliLoadResult {
-    std::optional<LoadError> error;  // set: nothing was loaded and the caller's document is as it was
-    FliDecodeReport report;          // filled when the header was readable
-    bool ok() const { return !error; }
-};
+// The decoding's report, or why nothing was loaded (the caller's document is then as it was).
+using FliLoadResult = Result<FliDecodeReport, LoadError>;
 
 // Reads the file at path (through the file layer), its header and every frame into a new
 // document, which replaces `doc` when the header was readable (a damaged file still loads the
 // frames before the damage; report.problem says what was lost). FliFilePath is set to path;
 // FliFileDir and FliFileName are left for the caller.
-FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc,
-                              const FliProgressFn& progress = {});
+// `headerRead` hears the frame count once the header is read, before any frame is decoded.
+FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const FliProgressFn& progress = {},
+                              const std::function<void(int frameCount)>& headerRead = {});
 
 // ---- Writing ---------------------------------------------------------------------------------
 
@@ -147,7 +145,7 @@ Bytes BuildFliFrameFile(const Bytes& loaded, const std::uint8_t* pixels, int wid
 // Replaces doc.FliBytes and FliFileLength by the one-frame file of frame 1 (BuildFliFrameFile
 // with the file's first palette, or a grey ramp if it has none). An error (and nothing changed)
 // when the document does not hold exactly one decoded frame.
-std::optional<LoadError> EncodeFliFrame(FliDocument& doc);
+Result<void> EncodeFliFrame(FliDocument& doc);
 
 // The header's speed in milliseconds: FLI files count in 1/70 s, FLC files in ms; 70 ms when the
 // file gave none.
@@ -157,13 +155,13 @@ std::uint32_t FliSpeedMs(const FliDocument& doc);
 // EncodeFliFrame makes it, two or more frames as EncodeFliAnimation of the decoded frames with the
 // file's first palette (a grey ramp if it has none), the colour changes of its later frames and
 // its speed. An error (and nothing changed) when no frames are decoded.
-std::optional<LoadError> EncodeFliDocument(FliDocument& doc);
+Result<void> EncodeFliDocument(FliDocument& doc);
 
 // Writes doc's FliFileLength bytes of FliBytes to target atomically through the file layer; with
 // makeBackup and an existing target, its old content is kept under BackupName(target) once the new
 // content is written, and nothing is saved when that fails (a backup name that is the target
 // itself is refused). The target is never deleted: a failed save leaves it and its old backup.
-SaveResult SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup);
+SaveOutcome SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup);
 
 // Which chunk kinds a whole-animation save may use for the frames after the first. Saves use
 // all of them; the single-kind modes are there to compare against.

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "fli/fli_document.h"
-#include "imaging/bmp.h"
+#include "base/little_endian.h"
 
 namespace pw {
 
@@ -1041,10 +1041,10 @@ Palette256 savePalette(const FliDocument& doc) {
 
 }  // namespace
 
-std::optional<LoadError> EncodeFliFrame(FliDocument& doc) {
+Result<void> EncodeFliFrame(FliDocument& doc) {
     const std::uint8_t* px = doc.frame(1);
     if (doc.FliFrameCount != 1 || !px)
-        return LoadError{"Only an animation of exactly one frame can be saved."};
+        return Failure("Only an animation of exactly one frame can be saved.");
     const Palette256 palette = savePalette(doc);
     Bytes out = BuildFliFrameFile(doc.FliBytes, px, doc.FliWidth, doc.FliHeight, palette);
     // The header plays at the document's speed, in the unit its magic names: the loaded file's as it
@@ -1056,7 +1056,7 @@ std::optional<LoadError> EncodeFliFrame(FliDocument& doc) {
     }
     doc.FliBytes = std::move(out);
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
-    return std::nullopt;
+    return {};
 }
 
 std::uint32_t FliSpeedMs(const FliDocument& doc) {
@@ -1065,22 +1065,22 @@ std::uint32_t FliSpeedMs(const FliDocument& doc) {
     return doc.FliSpeed;
 }
 
-std::optional<LoadError> EncodeFliDocument(FliDocument& doc) {
+Result<void> EncodeFliDocument(FliDocument& doc) {
     if (doc.FliFrameCount == 1) return EncodeFliFrame(doc);
     if (doc.FliFrameCount < 1 || !doc.frame(1) || !doc.frame(doc.FliFrameCount))
-        return LoadError{"There is no animation to save."};
+        return Failure("There is no animation to save.");
     const std::uint32_t speed = FliSpeedMs(doc);
     // Frames are taken where the document keeps them: those the loaded file could not hold share
     // one black frame.
     Bytes out = EncodeFliAnimation([&doc](int k) { return doc.frame(k + 1); }, doc.FliWidth, doc.FliHeight,
                                    doc.FliFrameCount, savePalette(doc), speed, doc.FliPalettes);
-    if (out.empty() || out.size() > 0x7FFFFFFFu) return LoadError{"The animation is too large to be saved as one file."};
+    if (out.empty() || out.size() > 0x7FFFFFFFu) return Failure("The animation is too large to be saved as one file.");
     // The header fields now describe the new file.
     doc.FliMagic = kFlcMagic;
     doc.FliSpeed = speed;
     doc.FliBytes = std::move(out);
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
-    return std::nullopt;
+    return {};
 }
 
 Bytes EncodeFliAnimation(const std::uint8_t* frames, int width, int height, int frameCount,

@@ -28,7 +28,7 @@ std::uint8_t LinearToSrgb(float v) {
 namespace {
 
 // The conversion is written once for a float and for a vector of floats, so that a picture
-// converted eight pixels at a time gets exactly the values one pixel at a time gives (the fast
+// converted four pixels at a time gets exactly the values one pixel at a time gives (the fast
 // search is checked against a search through every entry with the latter). No step may be fused
 // or reordered, which is why this file is built without floating-point contraction.
 template <typename F>
@@ -49,16 +49,7 @@ struct Lanes<Float4> {
     static Int ToInt(Float4 v) { return __builtin_convertvector(v, Int4); }
     static Int Positive(Int v) { return v > 0; }
 };
-constexpr int kBatch = 8;
-typedef float FloatBatch __attribute__((vector_size(kBatch * sizeof(float))));
-typedef std::int32_t IntBatch __attribute__((vector_size(kBatch * sizeof(std::int32_t))));
-template <>
-struct Lanes<FloatBatch> {
-    using Int = IntBatch;
-    static FloatBatch ToFloat(Int v) { return __builtin_convertvector(v, FloatBatch); }
-    static Int ToInt(FloatBatch v) { return __builtin_convertvector(v, IntBatch); }
-    static Int Positive(Int v) { return v > 0; }  // all bits set where true
-};
+constexpr int kBatch = 4;
 
 // The cube root of x >= 0 (0 for anything else), as exact as a float holds: a first guess from
 // the float's bits, then two Halley steps. No branch, so it runs on a vector as on a float.
@@ -91,20 +82,16 @@ inline void ToOklab(F r, F g, F b, F& L, F& A, F& B) {
     B = 0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PW_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PW_VECTOR_CLONES
-#endif
-
-PW_VECTOR_CLONES void OklabBatches(float* __restrict r, float* __restrict g, float* __restrict b, std::size_t batches) {
+// Built for the processor the rest is built for: helpers that an unoptimised build leaves as
+// calls must pass their vectors the same way on both sides.
+void OklabBatches(float* __restrict r, float* __restrict g, float* __restrict b, std::size_t batches) {
     for (std::size_t k = 0; k < batches; ++k) {
-        FloatBatch vr, vg, vb;
+        Float4 vr, vg, vb;
         __builtin_memcpy(&vr, r + k * kBatch, sizeof vr);
         __builtin_memcpy(&vg, g + k * kBatch, sizeof vg);
         __builtin_memcpy(&vb, b + k * kBatch, sizeof vb);
-        FloatBatch L, A, B;
-        ToOklab<FloatBatch>(vr, vg, vb, L, A, B);
+        Float4 L, A, B;
+        ToOklab<Float4>(vr, vg, vb, L, A, B);
         __builtin_memcpy(r + k * kBatch, &L, sizeof L);
         __builtin_memcpy(g + k * kBatch, &A, sizeof A);
         __builtin_memcpy(b + k * kBatch, &B, sizeof B);

@@ -208,12 +208,6 @@ PictureResult Read(const std::uint8_t* data, std::size_t size, bool headerOnly) 
 
 PictureResult ReadGifPicture(const std::uint8_t* data, std::size_t size) { return Read(data, size, false); }
 
-PictureInfoResult ReadGifInfo(const std::uint8_t* data, std::size_t size) {
-    PictureInfoResult r;
-    PictureResult head = Read(data, size, true);
-    r.error = head.error;
-    r.info = {head.picture.format, head.picture.width, head.picture.height, false};
-    return r;
-}
+PictureInfoResult ReadGifInfo(const std::uint8_t* data, std::size_t size) { return InfoOfHead(Read(data, size, true)); }
 
 }  // namespace pw

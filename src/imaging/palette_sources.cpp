@@ -71,10 +71,10 @@ PaletteSourceResult ReadPaletteSource(const std::string& path) {
     ReadResult file = ReadWholeFile(path, 16 * 1024 * 1024);
     if (!file.ok()) {  // the reason names the file already
         PaletteSourceResult r;
-        r.error = file.error;
+        r.error = file.error();
         return r;
     }
-    const Bytes& b = file.bytes;
+    const Bytes& b = file.value();
     if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return fromBmp(path, b);
     if (b.size() >= 8 && std::string(b.begin(), b.begin() + 8) == "JASC-PAL") return fromJasc(path, b);
     if (b.size() == 768) {

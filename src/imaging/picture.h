@@ -61,6 +61,8 @@ struct PictureInfoResult {
     std::string error;
     bool ok() const { return error.empty(); }
 };
+// What a reader's header-only pass found, as the facts ReadPictureInfo gives.
+PictureInfoResult InfoOfHead(const PictureResult& head);
 
 // Reads a PNG (every colour type and depth, interlaced or not, with transparency), a BMP (1, 4, 8,
 // 16, 24 and 32 bits, bottom-up or top-down, 8-bit run-length encoded), a JPEG (grey, colour,

@@ -1,6 +1,5 @@
 #include "imaging/picture.h"
 
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include "base/file_io.h"
 #include "imaging/picture_readers.h"
 #include "imaging/png_io.h"
+#include "imaging/png_memory.h"
 
 namespace pw {
 
@@ -39,34 +39,14 @@ Format Sniff(const std::uint8_t* d, std::size_t n) {
 
 const char* kUnknown = "It is not a picture this program reads (PNG, BMP, JPEG or GIF).";
 
-// libpng reports errors by longjmp; the message is kept here for the caller.
-struct PngReadContext {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    std::size_t pos = 0;
-    char message[200] = {};
-};
-
-void PngError(png_structp png, png_const_charp msg) {
-    auto* ctx = static_cast<PngReadContext*>(png_get_error_ptr(png));
-    std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : "damaged");
-    png_longjmp(png, 1);
-}
-void PngWarning(png_structp, png_const_charp) {}
-void PngRead(png_structp png, png_bytep dst, png_size_t n) {
-    auto* ctx = static_cast<PngReadContext*>(png_get_io_ptr(png));
-    if (n > ctx->size - ctx->pos) png_error(png, "the file ends too early");
-    std::memcpy(dst, ctx->data + ctx->pos, n);
-    ctx->pos += n;
-}
-
 // One PNG read from memory: `header` only reads up to the picture's header.
 PictureResult ReadPng(const std::uint8_t* data, std::size_t size, bool headerOnly) {
     PictureResult r;
-    PngReadContext ctx;
+    PngMemory ctx;
     ctx.data = data;
     ctx.size = size;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, PngError, PngWarning);
+    ctx.fallback = "damaged";
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, PngMemoryError, PngMemoryWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
@@ -84,7 +64,7 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, bool headerOnl
     }
     // An ICC profile is a few kilobytes; a huge compressed one is refused, not inflated.
     png_set_chunk_malloc_max(png, 4u << 20);
-    png_set_read_fn(png, &ctx, PngRead);
+    png_set_read_fn(png, &ctx, PngMemoryRead);
     png_read_info(png, info);
     Picture& p = r.picture;
     p.format = "PNG";
@@ -157,13 +137,14 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, bool headerOnl
 
 PictureResult ReadPngPicture(const std::uint8_t* data, std::size_t size) { return ReadPng(data, size, false); }
 
-PictureInfoResult ReadPngInfo(const std::uint8_t* data, std::size_t size) {
+PictureInfoResult InfoOfHead(const PictureResult& head) {
     PictureInfoResult r;
-    PictureResult head = ReadPng(data, size, true);
     r.error = head.error;
     r.info = {head.picture.format, head.picture.width, head.picture.height, head.picture.indexed8()};
     return r;
 }
+
+PictureInfoResult ReadPngInfo(const std::uint8_t* data, std::size_t size) { return InfoOfHead(ReadPng(data, size, true)); }
 
 PictureResult ReadPicture(const std::uint8_t* data, std::size_t size) {
     switch (Sniff(data, size)) {
@@ -195,10 +176,10 @@ PictureResult ReadPictureFile(const std::string& path) {
     ReadResult read = ReadWholeFile(path, kMaxPictureFileBytes);
     if (!read.ok()) {
         PictureResult r;
-        r.error = read.error;
+        r.error = read.error();
         return r;
     }
-    PictureResult r = ReadPicture(read.bytes);
+    PictureResult r = ReadPicture(read.value());
     if (!r.ok()) r.error = path + ": " + r.error;
     return r;
 }

@@ -1,6 +1,6 @@
 #include "imaging/png_io.h"
 
-#include <png.h>
+#include "imaging/png_memory.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,38 +8,25 @@
 
 namespace pw {
 
-namespace {
-
-// libpng reports errors by longjmp; the message is kept here for the caller.
-struct PngContext {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    std::size_t pos = 0;
-    Bytes* out = nullptr;
-    char message[200] = {};
-};
-
-void onError(png_structp png, png_const_charp msg) {
-    auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
-    std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : "damaged PNG");
+void PngMemoryError(png_structp png, png_const_charp msg) {
+    auto* ctx = static_cast<PngMemory*>(png_get_error_ptr(png));
+    std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : ctx->fallback);
     png_longjmp(png, 1);
 }
-void onWarning(png_structp, png_const_charp) {}
+void PngMemoryWarning(png_structp, png_const_charp) {}
 
-void readFromMemory(png_structp png, png_bytep dst, png_size_t n) {
-    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+void PngMemoryRead(png_structp png, png_bytep dst, png_size_t n) {
+    auto* ctx = static_cast<PngMemory*>(png_get_io_ptr(png));
     if (n > ctx->size - ctx->pos) png_error(png, "the file ends too early");
     std::memcpy(dst, ctx->data + ctx->pos, n);
     ctx->pos += n;
 }
 
-void writeToMemory(png_structp png, png_bytep src, png_size_t n) {
-    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+void PngMemoryWrite(png_structp png, png_bytep src, png_size_t n) {
+    auto* ctx = static_cast<PngMemory*>(png_get_io_ptr(png));
     ctx->out->insert(ctx->out->end(), src, src + n);
 }
-void flushNothing(png_structp) {}
-
-}  // namespace
+void PngMemoryFlush(png_structp) {}
 
 bool LooksLikePng(const std::uint8_t* data, std::size_t size) {
     return data && size >= 8 && png_sig_cmp(data, 0, 8) == 0;
@@ -51,10 +38,10 @@ PngReadResult ReadIndexedPng(const std::uint8_t* data, std::size_t size) {
         r.error = "not a PNG file";
         return r;
     }
-    PngContext ctx;
+    PngMemory ctx;
     ctx.data = data;
     ctx.size = size;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, onError, onWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, PngMemoryError, PngMemoryWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
@@ -70,7 +57,7 @@ PngReadResult ReadIndexedPng(const std::uint8_t* data, std::size_t size) {
         return r;
     }
     png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
-    png_set_read_fn(png, &ctx, readFromMemory);
+    png_set_read_fn(png, &ctx, PngMemoryRead);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
@@ -107,9 +94,9 @@ std::string EncodeIndexedPng(int w, int h, const std::uint8_t* topDown, std::siz
                              const Palette256& colours, Bytes& out) {
     out.clear();
     if (w <= 0 || h <= 0 || w > kMaxPngSide || h > kMaxPngSide || !topDown) return "the picture has no pixels";
-    PngContext ctx;
+    PngMemory ctx;
     ctx.out = &out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, onError, onWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, PngMemoryError, PngMemoryWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(png ? &png : nullptr, nullptr);
@@ -122,7 +109,7 @@ std::string EncodeIndexedPng(int w, int h, const std::uint8_t* topDown, std::siz
         out.clear();
         return std::string("cannot encode the PNG: ") + ctx.message;
     }
-    png_set_write_fn(png, &ctx, writeToMemory, flushNothing);
+    png_set_write_fn(png, &ctx, PngMemoryWrite, PngMemoryFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, plte, 256);

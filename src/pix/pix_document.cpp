@@ -111,25 +111,18 @@ PixScanReport ScanPixFrames(PixDocument& doc) {
 }
 
 PixLoadResult LoadPixDocument(const std::string& path, PixDocument& doc) {
-    PixLoadResult result;
     ReadResult read = ReadWholeFile(path, kMaxPixFileBytes);
-    if (!read.ok()) {
-        result.error = LoadError{read.error};
-        return result;
-    }
+    if (!read.ok()) return Unexpected<LoadError>{{read.error(), read.error()}};
     PixDocument fresh;
-    fresh.PixFileLength = static_cast<std::int32_t>(read.bytes.size());
-    fresh.PixBytes = std::move(read.bytes);
+    fresh.PixFileLength = static_cast<std::int32_t>(read.value().size());
+    fresh.PixBytes = std::move(read.value());
     fresh.PixFilePath = path;
     fresh.PixFileDir = DirectoryOf(path);
     fresh.PixFileName = FileNameOf(path);
-    result.report = ScanPixFrames(fresh);
-    if (result.report.framesFound == 0) {
-        result.error = LoadError{result.report.problem};
-        return result;
-    }
+    PixScanReport report = ScanPixFrames(fresh);
+    if (report.framesFound == 0) return Unexpected<LoadError>{{report.problem, {}}};
     doc = std::move(fresh);
-    return result;
+    return report;
 }
 
 const std::uint8_t* FramePixelData(const PixDocument& doc, int k) {

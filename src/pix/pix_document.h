@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "imaging/palette.h"
 
 namespace pw {
@@ -37,10 +38,6 @@ struct PixEditorState {
     std::array<std::uint8_t, kMaxPixFrames + 1> AnimList{};  // [0] = count, then frame numbers
 };
 
-struct LoadError {
-    std::string what;
-};
-
 // What ScanPixFrames found, in a form the window can show in one message.
 struct PixScanReport {
     int framesFound = 0;
@@ -64,11 +61,8 @@ PixScanReport ScanPixFrames(PixDocument& doc);
 // Files larger than this are refused: nobody's pixelmaps come near it.
 constexpr std::uint64_t kMaxPixFileBytes = std::uint64_t{256} << 20;
 
-struct PixLoadResult {
-    std::optional<LoadError> error;  // set: nothing was loaded and the caller's document is as it was
-    PixScanReport report;            // filled whenever the file could be read
-    bool ok() const { return !error; }
-};
+// The scan's report, or why nothing was loaded (the caller's document is then as it was).
+using PixLoadResult = Result<PixScanReport, LoadError>;
 
 // Reads and scans the file at path into a new document, which replaces `doc` only when the read
 // succeeded and at least one frame was found. A damaged tail still loads the frames before it;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/bmp.h"
+#include "base/little_endian.h"
 #include "base/file_io.h"
 #include "shell/paths.h"
 

@@ -62,7 +62,7 @@ SettingsReadResult ReadSettings(const std::string& iniPath) {
         // Unreadable: read nothing, as if every line were missing.
         error = true;
     } else {
-        const Bytes& b = file.bytes;
+        const Bytes& b = file.value();
         // Editors that save UTF-8 may put a byte-order mark in front of the first line.
         std::size_t pos = b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
         for (int i = 0; i < 7; ++i) {

@@ -223,14 +223,14 @@ DecodedSound DecodeSound(const std::uint8_t* data, std::size_t size, std::int64_
 
 DecodedSound ProbeSoundFile(const std::string& path) {
     const ReadResult r = ReadWholeFile(path, kMaxSoundFileBytes);
-    if (!r.ok()) return Fail(r.error);
-    return ProbeSound(r.bytes.data(), r.bytes.size());
+    if (!r.ok()) return Fail(r.error());
+    return ProbeSound(r.value().data(), r.value().size());
 }
 
 DecodedSound DecodeSoundFile(const std::string& path) {
     const ReadResult r = ReadWholeFile(path, kMaxSoundFileBytes);
-    if (!r.ok()) return Fail(r.error);
-    return DecodeSound(r.bytes.data(), r.bytes.size());
+    if (!r.ok()) return Fail(r.error());
+    return DecodeSound(r.value().data(), r.value().size());
 }
 
 SoundTarget TargetOf(const SoundInfo& game, std::string* error) {

@@ -71,10 +71,10 @@ WavInfo ProbeWavFile(const std::string& path) {
     ReadResult r = ReadWholeFile(path, kMaxSoundFile);
     if (!r.ok()) {
         WavInfo w;
-        w.error = r.error;
+        w.error = r.error();
         return w;
     }
-    return ProbeWav(r.bytes.data(), r.bytes.size());
+    return ProbeWav(r.value().data(), r.value().size());
 }
 
 }  // namespace pw

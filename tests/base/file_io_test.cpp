@@ -137,7 +137,7 @@ TEST_P(SpecialFiles, AreRefusedAtOnceAndLeftAsTheyAre) {
     FifoReleaser releaser(path);
 
     const ReadResult r = ReadWholeFile(path, 1 << 20);
-    EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+    EXPECT_NE(r.error().find("not a regular file"), std::string::npos) << r.error();
     PixDocument doc;
     EXPECT_FALSE(LoadPixDocument(path, doc).ok());
     const std::string sourceError = ReadPaletteSource(path).error;

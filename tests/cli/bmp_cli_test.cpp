@@ -14,7 +14,7 @@
 #include "pix/pix_compose.h"
 #include "pix/pix_bmp.h"
 #include "pix/pix_document.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 #include "shell/paths.h"
 #include "support/bmp_fixture.h"
 #include "support/png_fixture.h"
@@ -293,7 +293,7 @@ TEST_F(BmpCli, FliImportIntoAnyFrameOfAnAnimation) {
 
     FliDocument doc;
     const FliLoadResult load = LoadFliDocument(result, doc);
-    ASSERT_TRUE(load.ok() && load.report.clean()) << load.report.problem;
+    ASSERT_TRUE(load.ok() && load->clean()) << load->problem;
     ASSERT_EQ(doc.FliFrameCount, 3);
     EXPECT_EQ(doc.FliSpeed, 40u);
     EXPECT_TRUE(std::equal(frames.begin(), frames.begin() + 183, doc.frame(1)));

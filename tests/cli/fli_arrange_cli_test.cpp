@@ -9,7 +9,7 @@
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 #include "shell/paths.h"
 #include "support/bmp_fixture.h"
 
@@ -144,7 +144,7 @@ TEST_F(FliArrangeCli, CommandsOnOneTwoAndThirtyFrames) {
         FliDocument result;
         const FliLoadResult load = LoadFliDocument(out, result);
         ASSERT_TRUE(load.ok());
-        EXPECT_TRUE(load.report.clean()) << load.report.problem;
+        EXPECT_TRUE(load->clean()) << load->problem;
         ASSERT_EQ(result.FliFrameCount, static_cast<int>(c.frames.size()));
         const Bytes picture(c.file == one ? PatternPixels(320, 200, 9) : PatternPixels(64, 40, 5));
         EXPECT_TRUE(result.FliPixels == Expected(source, c.frames, picture));

@@ -11,7 +11,7 @@
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 #include "shell/paths.h"
 #include "support/bmp_fixture.h"
 #include "support/peak_memory.h"
@@ -179,7 +179,7 @@ TEST_F(FliCli, BuildMakesAnAnimationFromPictures) {
     ASSERT_EQ(r.rc, 0) << r.err;
     FliDocument doc;
     const FliLoadResult load = LoadFliDocument(out, doc);
-    ASSERT_TRUE(load.ok() && load.report.clean()) << load.report.problem;
+    ASSERT_TRUE(load.ok() && load->clean()) << load->problem;
     ASSERT_EQ(doc.FliFrameCount, 4);
     EXPECT_EQ(doc.FliWidth, w);
     EXPECT_EQ(doc.FliHeight, h);

@@ -15,7 +15,7 @@
 #include "imaging/colour_map.h"
 #include "pix/pix_compose.h"
 #include "pix/pix_document.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 #include "support/bmp_fixture.h"
 #include "support/picture_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
 #include "pix/pix_edit.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 #include "shell/paths.h"
 #include "support/peak_memory.h"
 

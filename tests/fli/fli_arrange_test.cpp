@@ -137,7 +137,7 @@ TEST(FliArrange, StepsUndoRedoAndSave) {
         case Kind::Move: r = MoveFliFrame(doc, c.a, c.b); break;
         case Kind::Speed: r = SetFliSpeedMs(doc, static_cast<std::uint32_t>(c.a)); break;
         }
-        ASSERT_TRUE(r.ok()) << r.error->what;
+        ASSERT_TRUE(r.ok()) << r.error();
         EXPECT_EQ(FrameIds(doc), c.frames);
         EXPECT_EQ(ColourIds(doc), c.colours);
         EXPECT_EQ(doc.FliCurrentFrame, c.current);
@@ -145,13 +145,13 @@ TEST(FliArrange, StepsUndoRedoAndSave) {
         EXPECT_EQ(FliSpeedMs(doc), c.kind == Kind::Speed ? 250u : 100u);
         const FliDocument after = doc;
 
-        ASSERT_TRUE(ApplyFliArrange(doc, r.step, true));
+        ASSERT_TRUE(ApplyFliArrange(doc, r.value(), true));
         ExpectSameDocument(doc, original);
-        ASSERT_TRUE(ApplyFliArrange(doc, r.step, false));
+        ASSERT_TRUE(ApplyFliArrange(doc, r.value(), false));
         ExpectSameDocument(doc, after);
 
         // Saved and loaded again: the same frames, colours and speed.
-        ASSERT_FALSE(EncodeFliDocument(doc));
+        ASSERT_TRUE(EncodeFliDocument(doc).ok());
         FliDecodeReport report;
         const FliDocument back = DecodeBytes(doc.FliBytes, &report);
         EXPECT_TRUE(report.clean()) << report.problem;
@@ -182,10 +182,10 @@ TEST(FliArrange, RefusalsLeaveTheDocumentAsItWas) {
     for (const Refusal& x : refusals) {
         SCOPED_TRACE(x.name);
         ASSERT_FALSE(x.r.ok());
-        EXPECT_FALSE(x.r.error->what.empty());
+        EXPECT_FALSE(x.r.error().empty());
     }
     ExpectSameDocument(doc, original);
-    EXPECT_EQ(DeleteFliFrame(doc, 6).error->what, "The animation has 5 frames; there is no frame 6.");
+    EXPECT_EQ(DeleteFliFrame(doc, 6).error(), "The animation has 5 frames; there is no frame 6.");
 
     // The last frame stays; none loaded refuses everything.
     for (int n = 5; n > 1; --n) ASSERT_TRUE(DeleteFliFrame(doc, n).ok());
@@ -206,7 +206,7 @@ TEST(FliArrange, OneFrameLeftSavesTheOneFrameLayoutWithItsSpeed) {
         if (speed) {
             ASSERT_TRUE(SetFliSpeedMs(doc, speed).ok());
         }
-        ASSERT_FALSE(EncodeFliDocument(doc));
+        ASSERT_TRUE(EncodeFliDocument(doc).ok());
         const Bytes& file = doc.FliBytes;
         ASSERT_GE(file.size(), 929u);
         EXPECT_EQ(getLe16(&file[6]), 1u);
@@ -221,15 +221,15 @@ TEST(FliArrange, OneFrameLeftSavesTheOneFrameLayoutWithItsSpeed) {
     // A one-frame file of the fixed layout in 1/70 s keeps its header as it was, until a speed is set.
     FliDocument one = FiveFrames();
     for (int n = 5; n > 1; --n) ASSERT_TRUE(DeleteFliFrame(one, n).ok());
-    ASSERT_FALSE(EncodeFliDocument(one));
+    ASSERT_TRUE(EncodeFliDocument(one).ok());
     Bytes fli = one.FliBytes;
     putLe16(&fli[4], kFliMagic);
     putLe32(&fli[16], 5);
     FliDocument loaded = DecodeBytes(fli);
-    ASSERT_FALSE(EncodeFliDocument(loaded));
+    ASSERT_TRUE(EncodeFliDocument(loaded).ok());
     EXPECT_EQ(loaded.FliBytes, fli);
     ASSERT_TRUE(SetFliSpeedMs(loaded, 200).ok());
-    ASSERT_FALSE(EncodeFliDocument(loaded));
+    ASSERT_TRUE(EncodeFliDocument(loaded).ok());
     EXPECT_EQ(getLe16(&loaded.FliBytes[4]), kFlcMagic);
     EXPECT_EQ(getLe32(&loaded.FliBytes[16]), 200u);
 }
@@ -243,13 +243,13 @@ TEST(FliArrange, DamagedAnimationsKeepTheirFramesInPlace) {
     for (const FliArrangeResult& r : {InsertFliFrame(doc, 1), DuplicateFliFrame(doc, 1), DeleteFliFrame(doc, 1),
                                       MoveFliFrame(doc, 1, 2)}) {
         ASSERT_FALSE(r.ok());
-        EXPECT_NE(r.error->what.find("damaged"), std::string::npos) << r.error->what;
+        EXPECT_NE(r.error().find("damaged"), std::string::npos) << r.error();
     }
     ExpectSameDocument(doc, before);
     const FliArrangeResult speed = SetFliSpeedMs(doc, 90);
     ASSERT_TRUE(speed.ok());
     EXPECT_EQ(FliSpeedMs(doc), 90u);
-    ASSERT_TRUE(ApplyFliArrange(doc, speed.step, true));
+    ASSERT_TRUE(ApplyFliArrange(doc, speed.value(), true));
     ExpectSameDocument(doc, before);
 }
 
@@ -260,7 +260,7 @@ TEST(FliArrange, ApplyRefusesADocumentThatDoesNotFit) {
     ASSERT_TRUE(del.ok());
     FliDocument other = DecodeBytes(EncodeFliAnimation(Bytes(4 * 4).data(), 4, 4, 1, Colours(1)));
     const FliDocument before = other;
-    EXPECT_FALSE(ApplyFliArrange(other, del.step, true));
+    EXPECT_FALSE(ApplyFliArrange(other, del.value(), true));
     ExpectSameDocument(other, before);
 }
 

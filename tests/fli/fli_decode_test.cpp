@@ -10,7 +10,7 @@
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 #include "support/bmp_fixture.h"
 #include "support/peak_memory.h"
 #include "support/temp_dir.h"
@@ -296,15 +296,15 @@ TEST(FliDecode, HeadersThatCannotBeLoaded) {
         FliDocument doc;
         doc.FliBytes = c.file;
         const auto err = ReadFliHeader(doc);
-        ASSERT_TRUE(err);
-        EXPECT_NE(err->what.find(c.says), std::string::npos) << err->what;
+        ASSERT_FALSE(err.ok());
+        EXPECT_NE(err.error().find(c.says), std::string::npos) << err.error();
         EXPECT_EQ(doc.FliFrameCount, 0);
         EXPECT_TRUE(doc.FliPixels.empty());
     }
     // The frame count is the header's whole 16-bit word.
     FliDocument doc;
     doc.FliBytes = Cat({Header(300, 2, 1), Bytes(300 * 16, 0)});
-    ASSERT_FALSE(ReadFliHeader(doc));
+    ASSERT_TRUE(ReadFliHeader(doc).ok());
     EXPECT_EQ(doc.FliFrameCount, 300);
     EXPECT_EQ(doc.FliFramesInFile, 300);
     EXPECT_EQ(doc.FliPixels.size(), 600u);
@@ -356,7 +356,7 @@ TEST(FliDecode, PeakMemoryOfALoadIsTheFramesAndTheFile) {
     FliLoadResult r;
     const long grewKiB = PeakGrowthKiB([&] { r = LoadFliDocument(path, doc); });
     ASSERT_TRUE(r.ok());
-    ASSERT_TRUE(r.report.clean()) << r.report.problem;
+    ASSERT_TRUE(r->clean()) << r->problem;
     ASSERT_EQ(doc.FliPixels.size(), std::size_t(w) * h * frames);
     if (grewKiB >= 0) {
         const long boundKiB = long((doc.FliPixels.size() + fileBytes) / 1024) + 16 * 1024;
@@ -423,7 +423,7 @@ TEST(FliDecode, FramesTheFileCannotHoldTakeNoMemory) {
     ImportBmpIntoFliFrame(doc, held, MakeTestBmp({w, h}, Bytes(w * h, 0)));
 
     // Written out (as a save that was told to go ahead), every frame is there: the unread ones black.
-    ASSERT_FALSE(EncodeFliDocument(doc));
+    ASSERT_TRUE(EncodeFliDocument(doc).ok());
     FliDecodeReport again;
     const FliDocument back = DecodeBytes(doc.FliBytes, &again);
     EXPECT_TRUE(again.clean()) << again.problem;
@@ -450,7 +450,7 @@ TEST(FliDecode, LoadReplacesTheDocumentOnlyWhenTheHeaderIsReadable) {
     WriteAll(dir.file("cut.fli"), File(2, 2, 2, {Frame({FlatByteRun(2, 2, 4)})}));
     const FliLoadResult cut = LoadFliDocument(dir.file("cut.fli"), doc);
     ASSERT_TRUE(cut.ok());
-    EXPECT_EQ(cut.report.damagedFrame, 2);
+    EXPECT_EQ(cut->damagedFrame, 2);
     EXPECT_EQ(doc.FliFrameCount, 2);
     EXPECT_EQ(doc.FliFilePath, dir.file("cut.fli"));
     EXPECT_EQ(FramePixels(doc, 1), Bytes(4, 4));

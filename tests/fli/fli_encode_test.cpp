@@ -11,7 +11,7 @@
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 
 namespace pw {
 namespace {
@@ -131,7 +131,7 @@ TEST(FliEncode, EncodeFliFrameKeepsTheLayoutOrMakesIt) {
     loaded.insert(loaded.end(), 300, 0x99);  // room behind the data: its byte stands in for the pad
     FliDocument doc = DecodeBytes(loaded);
     std::copy(px.begin(), px.end(), doc.frame(1));
-    ASSERT_FALSE(EncodeFliFrame(doc));
+    ASSERT_TRUE(EncodeFliFrame(doc).ok());
     const Bytes& saved = doc.FliBytes;
     EXPECT_EQ(doc.FliFileLength, static_cast<std::int32_t>(saved.size()));
     EXPECT_TRUE(std::equal(saved.begin() + 4, saved.begin() + 128, loaded.begin() + 4));
@@ -144,7 +144,7 @@ TEST(FliEncode, EncodeFliFrameKeepsTheLayoutOrMakesIt) {
     const Bytes other = File(1, w, h, {Frame({Chunk(kFliChunkColour256, pal), Chunk(kFliChunkCopy, px),
                                               Chunk(kFliChunkStamp, Bytes(8, 0))})});
     FliDocument odoc = DecodeBytes(other);
-    ASSERT_FALSE(EncodeFliFrame(odoc));
+    ASSERT_TRUE(EncodeFliFrame(odoc).ok());
     EXPECT_EQ(odoc.FliBytes.size(), getLe32(odoc.FliBytes.data()));
     EXPECT_EQ(getLe16(&odoc.FliBytes[926]), 15u);
     FliDecodeReport report;
@@ -157,7 +157,7 @@ TEST(FliEncode, EncodeFliFrameKeepsTheLayoutOrMakesIt) {
 
     FliDocument two = DecodeBytes(File(2, w, h, {Frame({FlatByteRun(w, h, 1)}), Frame({})}));
     const Bytes before = two.FliBytes;
-    EXPECT_TRUE(EncodeFliFrame(two));
+    EXPECT_FALSE(EncodeFliFrame(two).ok());
     EXPECT_EQ(two.FliBytes, before);
 }
 
@@ -232,8 +232,8 @@ TEST(FliEncode, AnimationRoundTrips) {
 TEST(FliEncode, EncodeFliDocumentSavesEveryFrame) {
     FliDocument one = DecodeBytes(BuildFliFrameFile({}, Bytes(12, 4).data(), 4, 3, Colours(3)));
     FliDocument same = one;
-    ASSERT_FALSE(EncodeFliFrame(one));
-    ASSERT_FALSE(EncodeFliDocument(same));
+    ASSERT_TRUE(EncodeFliFrame(one).ok());
+    ASSERT_TRUE(EncodeFliDocument(same).ok());
     EXPECT_EQ(same.FliBytes, one.FliBytes);
 
     constexpr int w = 7, h = 5, n = 6;
@@ -244,7 +244,7 @@ TEST(FliEncode, EncodeFliDocumentSavesEveryFrame) {
     doc.frame(2)[3] = 201;                               // a pixel edited
     std::fill(doc.frame(4), doc.frame(4) + w * h, 17);  // a frame imported whole
     const PixelBytes edited = doc.FliPixels;
-    ASSERT_FALSE(EncodeFliDocument(doc));
+    ASSERT_TRUE(EncodeFliDocument(doc).ok());
     EXPECT_EQ(doc.FliFileLength, static_cast<std::int32_t>(doc.FliBytes.size()));
     EXPECT_EQ(getLe16(&doc.FliBytes[4]), kFlcMagic);
     EXPECT_EQ(getLe32(&doc.FliBytes[16]), 71u);
@@ -258,11 +258,11 @@ TEST(FliEncode, EncodeFliDocumentSavesEveryFrame) {
 
     // Saved again, nothing changes: the speed is now in ms already.
     const Bytes first = doc.FliBytes;
-    ASSERT_FALSE(EncodeFliDocument(doc));
+    ASSERT_TRUE(EncodeFliDocument(doc).ok());
     EXPECT_EQ(doc.FliBytes, first);
 
     FliDocument empty;
-    EXPECT_TRUE(EncodeFliDocument(empty));
+    EXPECT_FALSE(EncodeFliDocument(empty).ok());
 }
 
 // Colours a file changes in later frames (a fade) change in the same frames of the saved file, and
@@ -285,7 +285,7 @@ TEST(FliEncode, EncodeFliDocumentKeepsLaterPaletteChanges) {
     EXPECT_EQ(doc.FliPixels, frames);
 
     // Saved by the editor: the same changes; the ring frame (read as one more frame) restores frame 1's.
-    ASSERT_FALSE(EncodeFliDocument(doc));
+    ASSERT_TRUE(EncodeFliDocument(doc).ok());
     const FliDocument back = DecodeBytes(doc.FliBytes, &report);
     ASSERT_TRUE(report.clean()) << report.problem;
     EXPECT_EQ(got(back), want);
@@ -545,7 +545,7 @@ TEST(FliEncode, PixelsFrameOneLeavesUnsetAreBlack) {
     std::fill_n(want.begin() + w + 2, 3, 9);
     EXPECT_EQ(FramePixels(doc, 1), want);
     EXPECT_EQ(FramePixels(doc, 2), want);
-    ASSERT_FALSE(EncodeFliDocument(doc));
+    ASSERT_TRUE(EncodeFliDocument(doc).ok());
     const FliDocument back = DecodeBytes(doc.FliBytes, &report);
     ASSERT_TRUE(report.clean()) << report.problem;
     EXPECT_EQ(back.FliPixels, doc.FliPixels);
@@ -589,8 +589,8 @@ TEST(FliEncode, SaveMakesTheBackupAndAFailedWriteKeepsTheOldFile) {
     const std::string target = dir.file("anim.fli");
     WriteAll(target, Bytes{1, 2, 3});
     FliDocument doc = DecodeBytes(DemoFliFiles()[0].second);
-    ASSERT_FALSE(EncodeFliFrame(doc));
-    SaveResult r = SaveFliFile(doc, target, true);
+    ASSERT_TRUE(EncodeFliFrame(doc).ok());
+    SaveOutcome r = SaveFliFile(doc, target, true);
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.backupMade);
     EXPECT_EQ(ReadAll(dir.file("anim.bak")), (Bytes{1, 2, 3}));
@@ -610,7 +610,7 @@ TEST(FliEncode, SaveMakesTheBackupAndAFailedWriteKeepsTheOldFile) {
     const std::string selfBackup = dir.file("loop.bak");
     WriteAll(selfBackup, {4, 5, 6});
     r = SaveFliFile(doc, selfBackup, true);
-    EXPECT_EQ(r.failedStep, SaveResult::Step::Backup);
+    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Backup);
     EXPECT_EQ(ReadAll(selfBackup), (Bytes{4, 5, 6}));
 }
 

@@ -87,7 +87,7 @@ inline FliDocument DecodeBytes(const Bytes& file, FliDecodeReport* report = null
     FliDocument doc;
     doc.FliBytes = file;
     doc.FliFileLength = static_cast<std::int32_t>(file.size());
-    if (ReadFliHeader(doc)) return doc;
+    if (!ReadFliHeader(doc).ok()) return doc;
     FliDecodeReport r = DecodeFliFrames(doc, progress);
     if (report) *report = r;
     return doc;

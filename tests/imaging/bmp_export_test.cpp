@@ -32,7 +32,7 @@ PaletteData Palettes() {
     return pd;
 }
 
-Bytes Read(const std::string& path) { return ReadWholeFile(path, 1u << 26).bytes; }
+Bytes Read(const std::string& path) { return ReadWholeFile(path, 1u << 26).value(); }
 
 PixDocument Doc(const std::vector<PixFrameData>& frames) {
     PixDocument doc;

@@ -6,7 +6,7 @@
 #include "pix/demo_pix.h"
 #include "pix/pix_compose.h"
 #include "pix/pix_document.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 
 namespace pw {
 namespace {
@@ -245,7 +245,7 @@ TEST(DemoPixFiles, HaveTheAdvertisedFrames) {
         PixDocument doc;
         const PixLoadResult r = LoadPixDocument(dir.file(name), doc);
         ASSERT_TRUE(r.ok()) << name;
-        EXPECT_TRUE(r.report.clean()) << r.report.problem;
+        EXPECT_TRUE(r->clean()) << r->problem;
         EXPECT_EQ(doc.PixFrameCount, count) << name;
     }
     PixDocument mixed;
@@ -267,15 +267,15 @@ TEST(LoadPixDocument, KeepsTheCurrentDocumentWhenNothingLoads) {
     doc.PixFilePath = "/old/KEEP.PIX";
 
     PixLoadResult r = LoadPixDocument(dir.file("MISSING.PIX"), doc);
-    ASSERT_TRUE(r.error);
-    EXPECT_NE(r.error->what.find("MISSING.PIX"), std::string::npos) << r.error->what;
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().what.find("MISSING.PIX"), std::string::npos) << r.error().what;
 
     r = LoadPixDocument(dir.file("NOFRAME.PIX"), doc);
-    ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->what, "No frame was found in this file.");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().what, "No frame was found in this file.");
 
     r = LoadPixDocument(dir.path(), doc);  // a directory
-    ASSERT_TRUE(r.error);
+    ASSERT_FALSE(r.ok());
 
     EXPECT_EQ(doc.PixFilePath, "/old/KEEP.PIX");
     EXPECT_EQ(doc.PixFrameCount, 1);
@@ -290,7 +290,7 @@ TEST(LoadPixDocument, LoadsTheFramesBeforeADamagedTail) {
     PixDocument doc;
     const PixLoadResult r = LoadPixDocument(dir.file("TAIL.PIX"), doc);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.report.problem, "The file ends inside frame 2; 1 frame was read.");
+    EXPECT_EQ(r->problem, "The file ends inside frame 2; 1 frame was read.");
     EXPECT_EQ(doc.PixFrameCount, 1);
     EXPECT_EQ(doc.PixBytes, b);
     EXPECT_EQ(doc.PixFileLength, static_cast<std::int32_t>(b.size()));

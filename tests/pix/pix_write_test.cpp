@@ -4,7 +4,7 @@
 
 #include "pix/pix_compose.h"
 #include "pix/pix_edit.h"
-#include "pix/pix_test_util.h"
+#include "support/file_util.h"
 #include "pix/pix_write.h"
 #include "shell/paths.h"
 
@@ -62,7 +62,7 @@ TEST_F(SavePix, CommittedEditsAreSavedAndNothingElseChanges) {
 
 TEST_F(SavePix, BackupHoldsTheContentFromBeforeEachSave) {
     EditFrameTwo();
-    SaveResult r = SavePixFile(doc, path, true);
+    SaveOutcome r = SavePixFile(doc, path, true);
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.backupMade);
     EXPECT_EQ(ReadAll(backup), original);
@@ -75,7 +75,7 @@ TEST_F(SavePix, BackupHoldsTheContentFromBeforeEachSave) {
 
 TEST_F(SavePix, NoBackupOfAFileThatDoesNotExistOrWhenNotAsked) {
     const std::string fresh = dir.file("NEW.PIX");
-    SaveResult r = SavePixFile(doc, fresh, true);
+    SaveOutcome r = SavePixFile(doc, fresh, true);
     ASSERT_TRUE(r.ok());
     EXPECT_FALSE(r.backupMade);
     EXPECT_FALSE(std::filesystem::exists(dir.file("NEW.bak")));
@@ -98,8 +98,8 @@ TEST_F(SavePix, FailedWriteLeavesTheFileAndItsBackupIntact) {
     failing = path;
     SetWriteFailureHook([](const std::string& p) { return p == failing; });
 
-    const SaveResult r = SavePixFile(doc, path, true);
-    EXPECT_EQ(r.failedStep, SaveResult::Step::Write);
+    const SaveOutcome r = SavePixFile(doc, path, true);
+    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Write);
     EXPECT_NE(r.error.find("simulated failure"), std::string::npos) << r.error;
     EXPECT_FALSE(r.backupMade);
     EXPECT_EQ(ReadAll(path), original);
@@ -113,8 +113,8 @@ TEST_F(SavePix, FailedBackupWritesNothing) {
     failing = backup;
     SetWriteFailureHook([](const std::string& p) { return p == failing; });
 
-    const SaveResult r = SavePixFile(doc, path, true);
-    EXPECT_EQ(r.failedStep, SaveResult::Step::Backup);
+    const SaveOutcome r = SavePixFile(doc, path, true);
+    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Backup);
     EXPECT_FALSE(r.backupMade);
     EXPECT_NE(r.error.find("CARS.bak"), std::string::npos) << r.error;
     EXPECT_EQ(ReadAll(path), original);
@@ -122,8 +122,8 @@ TEST_F(SavePix, FailedBackupWritesNothing) {
 }
 
 TEST_F(SavePix, MissingDirectoryIsAClearError) {
-    const SaveResult r = SavePixFile(doc, dir.file("nowhere/CARS.PIX"), true);
-    EXPECT_EQ(r.failedStep, SaveResult::Step::Write);
+    const SaveOutcome r = SavePixFile(doc, dir.file("nowhere/CARS.PIX"), true);
+    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Write);
     EXPECT_NE(r.error.find("does not exist"), std::string::npos) << r.error;
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 }
@@ -132,8 +132,8 @@ TEST_F(SavePix, ReadOnlyTargetIsRefusedAndUnchanged) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
     EditFrameTwo();
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    const SaveResult r = SavePixFile(doc, path, false);
-    EXPECT_EQ(r.failedStep, SaveResult::Step::Write);
+    const SaveOutcome r = SavePixFile(doc, path, false);
+    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Write);
     EXPECT_NE(r.error.find("Permission denied"), std::string::npos) << r.error;
     EXPECT_EQ(ReadAll(path), original);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/palette_file.h"
+#include "base/file_io.h"
 #include "shell/paths.h"
 #include "support/temp_dir.h"
 

@@ -35,7 +35,7 @@ struct SoundDesk {
         state.AppDir = QString::fromStdString(dir.path());
         state.Settings.GamePath = dir.path();
         state.Settings.WavPath = dir.file("mine");
-        window = std::make_unique<WavEdWindow>(state);
+        window = std::make_unique<WavEdWindow>(state.shell());
         window->show();
     }
 

@@ -361,7 +361,7 @@ private slots:
         d.state.Settings.WavPath = d.dir.file("gone");
         d.state.AppDir = QString::fromStdString(d.dir.path());
         d.state.Settings.GamePath = d.dir.file("nogame");
-        d.window = std::make_unique<WavEdWindow>(d.state);
+        d.window = std::make_unique<WavEdWindow>(d.state.shell());
         d.window->show();
         WavEdWindow& w = *d.window;
         const QString status = w.StatusLine->text();
@@ -491,7 +491,7 @@ private slots:
         QCOMPARE(w.Loop_Cmd->text(), "No Loop");
         w.Loop_Cmd->click();
         // A window loaded again starts without loop.
-        d.window = std::make_unique<WavEdWindow>(d.state);
+        d.window = std::make_unique<WavEdWindow>(d.state.shell());
         QCOMPARE(d.window->Loop_Cmd->text(), "No Loop");
     }
 };

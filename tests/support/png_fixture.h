@@ -3,6 +3,7 @@
 // and the true colour kind other paint programs save, written with libpng directly.
 #include <png.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "imaging/png_io.h"
@@ -49,6 +50,20 @@ inline Bytes MakeTrueColourPng(int w, int h, const std::vector<std::uint8_t>& pi
     return WriteForeignPng(PNG_COLOR_TYPE_RGB, 8, w, h, [&](int y, std::vector<std::uint8_t>& row) {
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x * 3 + c)] = pixels[static_cast<std::size_t>(y * w + x)];
+    });
+}
+
+// A photo-like true-colour PNG: hues running across, light running down, and a little noise of
+// a fixed seed, so neighbours differ and dithering has work to do.
+inline Bytes MakePhotoPng(int w, int h) {
+    std::uint32_t noise = 12345;
+    return WriteForeignPng(PNG_COLOR_TYPE_RGB, 8, w, h, [&](int y, std::vector<std::uint8_t>& row) {
+        for (int x = 0; x < w; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int n = static_cast<int>((noise >> 16) % 9) - 4;
+            const int v[3] = {x * 255 / w + n, y * 255 / h + n, (w - x) * 200 / w + 30 - n};
+            for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x * 3 + c)] = static_cast<std::uint8_t>(std::clamp(v[c], 0, 255));
+        }
     });
 }
 

@@ -12,7 +12,7 @@
 #include "fli/fli_arrange.h"
 #include "fli/ui/fli_ed_window.h"
 #include "fli/ui/fli_frame_edit_window.h"
-#include "pix/ui/pictures.h"
+#include "frames/ui/pictures.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -73,7 +73,7 @@ void FliEdWindow::buildFrameCommands(QWidget* w) {
 void FliEdWindow::buildFrameMenu() {
     mnuFrame = new QMenu("F&rame", this);
     mnuFrame->setObjectName("mnuFrame");
-    menuBar()->insertMenu(Menus.options->menuAction(), mnuFrame);
+    menuBar()->insertMenu(menus_.options->menuAction(), mnuFrame);
     auto add = [this](const char* text, const char* name, const QKeySequence& keys, auto slot) {
         auto* a = new QAction(text, this);
         a->setObjectName(name);
@@ -83,9 +83,9 @@ void FliEdWindow::buildFrameMenu() {
         return a;
     };
     auto step = [this](int by) {
-        return [this, by] { selectFrame(state_.Fli.FliCurrentFrame + by); };
+        return [this, by] { selectFrame(ctx_.Fli.FliCurrentFrame + by); };
     };
-    auto cur = [this] { return state_.Fli.FliCurrentFrame; };
+    auto cur = [this] { return ctx_.Fli.FliCurrentFrame; };
     mnuEditFrame = add("Edit Frame...", "mnuEditFrame", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { cmdEditFrame(); });
     mnuFrame->addSeparator();
     mnuPrevFrame = add("Previous Frame", "mnuPrevFrame", QKeySequence(Qt::CTRL | Qt::Key_Left), step(-1));
@@ -125,7 +125,7 @@ void FliEdWindow::buildFrameMenu() {
 // stays and a frame at an end moves only inwards.
 void FliEdWindow::updateFrameCommands() {
     if (!mnuFrame || !cmd_Speed) return;
-    const FliDocument& doc = state_.Fli;
+    const FliDocument& doc = ctx_.Fli;
     const int count = doc.FliFrameCount;
     const int n = doc.FliCurrentFrame;
     const bool loaded = count >= 1 && n >= 1 && n <= count;
@@ -148,13 +148,13 @@ void FliEdWindow::updateFrameCommands() {
 }
 
 void FliEdWindow::selectFrame(int n) {
-    if (n < 1 || n > state_.Fli.FliFrameCount) return;
-    state_.Fli.FliCurrentFrame = n;
+    if (n < 1 || n > ctx_.Fli.FliFrameCount) return;
+    ctx_.Fli.FliCurrentFrame = n;
     // The page follows, so the selected frame's thumbnail stays in view.
     const int first = frameInSlot(0);
     if (n < first || n > first + kFliThumbSlots - 1) {
         const int newFirst = std::clamp(n < first ? n : n - kFliThumbSlots + 1, 1,
-                                        std::max(1, state_.Fli.FliFrameCount - kFliThumbSlots + 1));
+                                        std::max(1, ctx_.Fli.FliFrameCount - kFliThumbSlots + 1));
         for (int s = 0; s < kFliThumbSlots; ++s) setSlot(s, newFirst + s);
         updatePagingButtons();
     }
@@ -163,35 +163,35 @@ void FliEdWindow::selectFrame(int n) {
 
 void FliEdWindow::arrange(const char* label, const std::function<FliArrangeResult(FliDocument&)>& op) {
     stopAnimation();
-    if (state_.Fli.FliFrameCount == 0) return;
+    if (ctx_.Fli.FliFrameCount == 0) return;
     FliArrangeResult result;
     {
         WaitCursor wait;
         // The frames may move in their buffer: no picture may read it meanwhile.
         dropPictures();
-        result = op(state_.Fli);
+        result = op(ctx_.Fli);
         showArrangedFrames();
     }
     if (!result.ok()) {
-        ShowMessage(this, QMessageBox::Warning, "Frame", QString::fromStdString(result.error->what));
+        ShowMessage(this, QMessageBox::Warning, "Frame", QString::fromStdString(result.error()));
         return;
     }
     EditStep step;
     step.label = label;
-    step.frame = result.step.from;
-    step.changeBytes = result.step.bytes();
-    step.change = std::move(result.step);
+    step.frame = result.value().from;
+    step.changeBytes = result.value().bytes();
+    step.change = std::move(result.value());
     history_.push(std::move(step));
-    ShowUndoRedo(Menus, history_);
+    ShowUndoRedo(menus_, history_);
 }
 
 // After the frames changed in number or order: every picture anew, the page kept where it was but
 // with the selected frame on it, the counters, both views and the commands.
 void FliEdWindow::showArrangedFrames() {
-    const FliDocument& doc = state_.Fli;
+    const FliDocument& doc = ctx_.Fli;
     const int count = doc.FliFrameCount;
-    state_.FramePictures.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, QImage());
-    for (int k = 1; k <= count; ++k) state_.FramePictures[static_cast<std::size_t>(k)] = pictureOf(k);
+    ctx_.FramePictures.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, QImage());
+    for (int k = 1; k <= count; ++k) ctx_.FramePictures[static_cast<std::size_t>(k)] = pictureOf(k);
     TotalFramesCaption->setText("Total Frames = " + QString::number(count));
 
     const int n = std::clamp(doc.FliCurrentFrame, 1, std::max(count, 1));
@@ -209,7 +209,7 @@ void FliEdWindow::showArrangedFrames() {
 
 void FliEdWindow::cmdSetSpeed() {
     stopAnimation();
-    FliDocument& doc = state_.Fli;
+    FliDocument& doc = ctx_.Fli;
     if (doc.FliFrameCount == 0) return;
     bool ok = false;
     const int ms = QInputDialog::getInt(this, "Set Speed", "Milliseconds per frame (1 to 65535):",
@@ -221,7 +221,7 @@ void FliEdWindow::cmdSetSpeed() {
 
 void FliEdWindow::cmdEditFrame() {
     stopAnimation();
-    const FliDocument& doc = state_.Fli;
+    const FliDocument& doc = ctx_.Fli;
     const int n = doc.FliCurrentFrame;
     const std::uint8_t* px = doc.frame(n);
     if (!px) return;
@@ -239,7 +239,7 @@ void FliEdWindow::cmdEditFrame() {
 
 // A commit from the editing window: the frame takes the pixels, as one step of the Edit menu.
 void FliEdWindow::commitFrame(int n, const Bytes& pixels) {
-    FliDocument& doc = state_.Fli;
+    FliDocument& doc = ctx_.Fli;
     std::uint8_t* data = doc.frame(n);
     if (!data || pixels.size() < doc.frameBytes()) return;
     EditStep step = DiffFrames(data, pixels.data(), static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight);
@@ -248,10 +248,10 @@ void FliEdWindow::commitFrame(int n, const Bytes& pixels) {
     step.label = "Edit Frame";
     step.frame = n;
     history_.push(std::move(step));
-    ShowUndoRedo(Menus, history_);
+    ShowUndoRedo(menus_, history_);
     // A picture reads the frame where it lies; a new one makes every view draw it again.
-    if (static_cast<std::size_t>(n) < state_.FramePictures.size())
-        state_.FramePictures[static_cast<std::size_t>(n)] = pictureOf(n);
+    if (static_cast<std::size_t>(n) < ctx_.FramePictures.size())
+        ctx_.FramePictures[static_cast<std::size_t>(n)] = pictureOf(n);
     refreshFrame(n);
 }
 

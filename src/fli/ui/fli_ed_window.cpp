@@ -12,14 +12,12 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/navigator.h"
 #include "fli/ui/fli_export_window.h"
 #include "fli/ui/fli_import_window.h"
 #include "fli/ui/load_fli_window.h"
 #include "fli/ui/save_fli_window.h"
+#include "frames/ui/button_art.h"
 #include "imaging/bmp.h"
-#include "pix/ui/button_art.h"
-#include "pix/ui/pix_ed_window.h"  // PagedFirstFrame: the same paging rules
 #include "shell/paths.h"
 #include "shell/ui/services.h"
 
@@ -66,11 +64,11 @@ const QString kInfoStyle =
 
 }  // namespace
 
-FliEdWindow::FliEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+FliEdWindow::FliEdWindow(const FliContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
     setObjectName("FliEdWindow");
     MakeEditorWindow(this);
-    colourTables_[0] = PaletteColourTable(state_.Palettes, kRacePalette);
-    colourTables_[1] = PaletteColourTable(state_.Palettes, kMenuPalette);
+    colourTables_[0] = PaletteColourTable(ctx_.Palettes, kRacePalette);
+    colourTables_[1] = PaletteColourTable(ctx_.Palettes, kMenuPalette);
     setWindowTitle(QString(kFliEditorTitle) + "        " + kProductAddress);
     setWindowIcon(QIcon(DrawButtonArt(ButtonArt::Pen, QSize(32, 32), false)));
 
@@ -79,13 +77,13 @@ FliEdWindow::FliEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
 
     // An editor entered again starts without a document. The pictures of an earlier animation
     // go first, since they read its decoded bytes.
-    state_.FramePictures.clear();
-    state_.Fli = FliDocument{};
-    state_.BrowseDir = QString::fromStdString(GameSubdir(state_.Settings.GamePath, "data/anim"));
-    state_.BmpImage.assign(1081, 0);
+    ctx_.FramePictures.clear();
+    ctx_.Fli = FliDocument{};
+    ctx_.BrowseDir = QString::fromStdString(GameSubdir(ctx_.shell.Settings.GamePath, "data/anim"));
+    ctx_.BmpImage.assign(1081, 0);
 
     // The palette the settings name: 1 menu, anything else race.
-    const int option = state_.Settings.FliPalette == 1 ? 0 : 1;
+    const int option = ctx_.shell.Settings.FliPalette == 1 ? 0 : 1;
     PalSelect[static_cast<std::size_t>(option)]->setChecked(true);
     paletteChosen(option);
 }
@@ -96,13 +94,13 @@ FliEdWindow::~FliEdWindow() {
     for (ThumbView* view : ThumbNail) view->clearPicture();
     Picture1->clearPicture();
     Picture2->clearPicture();
-    const std::uint8_t* lo = state_.Fli.FliPixels.data();
-    const std::uint8_t* hi = lo + state_.Fli.FliPixels.size();
-    const bool ours = std::any_of(state_.FramePictures.begin(), state_.FramePictures.end(), [&](const QImage& p) {
+    const std::uint8_t* lo = ctx_.Fli.FliPixels.data();
+    const std::uint8_t* hi = lo + ctx_.Fli.FliPixels.size();
+    const bool ours = std::any_of(ctx_.FramePictures.begin(), ctx_.FramePictures.end(), [&](const QImage& p) {
         return !p.isNull() && p.constBits() >= lo && p.constBits() < hi;
     });
-    if (ours) state_.FramePictures.clear();
-    state_.Fli = FliDocument{};
+    if (ours) ctx_.FramePictures.clear();
+    ctx_.Fli = FliDocument{};
 }
 
 void FliEdWindow::buildControls() {
@@ -234,33 +232,16 @@ void FliEdWindow::buildControls() {
 }
 
 void FliEdWindow::buildMenus() {
-    Menus = BuildEditorMenus(this, state_,
+    menus_ = BuildEditorMenus(this, ctx_.shell,
                              EditorMenuTexts{EditorKind::Fli, "Exit", "Fli Edit Help", "ReadMe.Txt File", true});
-    connect(Menus.undoAction, &QAction::triggered, this, &FliEdWindow::undo);
-    connect(Menus.redoAction, &QAction::triggered, this, &FliEdWindow::redo);
-    Menus.exitAction->setObjectName("fliExit");
-    mnuLoad = new QAction("Load", this);
-    mnuLoad->setObjectName("mnuLoad");
-    mnu_Save = new QAction("Save", this);
-    mnu_Save->setObjectName("mnu_Save");
-    mnu_export = new QAction("Export", this);
-    mnu_export->setObjectName("mnu_export");
-    mnu_import = new QAction("Import", this);
-    mnu_import->setObjectName("mnu_import");
-    mnu_Save->setEnabled(false);
-    mnu_export->setEnabled(false);
-    mnu_import->setEnabled(false);
-    QMenu* file = Menus.file;
-    file->insertAction(Menus.exitAction, mnuLoad);
-    file->insertAction(Menus.exitAction, mnu_Save);
-    file->insertSeparator(Menus.exitAction);
-    file->insertAction(Menus.exitAction, mnu_export);
-    file->insertAction(Menus.exitAction, mnu_import);
-    file->insertSeparator(Menus.exitAction);
-    connect(mnuLoad, &QAction::triggered, this, &FliEdWindow::cmdLoad);
-    connect(mnu_Save, &QAction::triggered, this, &FliEdWindow::cmdSave);
-    connect(mnu_export, &QAction::triggered, this, &FliEdWindow::cmdExport);
-    connect(mnu_import, &QAction::triggered, this, &FliEdWindow::cmdImport);
+    connect(menus_.undoAction, &QAction::triggered, this, &FliEdWindow::undo);
+    connect(menus_.redoAction, &QAction::triggered, this, &FliEdWindow::redo);
+    menus_.exitAction->setObjectName("fliExit");
+    AddFileActions(menus_, this, true);
+    connect(menus_.loadAction, &QAction::triggered, this, &FliEdWindow::cmdLoad);
+    connect(menus_.saveAction, &QAction::triggered, this, &FliEdWindow::cmdSave);
+    connect(menus_.exportAction, &QAction::triggered, this, &FliEdWindow::cmdExport);
+    connect(menus_.importAction, &QAction::triggered, this, &FliEdWindow::cmdImport);
     buildFrameMenu();
 }
 
@@ -268,8 +249,8 @@ void FliEdWindow::buildMenus() {
 
 void FliEdWindow::paletteChosen(int option) {
     palette_ = option == 0 ? kMenuPalette : kRacePalette;
-    CopyBmpHeader(state_.BmpImage, state_.Palettes, palette_);
-    if (state_.Fli.FliFrameCount == 0) return;
+    CopyBmpHeader(ctx_.BmpImage, ctx_.Palettes, palette_);
+    if (ctx_.Fli.FliFrameCount == 0) return;
     WaitCursor wait;
     CreateFliPictures();
 }
@@ -280,68 +261,73 @@ void FliEdWindow::stopAnimation() { AnimTimer->stop(); }
 
 void FliEdWindow::cmdLoad() {
     stopAnimation();
-    LoadFliWindow dialog(state_, *this);
+    LoadFliWindow dialog(ctx_, this, [this](FliDocument&& fresh, const FliProgress& progress) {
+        takeLoadedFile(std::move(fresh), progress);
+    });
     dialog.exec();
 }
 
-void FliEdWindow::showLoadedFile() {
-    const FliDocument& doc = state_.Fli;
+void FliEdWindow::takeLoadedFile(FliDocument&& fresh, const FliProgress& progress) {
+    dropPictures();  // they read the decoded bytes that are about to go
+    ctx_.Fli = std::move(fresh);
+    const FliDocument& doc = ctx_.Fli;
     // Steps of the animation that was on show mean nothing to the new one.
     history_.clear();
-    ShowUndoRedo(Menus, history_);
+    ShowUndoRedo(menus_, history_);
     TotalFramesCaption->setText("Total Frames = " + QString::number(doc.FliFrameCount));
     InfoBox[1]->setText(QString::number(doc.FliWidth));
     InfoBox[2]->setText(QString::number(doc.FliHeight));
     const bool loaded = doc.FliFrameCount >= 1;
     buttons[1]->setEnabled(loaded);
-    mnu_Save->setEnabled(loaded);
+    menus_.saveAction->setEnabled(loaded);
     buttons[2]->setEnabled(true);
     buttons[3]->setEnabled(true);
-    mnu_export->setEnabled(true);
-    mnu_import->setEnabled(true);
+    menus_.exportAction->setEnabled(true);
+    menus_.importAction->setEnabled(true);
+    CreateFliPictures(progress);
     updateFrameCommands();
 }
 
 void FliEdWindow::cmdSave() {
     stopAnimation();
-    if (state_.Fli.FliFrameCount == 0) return;
-    SaveFliWindow dialog(state_, this);
+    if (ctx_.Fli.FliFrameCount == 0) return;
+    SaveFliWindow dialog(ctx_, this);
     dialog.exec();
 }
 
 void FliEdWindow::cmdExport() {
     stopAnimation();
-    if (state_.Fli.FliFrameCount == 0) return;
-    FliExportWindow dialog(state_, this);
+    if (ctx_.Fli.FliFrameCount == 0) return;
+    FliExportWindow dialog(ctx_, this);
     dialog.exec();
 }
 
 void FliEdWindow::cmdImport() {
     stopAnimation();
-    if (state_.Fli.FliFrameCount == 0) return;
-    const int n = state_.Fli.FliCurrentFrame;
-    const std::uint8_t* data = state_.Fli.frame(n);
-    const int w = state_.Fli.FliWidth, h = state_.Fli.FliHeight;
-    const Bytes before = data ? Bytes(data, data + state_.Fli.frameBytes()) : Bytes();
-    FliImportWindow dialog(state_, palette_, this);
+    if (ctx_.Fli.FliFrameCount == 0) return;
+    const int n = ctx_.Fli.FliCurrentFrame;
+    const std::uint8_t* data = ctx_.Fli.frame(n);
+    const int w = ctx_.Fli.FliWidth, h = ctx_.Fli.FliHeight;
+    const Bytes before = data ? Bytes(data, data + ctx_.Fli.frameBytes()) : Bytes();
+    FliImportWindow dialog(ctx_, palette_, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (const std::uint8_t* after = state_.Fli.frame(n); after && !before.empty()) {
+    if (const std::uint8_t* after = ctx_.Fli.frame(n); after && !before.empty()) {
         EditStep step = DiffFrames(before.data(), after, static_cast<std::size_t>(w), w, h);
         step.label = "Import";
         step.frame = n;
         history_.push(std::move(step));
-        ShowUndoRedo(Menus, history_);
+        ShowUndoRedo(menus_, history_);
     }
     refreshAfterImport();
 }
 
-void FliEdWindow::refreshAfterImport() { refreshFrame(state_.Fli.FliCurrentFrame); }
+void FliEdWindow::refreshAfterImport() { refreshFrame(ctx_.Fli.FliCurrentFrame); }
 
 // Every view that shows frame n takes its picture again.
 void FliEdWindow::refreshFrame(int n) {
-    if (n < 1 || n > state_.Fli.FliFrameCount || static_cast<std::size_t>(n) >= state_.FramePictures.size()) return;
-    const QImage& picture = state_.FramePictures[static_cast<std::size_t>(n)];
-    if (state_.Fli.FliCurrentFrame == n) Picture1->setPicture(picture);
+    if (n < 1 || n > ctx_.Fli.FliFrameCount || static_cast<std::size_t>(n) >= ctx_.FramePictures.size()) return;
+    const QImage& picture = ctx_.FramePictures[static_cast<std::size_t>(n)];
+    if (ctx_.Fli.FliCurrentFrame == n) Picture1->setPicture(picture);
     if (CurFrAniLabel->text().toInt() == n) Picture2->setPicture(picture);
     for (int s = 0; s < kFliThumbSlots; ++s)
         if (frameInSlot(s) == n) ThumbNail[static_cast<std::size_t>(s)]->setPicture(picture);
@@ -355,20 +341,20 @@ int FliEdWindow::frameInSlot(int slot) const {
 
 void FliEdWindow::showSelectedFrame(int n) {
     const auto k = static_cast<std::size_t>(n);
-    Picture1->setPicture(n >= 1 && k < state_.FramePictures.size() ? state_.FramePictures[k] : QImage());
+    Picture1->setPicture(n >= 1 && k < ctx_.FramePictures.size() ? ctx_.FramePictures[k] : QImage());
     InfoBox[0]->setText(n >= 1 ? QString::number(n) : QString());
     updateFrameCommands();
 }
 
 void FliEdWindow::thumbnailClicked(int slot) {
     const int n = frameInSlot(slot);
-    if (n < 1 || n > state_.Fli.FliFrameCount) return;
-    state_.Fli.FliCurrentFrame = n;
+    if (n < 1 || n > ctx_.Fli.FliFrameCount) return;
+    ctx_.Fli.FliCurrentFrame = n;
     showSelectedFrame(n);
 }
 
 void FliEdWindow::frameAdvance(int button) {
-    const int count = state_.Fli.FliFrameCount;
+    const int count = ctx_.Fli.FliFrameCount;
     if (count <= kFliThumbSlots) return;
     const int last = frameInSlot(kFliThumbSlots - 1);
     const int first = std::clamp(PagedFirstFrame(button, frameInSlot(0), last, count), 1,
@@ -378,7 +364,7 @@ void FliEdWindow::frameAdvance(int button) {
 }
 
 void FliEdWindow::updatePagingButtons() {
-    const int count = state_.Fli.FliFrameCount;
+    const int count = ctx_.Fli.FliFrameCount;
     const bool atStart = count <= kFliThumbSlots || frameInSlot(0) <= 1;
     const bool atEnd = count <= kFliThumbSlots || frameInSlot(kFliThumbSlots - 1) >= count;
     cmd_FrameAdvance[0]->setEnabled(!atStart);
@@ -392,13 +378,11 @@ void FliEdWindow::updatePagingButtons() {
 void FliEdWindow::showAnimFrame(int n) {
     const auto k = static_cast<std::size_t>(n);
     CurFrAniLabel->setText(n >= 1 ? QString::number(n) : QString());
-    Picture2->setPicture(n >= 1 && k < state_.FramePictures.size() ? state_.FramePictures[k] : QImage());
+    Picture2->setPicture(n >= 1 && k < ctx_.FramePictures.size() ? ctx_.FramePictures[k] : QImage());
 }
 
 void FliEdWindow::animButtonClicked(int button) {
-    FliDocument& doc = state_.Fli;
-    const int count = doc.FliFrameCount;
-    if (count < 1) return;
+    if (ctx_.Fli.FliFrameCount < 1) return;
     switch (button) {
     case 0:
     case 3:
@@ -406,56 +390,50 @@ void FliEdWindow::animButtonClicked(int button) {
         if (AnimTimer->isActive()) {
             AnimTimer->stop();
         } else {
-            AnimForward = button == 3;
+            animDirection_ = button == 3 ? AnimDirection::Forward : AnimDirection::Backward;
             AnimTimer->start();
         }
         break;
-    case 1:
-        doc.FliAnimFrame = doc.FliAnimFrame <= 1 ? count : doc.FliAnimFrame - 1;
-        showAnimFrame(doc.FliAnimFrame);
-        break;
-    case 2:
-        doc.FliAnimFrame = doc.FliAnimFrame >= count ? 1 : doc.FliAnimFrame + 1;
-        showAnimFrame(doc.FliAnimFrame);
-        break;
+    case 1: animStep(AnimDirection::Backward); break;
+    case 2: animStep(AnimDirection::Forward); break;
     }
 }
 
+void FliEdWindow::animStep(AnimDirection direction) {
+    FliDocument& doc = ctx_.Fli;
+    doc.FliAnimFrame = RingStep(doc.FliAnimFrame, doc.FliFrameCount, direction);
+    showAnimFrame(doc.FliAnimFrame);
+}
+
 void FliEdWindow::animTick() {
-    FliDocument& doc = state_.Fli;
-    const int count = doc.FliFrameCount;
-    if (count < 1) {
+    if (ctx_.Fli.FliFrameCount < 1) {
         AnimTimer->stop();
         return;
     }
-    if (AnimForward)
-        doc.FliAnimFrame = doc.FliAnimFrame >= count ? 1 : doc.FliAnimFrame + 1;
-    else
-        doc.FliAnimFrame = doc.FliAnimFrame <= 1 ? count : doc.FliAnimFrame - 1;
-    showAnimFrame(doc.FliAnimFrame);
+    animStep(animDirection_);
 }
 
 // --- undo and redo ---
 
 void FliEdWindow::setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes) {
     history_ = EditHistory(maxSteps, maxBytes);
-    ShowUndoRedo(Menus, history_);
+    ShowUndoRedo(menus_, history_);
 }
 
 void FliEdWindow::undo() {
     if (const EditStep* s = history_.undo()) applyStep(*s, true);
-    ShowUndoRedo(Menus, history_);
+    ShowUndoRedo(menus_, history_);
 }
 
 void FliEdWindow::redo() {
     if (const EditStep* s = history_.redo()) applyStep(*s, false);
-    ShowUndoRedo(Menus, history_);
+    ShowUndoRedo(menus_, history_);
 }
 
 // An import changed the decoded frame itself, so its step goes back into that frame wherever it is
 // shown; the frame chosen stays chosen.
 void FliEdWindow::applyStep(const EditStep& step, bool undo) {
-    FliDocument& doc = state_.Fli;
+    FliDocument& doc = ctx_.Fli;
     if (const auto* arranged = std::any_cast<FliArrangeStep>(&step.change)) {
         // The frames move in their buffer: no picture may read it meanwhile.
         stopAnimation();
@@ -466,11 +444,11 @@ void FliEdWindow::applyStep(const EditStep& step, bool undo) {
         return;
     }
     std::uint8_t* data = doc.frame(step.frame);
-    if (!data || static_cast<std::size_t>(step.frame) >= state_.FramePictures.size()) return;
+    if (!data || static_cast<std::size_t>(step.frame) >= ctx_.FramePictures.size()) return;
     stopAnimation();
     WaitCursor wait;
     if (!ApplyStep(step, undo, data, static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight)) return;
-    state_.FramePictures[static_cast<std::size_t>(step.frame)] =
+    ctx_.FramePictures[static_cast<std::size_t>(step.frame)] =
         FliFramePicture(data, doc.FliWidth, doc.FliHeight, colourTables_[palette_ - 1]);
     refreshFrame(step.frame);
 }

@@ -4,8 +4,7 @@
 #include <functional>
 
 #include "fli/fli_arrange.h"
-
-#include "app/app_state.h"
+#include "fli/ui/fli_context.h"
 #include "fli/ui/fli_pictures.h"
 #include "imaging/edit_history.h"
 #include "shell/ui/editor_menus.h"
@@ -28,28 +27,20 @@ inline constexpr const char* kFliEditorTitle = "Pitwright (FLI Editor) v0.6 Beta
 // Thumbnail slots: two rows of nine.
 inline constexpr int kFliThumbSlots = 18;
 
-// Reports picture-making progress: frames done so far, of how many.
-using FliProgress = std::function<void(int done, int total)>;
-
 // The FLI editor's main window. The window code is in fli_ed_window.cpp; the frame pictures and the
 // views they fill (CreateFliPictures) in fli_pictures.cpp.
 class FliEdWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit FliEdWindow(AppState& state, QWidget* parent = nullptr);
+    explicit FliEdWindow(const FliContext& ctx, QWidget* parent = nullptr);
     ~FliEdWindow() override;
-
-    EditorMenus Menus;
 
     // Every frame's picture in the current palette, the first page of thumbnails, frame 1 in the
     // animation view, the caption and the animation buttons. `progress` hears of every frame.
     void CreateFliPictures(const FliProgress& progress = {});
-    // Drops every picture and every view of them, before the decoded frames they show go away.
-    void dropPictures();
-    // The Load dialog's part on this window once a file is decoded: counters and enabled commands.
-    void showLoadedFile();
 
     int currentPalette() const { return palette_; }
+    const EditorMenus& menus() const { return menus_; }
 
     // Undo and redo of imports (Edit menu, Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y).
     void undo();
@@ -59,6 +50,11 @@ public:
     void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = EditHistory::kDefaultBytes);
 
 private:
+    // Drops every picture and every view of them, before the decoded frames they show go away.
+    void dropPictures();
+    // Takes a freshly decoded animation in place of the one shown: counters, enabled commands,
+    // then the pictures (`progress` hears of every one).
+    void takeLoadedFile(FliDocument&& fresh, const FliProgress& progress);
     void buildControls();
     void buildMenus();
     void paletteChosen(int option);
@@ -74,6 +70,7 @@ private:
     void frameAdvance(int button);
     void animButtonClicked(int button);
     void animTick();
+    void animStep(AnimDirection direction);
     void showAnimFrame(int n);
     void showSelectedFrame(int n);
     void setSlot(int slot, int frame);
@@ -92,7 +89,7 @@ private:
     void updateFrameCommands();
     QImage pictureOf(int k) const;
 
-    AppState& state_;
+    FliContext ctx_;
     ColourTable colourTables_[2];
     int palette_ = kMenuPalette;  // the game palette the pictures are shown in
 
@@ -111,10 +108,7 @@ private:
     QTimer* AnimTimer = nullptr;
     QPushButton* cmd_FullScreen = nullptr;
 
-    QAction* mnuLoad = nullptr;
-    QAction* mnu_Save = nullptr;
-    QAction* mnu_export = nullptr;
-    QAction* mnu_import = nullptr;
+    EditorMenus menus_;
 
     QMenu* mnuFrame = nullptr;
     QAction* mnuEditFrame = nullptr;
@@ -132,7 +126,7 @@ private:
     std::array<QPushButton*, 2> cmd_FrameMove{};
     QPushButton* cmd_Speed = nullptr;
 
-    bool AnimForward = true;
+    AnimDirection animDirection_ = AnimDirection::Forward;
     EditHistory history_;
 };
 

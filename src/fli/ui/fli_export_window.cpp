@@ -4,27 +4,30 @@
 
 namespace pw {
 
-static ExportSource FliSource(AppState& state) {
+static ExportSource FliSource(const FliContext& ctx) {
     ExportSource s;
+    // The export starts where the PIX exports do, as it always has.
+    s.startDir = QString::fromStdString(ctx.shell.Settings.PixPath);
     s.name = "FliTmp";
     s.greyBackground = false;
     s.canExportChosen = false;
-    const int n = state.Fli.FliCurrentFrame;
-    if (n >= 1 && static_cast<std::size_t>(n) < state.FramePictures.size())
-        s.current = state.FramePictures[static_cast<std::size_t>(n)];
-    s.width = state.Fli.FliWidth;
-    s.height = state.Fli.FliHeight;
+    const int n = ctx.Fli.FliCurrentFrame;
+    if (n >= 1 && static_cast<std::size_t>(n) < ctx.FramePictures.size())
+        s.current = ctx.FramePictures[static_cast<std::size_t>(n)];
+    s.width = ctx.Fli.FliWidth;
+    s.height = ctx.Fli.FliHeight;
     // Of a damaged animation only the frames read whole are written; a message then names the damage.
-    s.currentFrame = [&state, n](const std::string& fileName) {
-        if (!state.Fli.frameRead(n)) return std::vector<BmpExportFrame>{};
-        return std::vector<BmpExportFrame>{FliExportFrame(state.Fli, n, fileName)};
+    s.currentFrame = [ctx, n](const std::string& fileName) {
+        if (!ctx.Fli.frameRead(n)) return std::vector<BmpExportFrame>{};
+        return std::vector<BmpExportFrame>{FliExportFrame(ctx.Fli, n, fileName)};
     };
-    s.allFrames = [&state] { return FliExportFrames(state.Fli); };
-    s.leftOut = [&state, n](bool all) { return QString::fromStdString(FliExportDamageText(state.Fli, all ? 0 : n)); };
+    s.allFrames = [ctx] { return FliExportFrames(ctx.Fli); };
+    s.leftOut = [ctx, n](bool all) { return QString::fromStdString(FliExportDamageText(ctx.Fli, all ? 0 : n)); };
     return s;
 }
 
-FliExportWindow::FliExportWindow(AppState& state, QWidget* parent) : ExportWindow(state, FliSource(state), parent) {
+FliExportWindow::FliExportWindow(const FliContext& ctx, QWidget* parent)
+    : ExportWindow(ctx.shell.ListVolumes, ctx.BmpImage, FliSource(ctx), parent) {
     setObjectName("FliExportWindow");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-#include "pix/ui/export_window.h"
+#include "fli/ui/fli_context.h"
+#include "frames/ui/export_window.h"
 
 namespace pw {
 
@@ -9,7 +10,7 @@ namespace pw {
 class FliExportWindow : public ExportWindow {
     Q_OBJECT
 public:
-    FliExportWindow(AppState& state, QWidget* parent);
+    FliExportWindow(const FliContext& ctx, QWidget* parent);
 };
 
 }  // namespace pw

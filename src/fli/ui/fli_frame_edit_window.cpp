@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "pix/ui/button_art.h"
-#include "pix/ui/canvas.h"
-#include "pix/ui/canvas_tools.h"
+#include "frames/ui/button_art.h"
+#include "frames/ui/canvas.h"
+#include "frames/ui/canvas_tools.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -149,7 +149,7 @@ void FliFrameEditWindow::buildControls() {
               Place(6, 274, 178, 64), "KeysLabel", "QLabel { color: white; }");
 
     // The canvas with its scroll bars and the zoom.
-    EditBox = new PixCanvas(w);
+    EditBox = new FrameCanvas(w);
     EditBox->setObjectName("EditBox");
     EditBox->move(Place(190, 132, 0, 0).topLeft());
     EditBoxVScroll = MakeBar(w, Qt::Vertical, Place(712, 132, 16, kCanvasHeight), "EditBoxVScroll");

@@ -8,7 +8,7 @@
 
 #include "base/bytes.h"
 #include "imaging/edit_history.h"
-#include "pix/ui/pictures.h"  // ColourTable
+#include "frames/ui/pictures.h"  // ColourTable
 
 class QAction;
 class QLabel;
@@ -19,7 +19,7 @@ namespace pw {
 
 class CanvasTools;
 class ImageButton;
-class PixCanvas;
+class FrameCanvas;
 
 // The frame the editing window opens: its place in the animation, size and pixels, and the colours
 // the FLI editor shows it in.
@@ -72,7 +72,7 @@ private:
     EditHistory history_;
 
     QWidget* surface_ = nullptr;
-    PixCanvas* EditBox = nullptr;
+    FrameCanvas* EditBox = nullptr;
     QScrollBar* EditBoxHScroll = nullptr;
     QScrollBar* EditBoxVScroll = nullptr;
     QScrollBar* ZoomScroll = nullptr;

@@ -5,27 +5,32 @@
 
 namespace pw {
 
-static ImportTarget FliTarget(AppState& state, int palette) {
+static ImportTarget FliTarget(const FliContext& ctx, int palette) {
     ImportTarget t;
-    t.startDir = QString::fromStdString(state.Settings.FliPath);
+    t.startDir = QString::fromStdString(ctx.shell.Settings.FliPath);
     t.greyBackground = false;
-    const int n = state.Fli.FliCurrentFrame;
-    if (n >= 1 && static_cast<std::size_t>(n) < state.FramePictures.size())
-        t.current = state.FramePictures[static_cast<std::size_t>(n)];
-    t.width = state.Fli.FliWidth;
-    t.height = state.Fli.FliHeight;
-    t.copy = [&state, n](const Bytes& file) { return ImportBmpIntoFliFrame(state.Fli, n, file); };
-    t.rebuildPicture = [&state, n, palette] {
-        if (n >= 1 && static_cast<std::size_t>(n) < state.FramePictures.size())
-            state.FramePictures[static_cast<std::size_t>(n)] =
-                FliFramePicture(state.Fli.frame(n), state.Fli.FliWidth, state.Fli.FliHeight,
-                                PaletteColourTable(state.Palettes, palette));
+    const int n = ctx.Fli.FliCurrentFrame;
+    if (n >= 1 && static_cast<std::size_t>(n) < ctx.FramePictures.size())
+        t.current = ctx.FramePictures[static_cast<std::size_t>(n)];
+    t.width = ctx.Fli.FliWidth;
+    t.height = ctx.Fli.FliHeight;
+    if (const std::uint8_t* data = ctx.Fli.frame(n)) t.currentIndices.assign(data, data + ctx.Fli.frameBytes());
+    t.colours = PaletteColourTable(ctx.Palettes, palette);
+    FliDocument& doc = ctx.Fli;
+    t.copy = [&doc, n](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
+        return ImportPictureIntoFliFrame(doc, n, file, colours, options);
+    };
+    t.rebuildPicture = [ctx, n, palette] {
+        if (n >= 1 && static_cast<std::size_t>(n) < ctx.FramePictures.size())
+            ctx.FramePictures[static_cast<std::size_t>(n)] =
+                FliFramePicture(ctx.Fli.frame(n), ctx.Fli.FliWidth, ctx.Fli.FliHeight,
+                                PaletteColourTable(ctx.Palettes, palette));
     };
     return t;
 }
 
-FliImportWindow::FliImportWindow(AppState& state, int palette, QWidget* parent)
-    : ImportWindow(state, FliTarget(state, palette), parent) {
+FliImportWindow::FliImportWindow(const FliContext& ctx, int palette, QWidget* parent)
+    : ImportWindow(ctx.shell.ListVolumes, FliTarget(ctx, palette), parent) {
     setObjectName("FliImportWindow");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-#include "pix/ui/import_window.h"
+#include "fli/ui/fli_context.h"
+#include "frames/ui/import_window.h"
 
 namespace pw {
 
@@ -9,7 +10,7 @@ namespace pw {
 class FliImportWindow : public ImportWindow {
     Q_OBJECT
 public:
-    FliImportWindow(AppState& state, int palette, QWidget* parent);
+    FliImportWindow(const FliContext& ctx, int palette, QWidget* parent);
 };
 
 }  // namespace pw

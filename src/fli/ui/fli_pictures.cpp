@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "fli/fli_document.h"
 #include "fli/ui/fli_ed_window.h"
-#include "imaging/bmp.h"
 
 namespace pw {
 
@@ -104,15 +104,15 @@ void FliEdWindow::dropPictures() {
     for (std::size_t s = 0; s < ThumbNail.size(); ++s) ThumbNail[s]->clearPicture();
     Picture1->clearPicture();
     Picture2->clearPicture();
-    state_.FramePictures.clear();
+    ctx_.FramePictures.clear();
 }
 
 void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
-    const FliDocument& doc = state_.Fli;
+    const FliDocument& doc = ctx_.Fli;
     const int count = doc.FliFrameCount;
     const int w = doc.FliWidth, h = doc.FliHeight;
 
-    state_.FramePictures.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, QImage());
+    ctx_.FramePictures.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, QImage());
     const QSize box = ThumbnailBoxSize(w, h);
     for (int s = 0; s < kFliThumbSlots; ++s) {
         ThumbView* view = ThumbNail[static_cast<std::size_t>(s)];
@@ -126,7 +126,7 @@ void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
     }
 
     for (int k = 1; k <= count; ++k) {
-        state_.FramePictures[static_cast<std::size_t>(k)] = pictureOf(k);
+        ctx_.FramePictures[static_cast<std::size_t>(k)] = pictureOf(k);
         if (k <= kFliThumbSlots) setSlot(k - 1, k);
         if (progress) progress(k, count);
     }
@@ -135,17 +135,17 @@ void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
 
     // The selected frame stays what import and export work on, so the large view shows it, also
     // after a palette change (a fresh load selects frame 1).
-    int selected = state_.Fli.FliCurrentFrame;
-    if (selected < 1 || selected > count) selected = state_.Fli.FliCurrentFrame = std::min(1, count);
+    int selected = ctx_.Fli.FliCurrentFrame;
+    if (selected < 1 || selected > count) selected = ctx_.Fli.FliCurrentFrame = std::min(1, count);
     showSelectedFrame(selected);
     setWindowTitle(QString(kFliEditorTitle) + "        " + QString::fromStdString(doc.FliFilePath));
     for (QPushButton* b : AnimateButs) b->setEnabled(count > 1);
-    state_.Fli.FliAnimFrame = std::min(1, count);
-    showAnimFrame(state_.Fli.FliAnimFrame);
+    ctx_.Fli.FliAnimFrame = std::min(1, count);
+    showAnimFrame(ctx_.Fli.FliAnimFrame);
 }
 
 QImage FliEdWindow::pictureOf(int k) const {
-    const FliDocument& doc = state_.Fli;
+    const FliDocument& doc = ctx_.Fli;
     // Frames the file is too short to hold show the one black frame they share.
     return FliFramePicture(doc.frame(k), doc.FliWidth, doc.FliHeight, colourTables_[palette_ - 1]);
 }
@@ -153,8 +153,8 @@ QImage FliEdWindow::pictureOf(int k) const {
 void FliEdWindow::setSlot(int slot, int frame) {
     const auto s = static_cast<std::size_t>(slot);
     const auto k = static_cast<std::size_t>(frame);
-    const bool holds = frame >= 1 && k < state_.FramePictures.size();
-    ThumbNail[s]->setPicture(holds ? state_.FramePictures[k] : QImage());
+    const bool holds = frame >= 1 && k < ctx_.FramePictures.size();
+    ThumbNail[s]->setPicture(holds ? ctx_.FramePictures[k] : QImage());
     ThumbNail[s]->setVisible(holds);
     ThumbNail[s]->setEnabled(holds);
     Frame_Num_Box[s]->setText(holds ? QString::number(frame) : QString());

@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "pix/ui/pictures.h"
+#include <functional>
+
+#include "frames/ui/pictures.h"
 
 namespace pw {
 
@@ -56,10 +58,12 @@ private:
     int grey_ = 0;
 };
 
-// The progress step of the Load dialog's bar for n frames: 300 / n, halves to even.
-int FliProgressStep(int frames);
+// Reports picture-making progress: frames done so far, of how many.
+using FliProgress = std::function<void(int done, int total)>;
+
 // The bar's width after `done` of `total` frames: `done` steps, but never past 300; when the step
-// rounds to 0 (more than 600 frames) the bar still moves, in proportion.
+// rounds to 0 (more than 600 frames) the bar still moves, in proportion. The step is
+// FliProgressStep of the animation's frame count.
 int FliProgressWidth(int done, int total);
 
 }  // namespace pw

@@ -8,9 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/file_io.h"
 #include "fli/fli_document.h"
-#include "fli/ui/fli_ed_window.h"
 #include "fli/ui/fli_pictures.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
@@ -30,9 +28,11 @@ void ShowNow() {
 
 }  // namespace
 
-LoadFliWindow::LoadFliWindow(AppState& state, FliEdWindow& editor)
+LoadFliWindow::LoadFliWindow(const FliContext& ctx, QWidget* parent, AfterLoad afterLoad)
     // Animations from other tools often carry the FLC extension; they load as well.
-    : LoadFileDialog(state, &editor, "LoadFliWindow", "Load FLI File", {"*.fli", "*.flc"}), editor_(editor) {
+    : LoadFileDialog(ctx.shell.ListVolumes, parent, "LoadFliWindow", "Load FLI File", {"*.fli", "*.flc"}),
+      ctx_(ctx),
+      afterLoad_(std::move(afterLoad)) {
     StatusIndicator = new FliStatusBox(this);
     StatusIndicator->setObjectName("StatusIndicator");
     StatusIndicator->hide();
@@ -58,7 +58,7 @@ LoadFliWindow::LoadFliWindow(AppState& state, FliEdWindow& editor)
     grid_->addLayout(status, 3, 0, 1, 2);
     setFixedSize(sizeHint().width(), sizeHint().height() + 40);
 
-    panes_->setStart(state_.BrowseDir);  // a start directory that is gone is no error here
+    panes_->setStart(ctx_.BrowseDir);  // a start directory that is gone is no error here
 }
 
 void LoadFliWindow::showBusy(bool busy) {
@@ -77,53 +77,50 @@ void LoadFliWindow::showBusy(bool busy) {
 void LoadFliWindow::failed(const QString& why) {
     showBusy(false);
     QString text = "There was an error reading this file.\n" + why;
-    if (state_.Fli.FliFrameCount > 0) text += "\nThe animation loaded before stays open.";
+    if (ctx_.Fli.FliFrameCount > 0) text += "\nThe animation loaded before stays open.";
     ShowMessage(this, QMessageBox::Warning, "ERROR LOADING FLI FILE", text);
 }
 
 void LoadFliWindow::okClicked() {
     if (chosenPath_.isEmpty()) return;
     showBusy(true);
-    FliDocument fresh;
     FliDecodeReport report;
     {
         WaitCursor wait;
-        ReadResult file = ReadWholeFile(chosenPath_.toStdString(), kMaxFliFileBytes);
-        if (!file.ok()) {
-            failed(QString::fromStdString(file.error));
-            return;
-        }
-        fresh.FliBytes = std::move(file.bytes);
-        fresh.FliFileLength = static_cast<std::int32_t>(fresh.FliBytes.size());
-        if (const auto error = ReadFliHeader(fresh)) {
-            failed(QString::fromStdString(error->what));
-            return;
-        }
-
         // Decoding into a document of its own: the animation on show stays whole until the new
         // one is ready to take its place.
-        const int total = fresh.FliFrameCount;
-        const bool stepped = FliProgressStep(total) > 0;
-        report = DecodeFliFrames(fresh, [this, total, stepped](int frame, int barX) {
-            if (StatusIndicator->setBars(stepped ? barX : FliProgressWidth(frame, total), 0)) ShowNow();
-        });
+        FliDocument fresh;
+        int total = 0;
+        bool stepped = true;
+        FliLoadResult load = LoadFliDocument(
+            chosenPath_.toStdString(), fresh,
+            [this, &total, &stepped](int frame, int barX) {
+                if (StatusIndicator->setBars(stepped ? barX : FliProgressWidth(frame, total), 0)) ShowNow();
+            },
+            [&total, &stepped](int frameCount) {
+                total = frameCount;
+                stepped = FliProgressStep(frameCount) > 0;
+            });
+        if (!load.ok()) {
+            const LoadError& why = load.error();
+            failed(QString::fromStdString(why.fileError.empty() ? why.what : why.fileError));
+            return;
+        }
+        report = std::move(load.value());
         StatusIndicator->setBars(FliProgressWidth(total, total), 0);
 
-        fresh.FliFilePath = chosenPath_.toStdString();
         fresh.FliFileDir = panes_->dir->path().toStdString();
         fresh.FliFileName = chosenName_.toStdString();
         fresh.FliCurrentFrame = 1;
-        editor_.dropPictures();  // they read the decoded bytes that are about to go
-        state_.Fli = std::move(fresh);
-        editor_.showLoadedFile();
 
         Label4->setText("Creating Images");
         Label4->repaint();
         ShowNow();
         const int red = StatusIndicator->redWidth();
-        editor_.CreateFliPictures([this, red](int done, int count) {
-            if (StatusIndicator->setBars(red, FliProgressWidth(done, count))) ShowNow();
-        });
+        if (afterLoad_)
+            afterLoad_(std::move(fresh), [this, red](int done, int count) {
+                if (StatusIndicator->setBars(red, FliProgressWidth(done, count))) ShowNow();
+            });
     }
 
     if (!report.problem.empty())  // a damaged file: the frames before the damage are loaded

@@ -10,18 +10,19 @@
 
 namespace pw {
 
-SaveFliWindow::SaveFliWindow(AppState& state, QWidget* parent)
-    : SaveFileDialog(state, parent,
-                     {"SaveFliWindow", "Save FLI File", {"*.fli"}, QString::fromStdString(state.Fli.FliFilePath),
-                      QString::fromStdString(state.Fli.FliFileName), QString::fromStdString(state.Fli.FliFileDir),
-                      "Compiling New File........"}) {}
+SaveFliWindow::SaveFliWindow(const FliContext& ctx, QWidget* parent)
+    : SaveFileDialog(ctx.shell.ListVolumes, parent,
+                     {"SaveFliWindow", "Save FLI File", {"*.fli"}, QString::fromStdString(ctx.Fli.FliFilePath),
+                      QString::fromStdString(ctx.Fli.FliFileName), QString::fromStdString(ctx.Fli.FliFileDir),
+                      "Compiling New File........"}),
+      ctx_(ctx) {}
 
 void SaveFliWindow::saveClicked() {
     const auto target = chosenTarget();
     if (!target) return;
     const QFileInfo info(*target);
     // Frames that could not be read are black in memory; written out they would pass for whole.
-    if (const std::string damage = FliSaveDamageText(state_.Fli); !damage.empty()) {
+    if (const std::string damage = FliSaveDamageText(ctx_.Fli); !damage.empty()) {
         const auto answer = ShowMessage(this, QMessageBox::Question, "Save FLI File",
                                         "This animation was loaded with damage: " + QString::fromStdString(damage) +
                                             ".\n\nSave it all the same?",
@@ -36,24 +37,24 @@ void SaveFliWindow::saveClicked() {
     Label5->repaint();
     {
         WaitCursor wait;
-        if (const auto error = EncodeFliDocument(state_.Fli)) {
+        if (const auto encoded = EncodeFliDocument(ctx_.Fli); !encoded.ok()) {
             Label5->hide();
-            ShowMessage(this, QMessageBox::Warning, "ERROR SAVING FLI FILE", QString::fromStdString(error->what));
+            ShowMessage(this, QMessageBox::Warning, "ERROR SAVING FLI FILE", QString::fromStdString(encoded.error()));
             return;
         }
         // Every new file is also kept as test.fli; not being able to keep it is no reason to fail.
-        WriteFileAtomic(state_.appFile("test.fli").toStdString(), state_.Fli.FliBytes.data(),
-                        static_cast<std::size_t>(state_.Fli.FliFileLength));
+        WriteFileAtomic(ctx_.shell.appFile("test.fli").toStdString(), ctx_.Fli.FliBytes.data(),
+                        static_cast<std::size_t>(ctx_.Fli.FliFileLength));
     }
 
     const bool exists = info.exists() || info.isSymLink();
     const auto backup = askBackup(exists);
     if (!backup) return;
 
-    SaveResult result;
+    SaveOutcome result;
     {
         WaitCursor wait;
-        result = SaveFliFile(state_.Fli, target->toStdString(), *backup);
+        result = SaveFliFile(ctx_.Fli, target->toStdString(), *backup);
     }
     if (!result.ok()) {
         Label5->hide();

@@ -1,4 +1,5 @@
 #pragma once
+#include "fli/ui/fli_context.h"
 #include "shell/ui/file_dialogs.h"
 
 namespace pw {
@@ -11,10 +12,12 @@ namespace pw {
 class SaveFliWindow : public SaveFileDialog {
     Q_OBJECT
 public:
-    SaveFliWindow(AppState& state, QWidget* parent);
+    SaveFliWindow(const FliContext& ctx, QWidget* parent);
 
 private:
     void saveClicked() override;
+
+    FliContext ctx_;
 };
 
 }  // namespace pw

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "pix/ui/pictures.h"
+#include "frames/ui/pictures.h"
 
 namespace pw {
 

@@ -10,8 +10,9 @@
 
 namespace pw {
 
-LoadPixWindow::LoadPixWindow(AppState& state, QWidget* parent, std::function<void()> afterLoad)
-    : LoadFileDialog(state, parent, "LoadPixWindow", "Load PIX File", {"*.pix"}),
+LoadPixWindow::LoadPixWindow(const PixContext& ctx, QWidget* parent, std::function<void()> afterLoad)
+    : LoadFileDialog(ctx.shell.ListVolumes, parent, "LoadPixWindow", "Load PIX File", {"*.pix"}),
+      ctx_(ctx),
       afterLoad_(std::move(afterLoad)) {
     Label4 = new QLabel("PROCCESSING  DATA", this);
     Label4->setObjectName("Label4");
@@ -30,7 +31,7 @@ LoadPixWindow::LoadPixWindow(AppState& state, QWidget* parent, std::function<voi
     grid_->addWidget(Label4, 2, 1);
     setFixedSize(sizeHint());
 
-    panes_->setStart(state_.BrowseDir);  // a start directory that is gone is no error here
+    panes_->setStart(ctx_.BrowseDir);  // a start directory that is gone is no error here
 }
 
 void LoadPixWindow::firstShown() {
@@ -51,7 +52,7 @@ void LoadPixWindow::okClicked() {
     PixLoadResult result;
     {
         WaitCursor wait;
-        result = LoadPixDocument(chosenPath_.toStdString(), state_.Pix);
+        result = LoadPixDocument(chosenPath_.toStdString(), ctx_.Pix);
         if (result.ok() && afterLoad_) afterLoad_();
     }
 
@@ -59,21 +60,21 @@ void LoadPixWindow::okClicked() {
         // Nothing was replaced: the document loaded before (if any) is still the one shown.
         LoadFailed = true;
         showBusy(false);
-        if (result.report.problem.empty()) {  // the file itself could not be read
+        if (!result.error().fileError.empty()) {  // the file itself could not be read
             ShowMessage(this, QMessageBox::Warning, "ERROR LOADING PIX FILE",
                         "There was an error reading this file.\nThis file is either corrupt or it was\n"
                         "edited incorrectly.");
         } else {
-            QString text = QString::fromStdString(result.report.problem);
-            if (state_.Pix.PixFrameCount > 0) text += "\nThe file loaded before stays open.";
+            QString text = QString::fromStdString(result.error().what);
+            if (ctx_.Pix.PixFrameCount > 0) text += "\nThe file loaded before stays open.";
             ShowMessage(this, QMessageBox::Warning, "Load PIX File", text);
         }
         return;
     }
 
-    if (!result.report.problem.empty())  // a damaged tail: the frames before it are loaded
-        ShowMessage(this, QMessageBox::Warning, "Load PIX File", QString::fromStdString(result.report.problem));
-    state_.BrowseDir = panes_->dir->path();
+    if (!result->problem.empty())  // a damaged tail: the frames before it are loaded
+        ShowMessage(this, QMessageBox::Warning, "Load PIX File", QString::fromStdString(result->problem));
+    ctx_.BrowseDir = panes_->dir->path();
     accept();
 }
 

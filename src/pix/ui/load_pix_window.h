@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "pix/ui/pix_context.h"
 #include "shell/ui/file_dialogs.h"
 
 class QLabel;
@@ -14,7 +15,7 @@ class LoadPixWindow : public LoadFileDialog {
 public:
     // `afterLoad` runs once a new document is in place, before the dialog closes (the editor builds
     // its pictures and enables its commands there, under the hourglass).
-    LoadPixWindow(AppState& state, QWidget* parent, std::function<void()> afterLoad = {});
+    LoadPixWindow(const PixContext& ctx, QWidget* parent, std::function<void()> afterLoad = {});
 
 protected:
     void firstShown() override;
@@ -23,6 +24,7 @@ private:
     void okClicked() override;
     void showBusy(bool busy);
 
+    PixContext ctx_;
     std::function<void()> afterLoad_;
     QLabel* Label4 = nullptr;
     bool LoadFailed = false;

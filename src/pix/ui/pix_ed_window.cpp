@@ -13,17 +13,16 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "frames/ui/button_art.h"
+#include "frames/ui/canvas.h"
 #include "pix/pix_edit.h"
-#include "pix/ui/button_art.h"
-#include "pix/ui/canvas.h"
-#include "pix/ui/export_window.h"
 #include "pix/ui/full_screen_window.h"
-#include "pix/ui/import_window.h"
 #include "pix/ui/load_pix_window.h"
+#include "pix/ui/pix_export_window.h"
+#include "pix/ui/pix_import_window.h"
 #include "pix/ui/save_pix_window.h"
 #include "shell/paths.h"
 #include "shell/ui/editor_menus.h"
-#include "app/navigator.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -37,29 +36,19 @@ int PreviewOffset(int boxSide, int largestSide) {
     return down % 2 == 0 ? down : down + 1;
 }
 
-int PagedFirstFrame(int button, int first, int last, int frameCount) {
-    switch (button) {
-    case 0: return first - (first - 9 >= 1 ? 9 : first - 1);
-    case 1: return first - 1;
-    case 2: return first + 1;
-    case 3: return first + (frameCount >= last + 9 ? 9 : frameCount - last);
-    default: return first;
-    }
-}
-
 // The window's own surface: grey, with the thumbnail strip's frame, the colour sample and the
 // palette swatch drawn on it at their fixed places. Presses on it pick from the swatch.
 class PixSurface : public QWidget {
 public:
-    PixSurface(PixEdWindow* window, AppState& state) : QWidget(window), window_(window), state_(state) {
+    PixSurface(PixEdWindow* window, const PixContext& ctx) : QWidget(window), window_(window), ctx_(ctx) {
         FillBackground(this, QColor(0x80, 0x80, 0x80));
     }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
-        const PaletteData& pal = state_.Palettes;
-        const int base = state_.PixEd.PaletteBase;
+        const PaletteData& pal = ctx_.Palettes;
+        const int base = ctx_.PixEd.PaletteBase;
         auto colourOf = [&](int k) {
             const Rgb c = pal.colour(base, k);
             return QColor(c.r, c.g, c.b);
@@ -77,7 +66,7 @@ protected:
         if (e->rect().intersects(kSwatchRect))
             for (int k = 0; k < 256; ++k) p.fillRect(SwatchCell(k), colourOf(k));
         if (e->rect().intersects(kColourSampleRect))
-            p.fillRect(kColourSampleRect, colourOf(state_.PixEd.CurrentColour));
+            p.fillRect(kColourSampleRect, colourOf(ctx_.PixEd.CurrentColour));
     }
     void mousePressEvent(QMouseEvent* e) override {
         window_->surfaceMouseDown(e->position().toPoint());
@@ -85,7 +74,7 @@ protected:
 
 private:
     PixEdWindow* window_;
-    AppState& state_;
+    PixContext ctx_;
 };
 
 namespace {
@@ -103,11 +92,11 @@ const QString kBoxStyle = "QLabel { background: white; color: black; border: 1px
 
 }  // namespace
 
-PixEdWindow::PixEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+PixEdWindow::PixEdWindow(const PixContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
     setObjectName("PixEdWindow");
     MakeEditorWindow(this);
-    colourTables_[0] = PaletteColourTable(state_.Palettes, kRacePalette);
-    colourTables_[1] = PaletteColourTable(state_.Palettes, kMenuPalette);
+    colourTables_[0] = PaletteColourTable(ctx_.Palettes, kRacePalette);
+    colourTables_[1] = PaletteColourTable(ctx_.Palettes, kMenuPalette);
     setWindowTitle(QString(kPixEditorTitle) + "        " + kProductAddress);
     setWindowIcon(QIcon(DrawButtonArt(ButtonArt::Pen, QSize(32, 32), false)));
 
@@ -115,21 +104,21 @@ PixEdWindow::PixEdWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
     buildMenus();
 
     // The window opens with the palette the settings name, race unless they say menu.
-    const int n = state_.Settings.PixPalette == kMenuPalette ? kMenuPalette : kRacePalette;
+    const int n = ctx_.shell.Settings.PixPalette == kMenuPalette ? kMenuPalette : kRacePalette;
     SelectPixPalette(n);
     PalSelect[static_cast<std::size_t>(n - 1)]->setChecked(true);
 
     ToolMode = 1;
     PenRadius = 0;
-    state_.PixEd.PixCurrentFrame = 0;
-    state_.PixEd.AnimList[0] = 0;  // a fresh window has an empty preview
-    state_.BrowseDir = QString::fromStdString(GameSubdir(state_.Settings.GamePath, "data/pixelmap"));
+    ctx_.PixEd.PixCurrentFrame = 0;
+    ctx_.PixEd.AnimList[0] = 0;  // a fresh window has an empty preview
+    ctx_.BrowseDir = QString::fromStdString(GameSubdir(ctx_.shell.Settings.GamePath, "data/pixelmap"));
 }
 
 PixEdWindow::~PixEdWindow() = default;
 
 void PixEdWindow::buildControls() {
-    surface_ = new PixSurface(this, state_);
+    surface_ = new PixSurface(this, ctx_);
     surface_->setObjectName("PixSurface");
     setCentralWidget(surface_);
     QWidget* w = surface_;
@@ -251,11 +240,11 @@ void PixEdWindow::buildControls() {
     AnimTimer = new QTimer(this);
     AnimTimer->setObjectName("AnimTimer");
     AnimTimer->setInterval(200);
-    connect(AnimTimer, &QTimer::timeout, this, [this] { animStep(AnimDirection == 1); });
+    connect(AnimTimer, &QTimer::timeout, this, [this] { animStep(animDirection_); });
     connect(AnimSpeedScroll, &QScrollBar::valueChanged, this, [this](int v) { AnimTimer->setInterval(v); });
 
     // The canvas with its scroll bars and the zoom.
-    EditBox = new PixCanvas(w);
+    EditBox = new FrameCanvas(w);
     EditBox->setObjectName("EditBox");
     EditBox->move(190, 132);
     EditBox->setEnabled(false);
@@ -263,10 +252,10 @@ void PixEdWindow::buildControls() {
     EditBoxHScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 543, kCanvasWidth, 16), "EditBoxHScroll");
     EditBoxHScroll->setRange(0, 0);
     EditBoxVScroll->setRange(0, 0);
-    connect(EditBox, &PixCanvas::mouseDown, this, &PixEdWindow::canvasMouseDown);
-    connect(EditBox, &PixCanvas::mouseMove, this, &PixEdWindow::canvasMouseMove);
-    connect(EditBox, &PixCanvas::mouseUp, this, &PixEdWindow::canvasMouseUp);
-    connect(EditBox, &PixCanvas::wheelTurned, this, &PixEdWindow::canvasWheel);
+    connect(EditBox, &FrameCanvas::mouseDown, this, &PixEdWindow::canvasMouseDown);
+    connect(EditBox, &FrameCanvas::mouseMove, this, &PixEdWindow::canvasMouseMove);
+    connect(EditBox, &FrameCanvas::mouseUp, this, &PixEdWindow::canvasMouseUp);
+    connect(EditBox, &FrameCanvas::wheelTurned, this, &PixEdWindow::canvasWheel);
     connect(EditBoxHScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
     connect(EditBoxVScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
     ZoomScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 564, 300, 16), "ZoomScroll");
@@ -336,28 +325,16 @@ void PixEdWindow::buildControls() {
 }
 
 void PixEdWindow::buildMenus() {
-    menus_ = BuildEditorMenus(this, state_,
+    menus_ = BuildEditorMenus(this, ctx_.shell,
                               EditorMenuTexts{EditorKind::Pix, "EXIT", "Pix Edit Help", "ReadMe.txt File", true});
     const EditorMenus& m = menus_;
     connect(m.undoAction, &QAction::triggered, this, &PixEdWindow::undo);
     connect(m.redoAction, &QAction::triggered, this, &PixEdWindow::redo);
-    loadAction_ = new QAction("Load", this);
-    saveAction_ = new QAction("Save", this);
-    importAction_ = new QAction("Import", this);
-    exportAction_ = new QAction("Export", this);
-    saveAction_->setEnabled(false);
-    importAction_->setEnabled(false);
-    exportAction_->setEnabled(false);
-    m.file->insertAction(m.exitAction, loadAction_);
-    m.file->insertAction(m.exitAction, saveAction_);
-    m.file->insertSeparator(m.exitAction);
-    m.file->insertAction(m.exitAction, importAction_);
-    m.file->insertAction(m.exitAction, exportAction_);
-    m.file->insertSeparator(m.exitAction);
-    connect(loadAction_, &QAction::triggered, this, &PixEdWindow::cmdLoad);
-    connect(saveAction_, &QAction::triggered, this, &PixEdWindow::cmdSave);
-    connect(importAction_, &QAction::triggered, this, &PixEdWindow::cmdImport);
-    connect(exportAction_, &QAction::triggered, this, &PixEdWindow::cmdExport);
+    AddFileActions(menus_, this, false);
+    connect(m.loadAction, &QAction::triggered, this, &PixEdWindow::cmdLoad);
+    connect(m.saveAction, &QAction::triggered, this, &PixEdWindow::cmdSave);
+    connect(m.importAction, &QAction::triggered, this, &PixEdWindow::cmdImport);
+    connect(m.exportAction, &QAction::triggered, this, &PixEdWindow::cmdExport);
 }
 
 // --- commands ---
@@ -365,7 +342,7 @@ void PixEdWindow::buildMenus() {
 void PixEdWindow::cmdLoad() {
     AnimTimer->stop();
     if (ZoomScroll->isEnabled()) ZoomScroll->setValue(1);
-    LoadPixWindow dialog(state_, this, [this] {
+    LoadPixWindow dialog(ctx_, this, [this] {
         // Steps of the file that was on show mean nothing to the new one.
         history_.clear();
         ShowUndoRedo(menus_, history_);
@@ -373,16 +350,16 @@ void PixEdWindow::cmdLoad() {
         enableAfterLoad();
     });
     dialog.exec();
-    if (state_.PixEd.PixCurrentFrame != 0) RepaintCanvas();
+    if (ctx_.PixEd.PixCurrentFrame != 0) RepaintCanvas();
 }
 
 void PixEdWindow::enableAfterLoad() {
     ZoomScroll->setEnabled(true);
     for (ImageButton* b : FlipImageBut) b->setEnabled(true);
     for (ImageButton* b : ToolSelect) b->setEnabled(true);
-    saveAction_->setEnabled(true);
-    exportAction_->setEnabled(true);
-    importAction_->setEnabled(true);
+    menus_.saveAction->setEnabled(true);
+    menus_.exportAction->setEnabled(true);
+    menus_.importAction->setEnabled(true);
     for (std::size_t i = 1; i < 4; ++i) buttons[i]->setEnabled(true);
     UpdateArrow->setEnabled(true);
     EditBox->setEnabled(true);
@@ -390,30 +367,30 @@ void PixEdWindow::enableAfterLoad() {
 }
 
 void PixEdWindow::cmdSave() {
-    SavePixWindow dialog(state_, this);
+    SavePixWindow dialog(ctx_, this);
     dialog.exec();
     RepaintCanvas();
 }
 
 void PixEdWindow::cmdExport() {
-    if (state_.PixEd.PixCurrentFrame == 0) return;
-    ExportWindow dialog(state_, this);
+    if (ctx_.PixEd.PixCurrentFrame == 0) return;
+    PixExportWindow dialog(ctx_, this);
     dialog.exec();
     RepaintCanvas();
 }
 
 void PixEdWindow::cmdImport() {
-    const int k = state_.PixEd.PixCurrentFrame;
+    const int k = ctx_.PixEd.PixCurrentFrame;
     if (k == 0) return;
     endStroke();
     const int w = currentWidth(), h = currentHeight();
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    const std::uint8_t* data = FramePixelData(state_.Pix, k);
+    const std::uint8_t* data = FramePixelData(ctx_.Pix, k);
     const Bytes before = data ? Bytes(data, data + n) : Bytes();
-    const Bytes editBefore = state_.PixEd.EditPixels;
-    ImportWindow dialog(state_, palette_, this);
+    const Bytes editBefore = ctx_.PixEd.EditPixels;
+    PixImportWindow dialog(ctx_, palette_, this);
     if (dialog.exec() == QDialog::Accepted) {
-        const std::uint8_t* after = FramePixelData(state_.Pix, k);
+        const std::uint8_t* after = FramePixelData(ctx_.Pix, k);
         // The canvas takes the import (below) in place of the uncommitted edits, so they are part
         // of the step: the edits over the frame as it was, given back after the file's frame and
         // the canvas have gone back to the old pixels.
@@ -432,8 +409,8 @@ void PixEdWindow::cmdImport() {
             if (!ThumbNail[static_cast<std::size_t>(s)]->isHidden() && frameAtPlace(s) == k) setThumbnailPicture(s, k);
         // The canvas takes the imported frame even when its thumbnail is on another page, so that
         // a later commit cannot write the old pixels back over the import.
-        BmpHolder = state_.FramePictures[static_cast<std::size_t>(k)];
-        LoadFrameForEditing(state_.Pix, state_.PixEd, k);
+        BmpHolder = ctx_.FramePictures[static_cast<std::size_t>(k)];
+        LoadFrameForEditing(ctx_.Pix, ctx_.PixEd, k);
     }
     RepaintCanvas();
     RepaintPreview();
@@ -449,13 +426,13 @@ void PixEdWindow::cmdFullScreen() {
 // --- frame operations ---
 
 int PixEdWindow::currentWidth() const {
-    const int k = state_.PixEd.PixCurrentFrame;
-    return k >= 1 && k <= kMaxPixFrames ? state_.Pix.FrameWidths[static_cast<std::size_t>(k)] : 0;
+    const int k = ctx_.PixEd.PixCurrentFrame;
+    return k >= 1 && k <= kMaxPixFrames ? ctx_.Pix.FrameWidths[static_cast<std::size_t>(k)] : 0;
 }
 
 int PixEdWindow::currentHeight() const {
-    const int k = state_.PixEd.PixCurrentFrame;
-    return k >= 1 && k <= kMaxPixFrames ? state_.Pix.FrameHeights[static_cast<std::size_t>(k)] : 0;
+    const int k = ctx_.PixEd.PixCurrentFrame;
+    return k >= 1 && k <= kMaxPixFrames ? ctx_.Pix.FrameHeights[static_cast<std::size_t>(k)] : 0;
 }
 
 int PixEdWindow::frameAtPlace(int place) const {
@@ -473,15 +450,15 @@ void PixEdWindow::toolPressed(int i) {
     const auto answer = ShowMessage(this, QMessageBox::Question, "Erase This Image",
                                     "Are you sure you want to\nErase this image.",
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes && state_.PixEd.PixCurrentFrame != 0) {
+    if (answer == QMessageBox::Yes && ctx_.PixEd.PixCurrentFrame != 0) {
         WaitCursor wait;
         endStroke();
-        const Bytes before = state_.PixEd.EditPixels;
-        EraseFrame(state_.PixEd.EditPixels, currentWidth(), currentHeight());
+        const Bytes before = ctx_.PixEd.EditPixels;
+        EraseFrame(ctx_.PixEd.EditPixels, currentWidth(), currentHeight());
         const int w = currentWidth(), h = currentHeight();
         if (before.size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
-            pushStep(DiffFrames(before.data(), state_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
-                     "Erase", kEditCopy, state_.PixEd.PixCurrentFrame);
+            pushStep(DiffFrames(before.data(), ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
+                     "Erase", kEditCopy, ctx_.PixEd.PixCurrentFrame);
         if (!BmpHolder.isNull())
             EraseFrame(BmpHolder.bits(), static_cast<std::size_t>(BmpHolder.bytesPerLine()), BmpHolder.width(),
                        BmpHolder.height());
@@ -494,42 +471,42 @@ void PixEdWindow::flipPressed(int i) {
     ImageButton* b = FlipImageBut[static_cast<std::size_t>(i / 2)];
     b->setPressedLook(true);
     b->repaint();
-    if (state_.PixEd.PixCurrentFrame == 0) return;
+    if (ctx_.PixEd.PixCurrentFrame == 0) return;
     const int w = currentWidth(), h = currentHeight();
-    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > state_.PixEd.EditPixels.size()) return;
+    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > ctx_.PixEd.EditPixels.size()) return;
     endStroke();
-    const Bytes before = state_.PixEd.EditPixels;
+    const Bytes before = ctx_.PixEd.EditPixels;
     auto* holder = BmpHolder.isNull() ? nullptr : BmpHolder.bits();
     const auto stride = static_cast<std::size_t>(BmpHolder.bytesPerLine());
     if (i == 0) {
         MirrorLeftRight(holder, stride, BmpHolder.width(), BmpHolder.height());
-        MirrorLeftRight(state_.PixEd.EditPixels, w, h);
+        MirrorLeftRight(ctx_.PixEd.EditPixels, w, h);
     } else {
         MirrorUpsideDown(holder, stride, BmpHolder.width(), BmpHolder.height());
-        MirrorUpsideDown(state_.PixEd.EditPixels, w, h);
+        MirrorUpsideDown(ctx_.PixEd.EditPixels, w, h);
     }
-    pushStep(DiffFrames(before.data(), state_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h), "Mirror",
-             kEditCopy, state_.PixEd.PixCurrentFrame);
+    pushStep(DiffFrames(before.data(), ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h), "Mirror",
+             kEditCopy, ctx_.PixEd.PixCurrentFrame);
     RepaintCanvas();
 }
 
 void PixEdWindow::commitPressed() {
     UpdateArrow->setPressedLook(true);
     UpdateArrow->repaint();
-    const int k = state_.PixEd.PixCurrentFrame;
+    const int k = ctx_.PixEd.PixCurrentFrame;
     if (k == 0) return;
     WaitCursor wait;
     endStroke();
     const int w = currentWidth(), h = currentHeight();
-    const std::uint8_t* data = FramePixelData(state_.Pix, k);
+    const std::uint8_t* data = FramePixelData(ctx_.Pix, k);
     if (!data) return;
     const Bytes before(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    if (!CommitFrameEdits(state_.Pix, state_.PixEd, k, state_.BmpImage)) return;
-    pushStep(DiffFrames(before.data(), FramePixelData(state_.Pix, k), static_cast<std::size_t>(w), w, h), "Commit",
+    if (!CommitFrameEdits(ctx_.Pix, ctx_.PixEd, k, ctx_.BmpImage)) return;
+    pushStep(DiffFrames(before.data(), FramePixelData(ctx_.Pix, k), static_cast<std::size_t>(w), w, h), "Commit",
              kFileFrame, k);
-    const QImage picture = MakeFramePicture(state_.PixEd.EditPixels.data(), currentWidth(), currentHeight(),
+    const QImage picture = MakeFramePicture(ctx_.PixEd.EditPixels.data(), currentWidth(), currentHeight(),
                                             colourTables_[palette_ - 1]);
-    state_.FramePictures[static_cast<std::size_t>(k)] = picture;
+    ctx_.FramePictures[static_cast<std::size_t>(k)] = picture;
     for (int s = 0; s < 9; ++s)
         if (frameAtPlace(s) == k) ThumbNail[static_cast<std::size_t>(s)]->setPicture(picture);
 }
@@ -540,23 +517,23 @@ void PixEdWindow::thumbnailClicked(int place) {
 }
 
 void PixEdWindow::selectFrame(int n) {
-    if (n < 1 || n > state_.Pix.PixFrameCount) return;
+    if (n < 1 || n > ctx_.Pix.PixFrameCount) return;
     const auto k = static_cast<std::size_t>(n);
-    BmpHolder = state_.FramePictures[k];
-    state_.PixEd.PixCurrentFrame = n;
-    ShowFrameName(InfoBox[0], QString::fromLatin1(state_.Pix.FrameNames[k].c_str()));
+    BmpHolder = ctx_.FramePictures[k];
+    ctx_.PixEd.PixCurrentFrame = n;
+    ShowFrameName(InfoBox[0], QString::fromLatin1(ctx_.Pix.FrameNames[k].c_str()));
     InfoBox[1]->setText(QString::number(n));
-    InfoBox[2]->setText(QString::number(state_.Pix.FrameWidths[k]));
-    InfoBox[3]->setText(QString::number(state_.Pix.FrameHeights[k]));
+    InfoBox[2]->setText(QString::number(ctx_.Pix.FrameWidths[k]));
+    InfoBox[3]->setText(QString::number(ctx_.Pix.FrameHeights[k]));
     if (ZoomScroll->value() != 1)
         ZoomScroll->setValue(1);
     else
         zoomChanged();
-    LoadFrameForEditing(state_.Pix, state_.PixEd, n);
+    LoadFrameForEditing(ctx_.Pix, ctx_.PixEd, n);
 }
 
 void PixEdWindow::frameAdvance(int button) {
-    const int n = state_.Pix.PixFrameCount;
+    const int n = ctx_.Pix.PixFrameCount;
     const int first = PagedFirstFrame(button, frameAtPlace(0), frameAtPlace(8), n);
     for (int s = 0; s < 9; ++s) showFrameAt(s, first + s);
     const bool atEnd = frameAtPlace(8) == n;
@@ -571,27 +548,27 @@ void PixEdWindow::frameAdvance(int button) {
 
 void PixEdWindow::drawPreviewFrame(int f) {
     const auto k = static_cast<std::size_t>(f);
-    AnimWidth = PreviewSide(state_.Pix.FrameWidths[k], kAnimBoxWidth);
-    AnimHeight = PreviewSide(state_.Pix.FrameHeights[k], kAnimBoxHeight);
-    const QImage picture = k < state_.FramePictures.size() ? state_.FramePictures[k] : QImage();
+    AnimWidth = PreviewSide(ctx_.Pix.FrameWidths[k], kAnimBoxWidth);
+    AnimHeight = PreviewSide(ctx_.Pix.FrameHeights[k], kAnimBoxHeight);
+    const QImage picture = k < ctx_.FramePictures.size() ? ctx_.FramePictures[k] : QImage();
     AnimBox->showPicture(picture, QRect(AnimLeft, AnimTop, AnimWidth, AnimHeight));
 }
 
 void PixEdWindow::animChooseClicked(int place) {
-    PixEditorState& ed = state_.PixEd;
+    PixEditorState& ed = ctx_.PixEd;
     const int chosen = frameAtPlace(place);
     if (chosen >= 1 && chosen <= kMaxPixFrames)
         ed.AnimFlags[static_cast<std::size_t>(chosen)] = AnimChoose[static_cast<std::size_t>(place)]->isChecked() ? 1 : 0;
 
     ed.AnimList.fill(0);
     int widest = 0, tallest = 0, count = 0;
-    for (int j = 1; j <= state_.Pix.PixFrameCount && j <= kMaxPixFrames; ++j) {
+    for (int j = 1; j <= ctx_.Pix.PixFrameCount && j <= kMaxPixFrames; ++j) {
         const auto k = static_cast<std::size_t>(j);
         if (ed.AnimFlags[k] != 1) continue;
         ++count;
         ed.AnimList[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(j);
-        widest = std::max(widest, static_cast<int>(state_.Pix.FrameWidths[k]));
-        tallest = std::max(tallest, static_cast<int>(state_.Pix.FrameHeights[k]));
+        widest = std::max(widest, static_cast<int>(ctx_.Pix.FrameWidths[k]));
+        tallest = std::max(tallest, static_cast<int>(ctx_.Pix.FrameHeights[k]));
     }
     ed.AnimList[0] = static_cast<std::uint8_t>(count);
     for (QPushButton* b : AnimateButs) b->setEnabled(count >= 2);
@@ -608,14 +585,11 @@ void PixEdWindow::animChooseClicked(int place) {
     AnimPos = 1;
 }
 
-void PixEdWindow::animStep(bool forward) {
-    const PixEditorState& ed = state_.PixEd;
+void PixEdWindow::animStep(AnimDirection direction) {
+    const PixEditorState& ed = ctx_.PixEd;
     const int count = ed.AnimList[0];
     if (count == 0) return;
-    if (forward)
-        AnimPos = AnimPos >= count ? 1 : AnimPos + 1;
-    else
-        AnimPos = AnimPos <= 1 ? count : AnimPos - 1;
+    AnimPos = RingStep(AnimPos, count, direction);
     const int f = ed.AnimList[static_cast<std::size_t>(AnimPos)];
     drawPreviewFrame(f);
     CurFrAniLabel->setText(QString::number(f));
@@ -625,19 +599,19 @@ void PixEdWindow::animButtonClicked(int i) {
     switch (i) {
     case 0:
     case 3:
-        AnimDirection = i == 0 ? 2 : 1;
+        animDirection_ = i == 0 ? AnimDirection::Backward : AnimDirection::Forward;
         if (AnimTimer->isActive())
             AnimTimer->stop();
         else
             AnimTimer->start();
         break;
-    case 1: animStep(false); break;
-    case 2: animStep(true); break;
+    case 1: animStep(AnimDirection::Backward); break;
+    case 2: animStep(AnimDirection::Forward); break;
     }
 }
 
 void PixEdWindow::RepaintPreview() {
-    const PixEditorState& ed = state_.PixEd;
+    const PixEditorState& ed = ctx_.PixEd;
     const int count = ed.AnimList[0];
     if (count == 0) return;
     AnimPos = std::clamp(AnimPos, 1, count);
@@ -662,11 +636,11 @@ void PixEdWindow::pushStep(EditStep step, const char* label, StepTarget target, 
 void PixEdWindow::endStroke() {
     if (PenDown != 1) return;
     PenDown = 0;
-    const int k = state_.PixEd.PixCurrentFrame;
+    const int k = ctx_.PixEd.PixCurrentFrame;
     const int w = currentWidth(), h = currentHeight();
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (k != strokeFrame_ || n == 0 || strokeStart_.size() < n || state_.PixEd.EditPixels.size() < n) return;
-    pushStep(DiffFrames(strokeStart_.data(), state_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
+    if (k != strokeFrame_ || n == 0 || strokeStart_.size() < n || ctx_.PixEd.EditPixels.size() < n) return;
+    pushStep(DiffFrames(strokeStart_.data(), ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
              "Pen Stroke", kEditCopy, k);
     strokeStart_.clear();
 }
@@ -692,7 +666,7 @@ void PixEdWindow::redo() {
 }
 
 void PixEdWindow::refreshFilePicture(int k) {
-    state_.FramePictures[static_cast<std::size_t>(k)] = MakeFramePicture(state_.Pix, k, colourTables_[palette_ - 1]);
+    ctx_.FramePictures[static_cast<std::size_t>(k)] = MakeFramePicture(ctx_.Pix, k, colourTables_[palette_ - 1]);
     for (int s = 0; s < 9; ++s)
         if (!ThumbNail[static_cast<std::size_t>(s)]->isHidden() && frameAtPlace(s) == k) setThumbnailPicture(s, k);
     RepaintPreview();
@@ -700,16 +674,16 @@ void PixEdWindow::refreshFilePicture(int k) {
 
 void PixEdWindow::applyStep(const EditStep& step, bool undo) {
     const int k = step.frame;
-    if (k < 1 || k > state_.Pix.PixFrameCount || static_cast<std::size_t>(k) >= state_.FramePictures.size()) return;
-    const int w = state_.Pix.FrameWidths[static_cast<std::size_t>(k)];
-    const int h = state_.Pix.FrameHeights[static_cast<std::size_t>(k)];
+    if (k < 1 || k > ctx_.Pix.PixFrameCount || static_cast<std::size_t>(k) >= ctx_.FramePictures.size()) return;
+    const int w = ctx_.Pix.FrameWidths[static_cast<std::size_t>(k)];
+    const int h = ctx_.Pix.FrameHeights[static_cast<std::size_t>(k)];
     WaitCursor wait;
     if (step.target == kEditCopy) {
         // The edit copy only exists for the frame on the canvas: the step's frame comes back there
         // first, as a click on its thumbnail brings it.
-        if (state_.PixEd.PixCurrentFrame != k) selectFrame(k);
-        if (state_.PixEd.EditPixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
-        if (!ApplyStep(step, undo, state_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h)) return;
+        if (ctx_.PixEd.PixCurrentFrame != k) selectFrame(k);
+        if (ctx_.PixEd.EditPixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
+        if (!ApplyStep(step, undo, ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h)) return;
         if (!BmpHolder.isNull())
             ApplyStep(step, undo, BmpHolder.bits(), static_cast<std::size_t>(BmpHolder.bytesPerLine()),
                       BmpHolder.width(), BmpHolder.height());
@@ -718,13 +692,13 @@ void PixEdWindow::applyStep(const EditStep& step, bool undo) {
     }
     // Commit and Import changed the file's data of frame k, wherever it is shown; the frame on the
     // canvas does not change. The document is not const here, so the frame's bytes may be written.
-    auto* data = const_cast<std::uint8_t*>(FramePixelData(state_.Pix, k));
+    auto* data = const_cast<std::uint8_t*>(FramePixelData(ctx_.Pix, k));
     if (!data || !ApplyStep(step, undo, data, static_cast<std::size_t>(w), w, h)) return;
     refreshFilePicture(k);
-    if (step.target == kFileFrameImport && state_.PixEd.PixCurrentFrame == k) {
+    if (step.target == kFileFrameImport && ctx_.PixEd.PixCurrentFrame == k) {
         // An import put the frame on the canvas; so does taking it back or doing it again.
-        BmpHolder = state_.FramePictures[static_cast<std::size_t>(k)];
-        LoadFrameForEditing(state_.Pix, state_.PixEd, k);
+        BmpHolder = ctx_.FramePictures[static_cast<std::size_t>(k)];
+        LoadFrameForEditing(ctx_.Pix, ctx_.PixEd, k);
         RepaintCanvas();
     }
 }

@@ -4,8 +4,8 @@
 #include <QPoint>
 #include <array>
 
-#include "pix/ui/pictures.h"
-#include "app/app_state.h"
+#include "frames/ui/pictures.h"
+#include "pix/ui/pix_context.h"
 #include "imaging/edit_history.h"
 #include "shell/ui/editor_menus.h"
 
@@ -20,7 +20,7 @@ class QTimer;
 namespace pw {
 
 class ImageButton;
-class PixCanvas;
+class FrameCanvas;
 class PixSurface;
 
 // Opening caption of the window; after a load eight blanks and the file's path follow it.
@@ -35,17 +35,16 @@ int PreviewOffset(int boxSide, int largestSide);
 // A frame side as the preview draws it: as it is, but squeezed to the box side when longer.
 inline int PreviewSide(int side, int boxSide) { return side >= boxSide ? boxSide : side; }
 
-// The first frame of the page that paging button `button` (0 "<<", 1 "<", 2 ">", 3 ">>") shows,
-// from the page first..last of a file with frameCount frames.
-int PagedFirstFrame(int button, int first, int last, int frameCount);
+// Frame k of the document straight from its bytes; null when k is no frame.
+QImage MakeFramePicture(const PixDocument& doc, int k, const ColourTable& colours);
 
 // The PIX editor's main window. Its code is spread over the files of pix/ui by concern:
-// pix_ed_window.cpp (the window, its commands, frame operations and preview), pictures.cpp (frame
-// pictures and thumbnails), canvas.cpp (canvas, zoom, scrolling, pen, palette).
+// pix_ed_window.cpp (the window, its commands, frame operations and preview), pix_ed_pictures.cpp
+// (frame pictures and thumbnails), pix_ed_canvas.cpp (canvas, zoom, scrolling, pen, palette).
 class PixEdWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit PixEdWindow(AppState& state, QWidget* parent = nullptr);
+    explicit PixEdWindow(const PixContext& ctx, QWidget* parent = nullptr);
     ~PixEdWindow() override;
 
     // The display copy of the current frame, with the edits not yet committed.
@@ -87,7 +86,7 @@ private:
     void thumbnailClicked(int place);
     void frameAdvance(int button);
     void animChooseClicked(int place);
-    void animStep(bool forward);
+    void animStep(AnimDirection direction);
     void animButtonClicked(int i);
     void drawPreviewFrame(int f);
     int frameAtPlace(int place) const;
@@ -101,11 +100,11 @@ private:
     int currentWidth() const;
     int currentHeight() const;
 
-    // pictures.cpp
+    // pix_ed_pictures.cpp
     void showFrameAt(int place, int n);
     void setThumbnailPicture(int place, int n);
 
-    // canvas.cpp
+    // pix_ed_canvas.cpp
     void ShowColourSample();
     void DrawPaletteSwatch();
     void paletteOptionClicked(int n);
@@ -120,7 +119,7 @@ private:
     void surfaceMouseDown(QPoint pos);
     void setColour(int index);
 
-    AppState& state_;
+    PixContext ctx_;
     ColourTable colourTables_[2];
     int palette_ = 1;
 
@@ -141,7 +140,7 @@ private:
     std::array<QPushButton*, 4> AnimateButs{};
     QScrollBar* AnimSpeedScroll = nullptr;
     QTimer* AnimTimer = nullptr;
-    PixCanvas* EditBox = nullptr;
+    FrameCanvas* EditBox = nullptr;
     QScrollBar* EditBoxHScroll = nullptr;
     QScrollBar* EditBoxVScroll = nullptr;
     QScrollBar* ZoomScroll = nullptr;
@@ -153,10 +152,6 @@ private:
     QLabel* ColLabel = nullptr;
     std::array<QRadioButton*, 2> PalSelect{};
 
-    QAction* loadAction_ = nullptr;
-    QAction* saveAction_ = nullptr;
-    QAction* importAction_ = nullptr;
-    QAction* exportAction_ = nullptr;
     EditorMenus menus_;
 
     EditHistory history_;
@@ -174,7 +169,7 @@ private:
     int AnimTop = 0;
     int AnimWidth = 0;
     int AnimHeight = 0;
-    int AnimDirection = 0;  // 1 forward, 2 backward
+    AnimDirection animDirection_ = AnimDirection::Forward;
     int wheelPendingH_ = 0;  // wheel turns smaller than a notch, not yet scrolled
     int wheelPendingV_ = 0;
 };

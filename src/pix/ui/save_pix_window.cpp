@@ -7,11 +7,12 @@
 
 namespace pw {
 
-SavePixWindow::SavePixWindow(AppState& state, QWidget* parent)
-    : SaveFileDialog(state, parent,
-                     {"SavePixWindow", "Save PIX File", {"*.pix"}, QString::fromStdString(state.Pix.PixFilePath),
-                      QString::fromStdString(state.Pix.PixFileName), QString::fromStdString(state.Pix.PixFileDir),
-                      {}}) {}
+SavePixWindow::SavePixWindow(const PixContext& ctx, QWidget* parent)
+    : SaveFileDialog(ctx.shell.ListVolumes, parent,
+                     {"SavePixWindow", "Save PIX File", {"*.pix"}, QString::fromStdString(ctx.Pix.PixFilePath),
+                      QString::fromStdString(ctx.Pix.PixFileName), QString::fromStdString(ctx.Pix.PixFileDir),
+                      {}}),
+      doc_(ctx.Pix) {}
 
 void SavePixWindow::saveClicked() {
     const auto target = chosenTarget();
@@ -21,10 +22,10 @@ void SavePixWindow::saveClicked() {
     const auto backup = askBackup(exists);
     if (!backup) return;
 
-    SaveResult result;
+    SaveOutcome result;
     {
         WaitCursor wait;
-        result = SavePixFile(state_.Pix, target->toStdString(), *backup);
+        result = SavePixFile(doc_, target->toStdString(), *backup);
     }
     if (!result.ok()) {
         reportSaveFailure("ERROR SAVING PIX FILE", result.error, exists, result.backupMade);

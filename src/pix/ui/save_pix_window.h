@@ -1,4 +1,5 @@
 #pragma once
+#include "pix/ui/pix_context.h"
 #include "shell/ui/file_dialogs.h"
 
 namespace pw {
@@ -9,10 +10,12 @@ namespace pw {
 class SavePixWindow : public SaveFileDialog {
     Q_OBJECT
 public:
-    SavePixWindow(AppState& state, QWidget* parent);
+    SavePixWindow(const PixContext& ctx, QWidget* parent);
 
 private:
     void saveClicked() override;
+
+    PixDocument& doc_;
 };
 
 }  // namespace pw

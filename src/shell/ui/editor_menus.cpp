@@ -6,15 +6,13 @@
 #include <QMenuBar>
 
 #include "shell/ui/about_window.h"
-#include "app/app_state.h"
 #include "shell/ui/help_window.h"
-#include "app/navigator.h"
 #include "shell/ui/settings_window.h"
 #include "imaging/edit_history.h"
 
 namespace pw {
 
-EditorMenus BuildEditorMenus(QMainWindow* w, AppState& state, const EditorMenuTexts& t) {
+EditorMenus BuildEditorMenus(QMainWindow* w, const ShellContext& ctx, const EditorMenuTexts& t) {
     EditorMenus m;
     QMenuBar* bar = w->menuBar();
     m.file = bar->addMenu("&File");
@@ -35,8 +33,8 @@ EditorMenus BuildEditorMenus(QMainWindow* w, AppState& state, const EditorMenuTe
 
     m.options = bar->addMenu("&Options");
     m.settingsAction = m.options->addAction("Default Settings");
-    QObject::connect(m.settingsAction, &QAction::triggered, w, [w, &state] {
-        SettingsWindow dlg(state, w);
+    QObject::connect(m.settingsAction, &QAction::triggered, w, [w, ctx] {
+        SettingsWindow dlg(ctx, w);
         dlg.exec();
     });
 
@@ -50,8 +48,8 @@ EditorMenus BuildEditorMenus(QMainWindow* w, AppState& state, const EditorMenuTe
         if (target.kind == t.self) continue;
         QAction* a = m.goTo->addAction(target.text);
         const EditorKind kind = target.kind;
-        QObject::connect(a, &QAction::triggered, w, [w, &state, kind] {
-            if (state.Nav) state.Nav->switchTo(kind, w);
+        QObject::connect(a, &QAction::triggered, w, [w, ctx, kind] {
+            if (ctx.SwitchEditor) ctx.SwitchEditor(kind, w);
         });
     }
 
@@ -59,8 +57,8 @@ EditorMenus BuildEditorMenus(QMainWindow* w, AppState& state, const EditorMenuTe
     m.helpItem = m.help->addAction(t.helpText);
     m.helpItem->setEnabled(false);
     m.readmeAction = m.help->addAction(t.readmeText);
-    QObject::connect(m.readmeAction, &QAction::triggered, w, [w, &state] {
-        HelpWindow dlg(state, w);
+    QObject::connect(m.readmeAction, &QAction::triggered, w, [w, ctx] {
+        HelpWindow dlg(ctx.appFile("readme.txt"), w);
         dlg.exec();
     });
     m.help->addSeparator();
@@ -70,6 +68,26 @@ EditorMenus BuildEditorMenus(QMainWindow* w, AppState& state, const EditorMenuTe
         dlg.exec();
     });
     return m;
+}
+
+void AddFileActions(EditorMenus& m, QMainWindow* w, bool exportFirst) {
+    auto make = [w](const char* text, const char* name, bool enabled) {
+        auto* a = new QAction(text, w);
+        a->setObjectName(name);
+        a->setEnabled(enabled);
+        return a;
+    };
+    m.loadAction = make("Load", "mnuLoad", true);
+    m.saveAction = make("Save", "mnu_Save", false);
+    m.importAction = make("Import", "mnu_import", false);
+    m.exportAction = make("Export", "mnu_export", false);
+    QMenu* file = m.file;
+    file->insertAction(m.exitAction, m.loadAction);
+    file->insertAction(m.exitAction, m.saveAction);
+    file->insertSeparator(m.exitAction);
+    file->insertAction(m.exitAction, exportFirst ? m.exportAction : m.importAction);
+    file->insertAction(m.exitAction, exportFirst ? m.importAction : m.exportAction);
+    file->insertSeparator(m.exitAction);
 }
 
 void ShowUndoRedo(const EditorMenus& m, const EditHistory& h) {

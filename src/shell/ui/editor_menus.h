@@ -1,15 +1,15 @@
 #pragma once
 #include <QString>
 
+#include "shell/ui/shell_context.h"
+
 class QMainWindow;
 class QMenu;
 class QAction;
 
 namespace pw {
 
-struct AppState;
 class EditHistory;
-enum class EditorKind;
 
 // The captions that differ between the three editors' shared menus.
 struct EditorMenuTexts {
@@ -35,11 +35,20 @@ struct EditorMenus {
     QAction* aboutAction = nullptr;
     QAction* undoAction = nullptr;  // Ctrl+Z; the editor connects it
     QAction* redoAction = nullptr;  // Ctrl+Shift+Z and Ctrl+Y
+    // The picture editors' file commands (AddFileActions); null in the sound replacer.
+    QAction* loadAction = nullptr;    // "mnuLoad"
+    QAction* saveAction = nullptr;    // "mnu_Save"
+    QAction* importAction = nullptr;  // "mnu_import"
+    QAction* exportAction = nullptr;  // "mnu_export"
 };
 
 // Builds the menus and wires exit, Default Settings, GoTo, ReadMe and About. An editor that repaints
 // after the ReadMe or About window connects its own slot to those actions; it runs after them.
-EditorMenus BuildEditorMenus(QMainWindow* window, AppState& state, const EditorMenuTexts& texts);
+EditorMenus BuildEditorMenus(QMainWindow* window, const ShellContext& ctx, const EditorMenuTexts& texts);
+
+// Puts Load and Save, then Import and Export (Export first when asked), each pair followed by a
+// line, in front of the File menu's exit item. All but Load start disabled, until a file is loaded.
+void AddFileActions(EditorMenus& menus, QMainWindow* window, bool exportFirst);
 
 // Undo and Redo name the step they would take ("Undo Pen Stroke") and are disabled when there is none.
 void ShowUndoRedo(const EditorMenus& menus, const EditHistory& history);

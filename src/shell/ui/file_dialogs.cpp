@@ -20,15 +20,14 @@ namespace {
 QLabel* StartFileDialog(QDialog* d, const QString& objectName, const QString& caption) {
     d->setObjectName(objectName);
     d->setWindowTitle(caption);
-    MakeFixedDialog(d);
     FillBackground(d, QColor(0xc0, 0xc0, 0xc0));
     auto* title = MakeDialogTitle(d, caption);
     title->setObjectName("Label1");
     return title;
 }
 
-FilePanes* MakePanes(AppState& state, QDialog* d, const QStringList& patterns) {
-    auto* panes = new FilePanes(state, d, patterns);
+FilePanes* MakePanes(const VolumeLister& volumes, QDialog* d, const QStringList& patterns) {
+    auto* panes = new FilePanes(volumes, d, patterns);
     panes->drive->setObjectName("Drive1");
     panes->dir->setObjectName("Dir1");
     panes->file->setObjectName("File1");
@@ -60,8 +59,8 @@ QGridLayout* DialogGrid(QDialog* d) {
 
 }  // namespace
 
-SaveFileDialog::SaveFileDialog(AppState& state, QWidget* parent, const Setup& setup)
-    : QDialog(parent), state_(state), caption_(setup.caption) {
+SaveFileDialog::SaveFileDialog(const VolumeLister& volumes, QWidget* parent, const Setup& setup)
+    : FixedDialog(parent), caption_(setup.caption) {
     auto* title = StartFileDialog(this, setup.objectName, setup.caption);
     auto* label2 = new QLabel("Currently Loaded File is:", this);
     label2->setObjectName("Label2");
@@ -76,7 +75,7 @@ SaveFileDialog::SaveFileDialog(AppState& state, QWidget* parent, const Setup& se
     Text1->setObjectName("Text1");
     Text1->setStyleSheet("QLineEdit { background: black; color: red; }");
 
-    panes_ = MakePanes(state_, this, setup.patterns);
+    panes_ = MakePanes(volumes, this, setup.patterns);
     panes_->drive->setFixedWidth(230);
     panes_->dir->setFixedSize(230, 170);
     panes_->file->setFixedSize(230, 196);
@@ -127,14 +126,6 @@ SaveFileDialog::SaveFileDialog(AppState& state, QWidget* parent, const Setup& se
     Text1->setText(setup.loadedPath);
 }
 
-void SaveFileDialog::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!centred_) {
-        centred_ = true;
-        CentreOnScreen(this);
-    }
-}
-
 std::optional<QString> SaveFileDialog::chosenTarget() {
     QString target = Text1->text();
     // A bare name typed into the box means the directory the panes show, not the program's own.
@@ -169,12 +160,12 @@ void SaveFileDialog::reportSaveFailure(const QString& title, const std::string& 
     ShowMessage(this, QMessageBox::Warning, title, text);
 }
 
-LoadFileDialog::LoadFileDialog(AppState& state, QWidget* parent, const QString& objectName,
+LoadFileDialog::LoadFileDialog(const VolumeLister& volumes, QWidget* parent, const QString& objectName,
                                const QString& caption, const QStringList& patterns)
-    : QDialog(parent), state_(state) {
+    : FixedDialog(parent) {
     auto* title = StartFileDialog(this, objectName, caption);
 
-    panes_ = MakePanes(state_, this, patterns);
+    panes_ = MakePanes(volumes, this, patterns);
     panes_->dir->setFixedSize(230, 190);
     panes_->drive->setFixedWidth(230);
     panes_->file->setFixedSize(210, 140);
@@ -209,15 +200,6 @@ LoadFileDialog::LoadFileDialog(AppState& state, QWidget* parent, const QString& 
     right->addWidget(Size_Box);
     right->addStretch();
     grid_->addLayout(right, 1, 1);
-}
-
-void LoadFileDialog::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!centred_) {
-        centred_ = true;
-        CentreOnScreen(this);
-        firstShown();
-    }
 }
 
 void LoadFileDialog::fileClicked(const QString& name) {

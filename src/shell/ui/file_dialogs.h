@@ -1,10 +1,10 @@
 #pragma once
-#include <QDialog>
 #include <QStringList>
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
+#include "shell/ui/services.h"
+#include "shell/ui/shell_context.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -19,7 +19,7 @@ class FilePanes;
 // What the Save dialogs of the editors share: the layout (title, loaded file, "Save As:" box, the
 // panes, the backup check box, a busy label if the editor has one, Cancel and Save), the panes
 // filling the target box, and the steps of a save that do not depend on the kind of file.
-class SaveFileDialog : public QDialog {
+class SaveFileDialog : public FixedDialog {
     Q_OBJECT
 public:
     struct Setup {
@@ -31,10 +31,9 @@ public:
         QString loadedDir;   // where the panes start
         QString busyText;    // shown beside the buttons while saving; empty for none
     };
-    SaveFileDialog(AppState& state, QWidget* parent, const Setup& setup);
+    SaveFileDialog(const VolumeLister& volumes, QWidget* parent, const Setup& setup);
 
 protected:
-    void showEvent(QShowEvent* e) override;
     virtual void saveClicked() = 0;
 
     // The file the target box names (a bare name is taken in the directory the panes show), or
@@ -46,7 +45,6 @@ protected:
     // Tells why a save failed and what became of the file on disk; the dialog stays open.
     void reportSaveFailure(const QString& title, const std::string& error, bool exists, bool backupMade);
 
-    AppState& state_;
     FilePanes* panes_ = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -57,26 +55,21 @@ protected:
 
 private:
     QString caption_;
-    bool centred_ = false;
 };
 
 // What the Load dialogs of the editors share: title, panes, the "Last Modified" and "FileSize"
 // boxes, Cancel and OK; choosing a file fills the boxes and enables OK, and activating one loads
 // it. The editor adds its busy display and the button row below row 1 of `grid_`.
-class LoadFileDialog : public QDialog {
+class LoadFileDialog : public FixedDialog {
     Q_OBJECT
 public:
-    LoadFileDialog(AppState& state, QWidget* parent, const QString& objectName, const QString& caption,
+    LoadFileDialog(const VolumeLister& volumes, QWidget* parent, const QString& objectName, const QString& caption,
                    const QStringList& patterns);
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    // Runs once, when the dialog first shows, after it is centred.
-    virtual void firstShown() {}
     virtual void okClicked() = 0;
     void fileClicked(const QString& name);
 
-    AppState& state_;
     FilePanes* panes_ = nullptr;
     QGridLayout* grid_ = nullptr;
     QLabel* Date_Box = nullptr;
@@ -85,9 +78,6 @@ protected:
     QPushButton* cmd_Ok = nullptr;
     QString chosenPath_;
     QString chosenName_;
-
-private:
-    bool centred_ = false;
 };
 
 }  // namespace pw

@@ -32,8 +32,8 @@ static QString cleanDir(const QString& p) {
 
 // --- drive list ---
 
-DriveList::DriveList(AppState& state, QWidget* parent) : QComboBox(parent) {
-    const QVector<Volume> vols = state.ListVolumes ? state.ListVolumes() : SystemVolumes();
+DriveList::DriveList(const VolumeLister& volumes, QWidget* parent) : QComboBox(parent) {
+    const QVector<Volume> vols = ListedVolumes(volumes);
     for (const Volume& v : vols) {
         // A single file mounted on its own (resolv.conf in a container, say) is no drive. A root
         // that does not exist stays: it is a drive that is not ready, and says so when picked.
@@ -203,8 +203,8 @@ QString FileList::selectedName() const {
 
 // --- the trio ---
 
-FilePanes::FilePanes(AppState& state, QWidget* parent, const QStringList& patterns)
-    : QObject(parent), drive(new DriveList(state, parent)), dir(new DirList(parent)), state_(state), owner_(parent) {
+FilePanes::FilePanes(const VolumeLister& volumes, QWidget* parent, const QStringList& patterns)
+    : QObject(parent), drive(new DriveList(volumes, parent)), dir(new DirList(parent)), owner_(parent) {
     if (!patterns.isEmpty()) file = new FileList(patterns, parent);
     connect(drive, &DriveList::driveChosen, this, &FilePanes::onDriveChosen);
     connect(dir, &DirList::reread, this, [this] {

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/app_state.h"
+#include "shell/ui/shell_context.h"
 
 namespace pw {
 
@@ -12,7 +12,7 @@ namespace pw {
 class DriveList : public QComboBox {
     Q_OBJECT
 public:
-    DriveList(AppState& state, QWidget* parent);
+    DriveList(const VolumeLister& volumes, QWidget* parent);
     QString drive() const;
     // Selects the volume that holds `path` (the one whose root is its longest prefix), quietly.
     void showDriveOf(const QString& path);
@@ -78,7 +78,7 @@ private:
 class FilePanes : public QObject {
     Q_OBJECT
 public:
-    FilePanes(AppState& state, QWidget* parent, const QStringList& patterns = {});
+    FilePanes(const VolumeLister& volumes, QWidget* parent, const QStringList& patterns = {});
     DriveList* drive;
     DirList* dir;
     FileList* file = nullptr;
@@ -93,7 +93,6 @@ signals:
 
 private:
     void onDriveChosen(const QString& root);
-    AppState& state_;
     QWidget* owner_;
 };
 

@@ -4,13 +4,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_state.h"
 #include "base/file_io.h"
 #include "shell/ui/services.h"
 
 namespace pw {
 
-HelpWindow::HelpWindow(AppState& state, QWidget* parent) : QDialog(parent) {
+HelpWindow::HelpWindow(const QString& readmePath, QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle("ReadMe.txt");
     resize(640, 520);
@@ -34,10 +33,10 @@ HelpWindow::HelpWindow(AppState& state, QWidget* parent) : QDialog(parent) {
     {
         WaitCursor busy;
         // A read-me is a few pages; a huge file there is not ours.
-        const ReadResult read = ReadWholeFile(state.appFile("readme.txt").toStdString(), 8 * 1024 * 1024);
+        const ReadResult read = ReadWholeFile(readmePath.toStdString(), 8 * 1024 * 1024);
         failed = !read.ok();
         if (!failed)
-            text = QString::fromUtf8(reinterpret_cast<const char*>(read.bytes.data()), static_cast<qsizetype>(read.bytes.size()))
+            text = QString::fromUtf8(reinterpret_cast<const char*>(read.value().data()), static_cast<qsizetype>(read.value().size()))
                        .replace("\r\n", "\n");
     }
     Text1->setPlainText(failed ? "Error loading ReadMe.txt file.\nThis file may have been deleted." : text);

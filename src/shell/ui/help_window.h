@@ -6,13 +6,12 @@ class QPushButton;
 
 namespace pw {
 
-struct AppState;
 
-// The ReadMe viewer: readme.txt of the program's directory, read-only.
+// The ReadMe viewer: the program's readme.txt, read-only.
 class HelpWindow : public QDialog {
     Q_OBJECT
 public:
-    HelpWindow(AppState& state, QWidget* parent = nullptr);
+    HelpWindow(const QString& readmePath, QWidget* parent = nullptr);
     QPlainTextEdit* Text1;
     QPushButton* Command1;
 };

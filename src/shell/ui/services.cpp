@@ -146,4 +146,15 @@ void MakeFixedDialog(QWidget* w) {
     w->setWindowModality(Qt::ApplicationModal);
 }
 
+FixedDialog::FixedDialog(QWidget* parent) : QDialog(parent) { MakeFixedDialog(this); }
+
+void FixedDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!centred_) {
+        centred_ = true;
+        CentreOnScreen(this);
+        firstShown();
+    }
+}
+
 }  // namespace pw

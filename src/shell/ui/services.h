@@ -1,4 +1,5 @@
 #pragma once
+#include <QDialog>
 #include <QMessageBox>
 #include <QRect>
 #include <QString>
@@ -54,5 +55,21 @@ void MakeFixedDialog(QWidget* w);
 // shown maximised and keeps the size of the screen's work area (less the window manager's frame),
 // which the user cannot change.
 void MakeEditorWindow(QWidget* w);
+
+// Such a dialog that moves to the middle of the screen the first time it shows (its size is only
+// known once it is built), then stays where the user puts it.
+class FixedDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit FixedDialog(QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    // Runs once, when the dialog first shows, after it is centred.
+    virtual void firstShown() {}
+
+private:
+    bool centred_ = false;
+};
 
 }  // namespace pw

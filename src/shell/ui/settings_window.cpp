@@ -9,18 +9,17 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/app_state.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
 
 namespace pw {
 namespace {
 
-FilePanes* pathGroup(AppState& state, QWidget* tab, QVBoxLayout* into, const QString& caption,
+FilePanes* pathGroup(const VolumeLister& volumes, QWidget* tab, QVBoxLayout* into, const QString& caption,
                      const std::string& path) {
     auto* box = new QGroupBox(caption, tab);
     auto* lay = new QVBoxLayout(box);
-    auto* panes = new FilePanes(state, box);
+    auto* panes = new FilePanes(volumes, box);
     lay->addWidget(panes->drive);
     lay->addWidget(panes->dir);
     panes->dir->setMinimumHeight(170);
@@ -46,7 +45,7 @@ QGroupBox* optionGroup(QWidget* tab, const QString& caption, QRadioButton** butt
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+SettingsWindow::SettingsWindow(const ShellContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     MakeFixedDialog(this);
     setWindowTitle("Default Settings");
     auto* top = new QVBoxLayout(this);
@@ -54,30 +53,30 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent) : QDialog(paren
 
     SSTab1 = new QTabWidget(this);
     top->addWidget(SSTab1);
-    const AppSettings& s = state.Settings;
+    const AppSettings& s = ctx.Settings;
 
     auto* global = new QWidget;
     auto* gl = new QVBoxLayout(global);
-    Pane1 = pathGroup(state, global, gl, "Game Path", s.GamePath);
+    Pane1 = pathGroup(ctx.ListVolumes, global, gl, "Game Path", s.GamePath);
     gl->addWidget(optionGroup(global, "Default Program", ChooseProg,
                               {{0, "PIX Edit"}, {1, "WAV Edit"}, {2, "FLI Edit"}}));
     SSTab1->addTab(global, "Global");
 
     auto* pix = new QWidget;
     auto* pl = new QVBoxLayout(pix);
-    Pane2 = pathGroup(state, pix, pl, "Export/Import Path", s.PixPath);
+    Pane2 = pathGroup(ctx.ListVolumes, pix, pl, "Export/Import Path", s.PixPath);
     pl->addWidget(optionGroup(pix, "Default Palette", whatpal, {{0, "Race Palette"}, {1, "Menu Palette"}}));
     SSTab1->addTab(pix, "PIX Edit");
 
     auto* wav = new QWidget;
     auto* wl = new QVBoxLayout(wav);
-    Pane3 = pathGroup(state, wav, wl, "Export/Import Path", s.WavPath);
+    Pane3 = pathGroup(ctx.ListVolumes, wav, wl, "Export/Import Path", s.WavPath);
     wl->addStretch();
     SSTab1->addTab(wav, "WAV Edit");
 
     auto* fli = new QWidget;
     auto* fl = new QVBoxLayout(fli);
-    Pane4 = pathGroup(state, fli, fl, "Export/Import Path", s.FliPath);
+    Pane4 = pathGroup(ctx.ListVolumes, fli, fl, "Export/Import Path", s.FliPath);
     fl->addWidget(optionGroup(fli, "Default Palette", whatpal, {{3, "Race Palette"}, {2, "Menu Palette"}}));
     SSTab1->addTab(fli, "FLI Edit");
     SSTab1->setCurrentIndex(0);
@@ -120,7 +119,7 @@ void SettingsWindow::onOk() {
         return;  // nothing is written and nothing changes; the window stays open
     }
 
-    AppSettings& s = state_.Settings;
+    AppSettings& s = ctx_.Settings;
     s.StartEditor = ChooseProg[0]->isChecked() ? 1 : ChooseProg[1]->isChecked() ? 2 : 3;
     s.PixPalette = whatpal[0]->isChecked() ? 1 : 2;
     s.FliPalette = whatpal[2]->isChecked() ? 1 : 2;
@@ -128,7 +127,7 @@ void SettingsWindow::onOk() {
     s.PixPath = Pane2->dir->path().toStdString();
     s.WavPath = Pane3->dir->path().toStdString();
     s.FliPath = Pane4->dir->path().toStdString();
-    const std::string err = WriteSettings(state_.appFile("pitwr.ini").toStdString(), s);
+    const std::string err = WriteSettings(ctx_.appFile("pitwr.ini").toStdString(), s);
     if (!err.empty())
         ShowMessage(this, QMessageBox::Warning, "Settings Not Saved",
                     "The settings could not be written to pitwr.ini:\n" + QString::fromStdString(err) +

@@ -1,12 +1,13 @@
 #pragma once
 #include <QDialog>
 
+#include "shell/ui/shell_context.h"
+
 class QRadioButton;
 class QTabWidget;
 
 namespace pw {
 
-struct AppState;
 class FilePanes;
 
 // Default Settings: shows and edits the seven settings and writes pitwr.ini. Modal; OK is the only
@@ -14,7 +15,7 @@ class FilePanes;
 class SettingsWindow : public QDialog {
     Q_OBJECT
 public:
-    SettingsWindow(AppState& state, QWidget* parent = nullptr);
+    SettingsWindow(const ShellContext& ctx, QWidget* parent = nullptr);
 
     QTabWidget* SSTab1;
     FilePanes* Pane1;  // Drive1/Dir1: GamePath
@@ -29,7 +30,7 @@ public:
 
 private:
     void onOk();
-    AppState& state_;
+    ShellContext ctx_;
 };
 
 }  // namespace pw

@@ -6,16 +6,14 @@
 #include <QVBoxLayout>
 
 #include "shell/palette_file.h"
-#include "app/app_state.h"
-#include "app/navigator.h"
 #include "shell/ui/services.h"
 #include "shell/ui/settings_window.h"
 #include "shell/ui/title_art.h"
 
 namespace pw {
 
-TitleWindow::TitleWindow(AppState& state, const QString& appDir, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), state_(state), appDir_(appDir) {
+TitleWindow::TitleWindow(const StartupContext& ctx, const QString& appDir, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), ctx_(ctx), appDir_(appDir) {
     setObjectName("TitleWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
@@ -64,9 +62,9 @@ bool TitleWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void TitleWindow::runStartup() {
     Timer1.stop();
-    state_.AppDir = appDir_;
+    ctx_.shell.AppDir = appDir_;
 
-    const PaletteFileResult pal = ReadPaletteData(state_.appFile("pitwr.dat").toStdString());
+    const PaletteFileResult pal = ReadPaletteData(ctx_.shell.appFile("pitwr.dat").toStdString());
     if (pal.status != PaletteFileStatus::Ok) {
         const QString text = pal.status == PaletteFileStatus::Missing
                                  ? "There was an error accessing the pitwr.dat file. It seems to be missing.\n"
@@ -79,19 +77,19 @@ void TitleWindow::runStartup() {
         close();
         return;
     }
-    state_.Palettes = pal.data;
-    state_.BmpImage.assign(1081, 0);
+    ctx_.Palettes = pal.data;
+    ctx_.BmpImage.assign(1081, 0);
 
-    const SettingsReadResult settings = ReadSettings(state_.appFile("pitwr.ini").toStdString());
-    state_.Settings = settings.settings;
+    const SettingsReadResult settings = ReadSettings(ctx_.shell.appFile("pitwr.ini").toStdString());
+    ctx_.shell.Settings = settings.settings;
     if (settings.needsSettingsWindow) {
-        SettingsWindow dlg(state_, nullptr);  // unparented for the same reason
+        SettingsWindow dlg(ctx_.shell, nullptr);  // unparented for the same reason
         dlg.exec();
     }
 
-    const int start = state_.Settings.StartEditor;
+    const int start = ctx_.shell.Settings.StartEditor;
     const EditorKind kind = start == 2 ? EditorKind::Wav : start == 3 ? EditorKind::Fli : EditorKind::Pix;
-    if (state_.Nav) state_.Nav->open(kind);
+    if (ctx_.OpenEditor) ctx_.OpenEditor(kind);
     raise();
     Timer2.start();
     qApp->installEventFilter(this);

@@ -1,10 +1,22 @@
 #pragma once
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+
+#include "base/bytes.h"
+#include "imaging/palette.h"
+#include "shell/ui/shell_context.h"
 
 namespace pw {
 
-struct AppState;
+// What the start-up fills in and uses: the palettes and the BMP image buffer it prepares, and the
+// way to open the first editor.
+struct StartupContext {
+    ShellContext shell;
+    PaletteData& Palettes;
+    Bytes& BmpImage;
+    std::function<void(EditorKind)>& OpenEditor;
+};
 
 // The splash window. Its first timer tick runs the start-up sequence: the palette file, the
 // settings (with the Default Settings window when they are missing or invalid), the first editor;
@@ -16,7 +28,7 @@ struct AppState;
 class TitleWindow : public QWidget {
     Q_OBJECT
 public:
-    TitleWindow(AppState& state, const QString& appDir, QWidget* parent = nullptr);
+    TitleWindow(const StartupContext& ctx, const QString& appDir, QWidget* parent = nullptr);
     QTimer Timer1;
     QTimer Timer2;
 signals:
@@ -31,7 +43,7 @@ private:
     void runStartup();
     void closeSplash();
     bool started_ = false;
-    AppState& state_;
+    StartupContext ctx_;
     QString appDir_;
 };
 

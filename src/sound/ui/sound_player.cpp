@@ -71,20 +71,22 @@ void SoundPlayer::checked(const QString& path, const QString& problem) {
     // A new effect for every sound: one effect that goes from one sample format to another
     // garbles its output stream (and can hang in it), and a new one reads the file afresh, which
     // may have been replaced since it last played. It reads the file on a thread of its own.
-    effect_ = new QSoundEffect(this);
-    connect(effect_, &QSoundEffect::statusChanged, this, [this, effect = effect_] {
+    auto* effect = new QSoundEffect(this);
+    effect_ = effect;
+    connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
         if (effect != effect_) return;
         if (effect->status() == QSoundEffect::Error)
             fail(QFileInfo(path_).fileName() + " cannot be played: the sound service refused it.");
         else
             playingChanged();
     });
-    connect(effect_, &QSoundEffect::playingChanged, this, [this, effect = effect_] {
+    connect(effect, &QSoundEffect::playingChanged, this, [this, effect] {
         if (effect == effect_) playingChanged();
     });
-    effect_->setLoopCount(loop_ ? QSoundEffect::Infinite : 1);
-    effect_->setSource(QUrl::fromLocalFile(path));
-    effect_->play();
+    effect->setLoopCount(loop_ ? QSoundEffect::Infinite : 1);
+    effect->setSource(QUrl::fromLocalFile(path));
+    // Setting the source may already have told of an error, and the effect is then let go.
+    if (effect == effect_) effect->play();
 }
 
 // The effect plays from the moment it was asked to, but its sound comes out only once the file is

@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "app/app_state.h"
-#include "app/navigator.h"
 #include "shell/paths.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
@@ -85,13 +83,13 @@ QString ScaledNote(double gainDb) {
 
 }  // namespace
 
-WavEdWindow::WavEdWindow(AppState& state, QWidget* parent)
-    : QMainWindow(parent), state_(state), player_(new SoundPlayer(this)) {
+WavEdWindow::WavEdWindow(const ShellContext& ctx, QWidget* parent)
+    : QMainWindow(parent), ctx_(ctx), player_(new SoundPlayer(this)) {
     setObjectName("WavEdWindow");
     MakeEditorWindow(this);
     setWindowTitle(QString(kWavEditorTitle) + "        " + kProductAddress);
     buildControls();
-    Menus = BuildEditorMenus(this, state_, {EditorKind::Wav, "EXIT", "Wav Edit Help", "ReadMe.txt"});
+    Menus = BuildEditorMenus(this, ctx_, {EditorKind::Wav, "EXIT", "Wav Edit Help", "ReadMe.txt"});
     Menus.file->setObjectName("FileMenu");
     Menus.options->setObjectName("OptionsMenu");
     Menus.goTo->setObjectName("GotoMenu");
@@ -119,10 +117,10 @@ WavEdWindow::WavEdWindow(AppState& state, QWidget* parent)
     // Load: the user side, then the game side; each assignment raises the list's change handler,
     // which fills the file lists. The flags are cleared last.
     QStringList notes;
-    const QString wavPath = QString::fromStdString(state_.Settings.WavPath);
+    const QString wavPath = QString::fromStdString(ctx_.Settings.WavPath);
     if (!userPanes_->setStart(wavPath))
         notes << "The user directory " + wavPath + " does not exist; the user side shows " + Dir1->path() + ".";
-    const QString soundDir = QString::fromStdString(GameSubdir(state_.Settings.GamePath, "data/sound"));
+    const QString soundDir = QString::fromStdString(GameSubdir(ctx_.Settings.GamePath, "data/sound"));
     if (!gamePanes_->setStart(soundDir))
         notes << "The game's sound directory " + soundDir + " does not exist; the game side shows " +
                      Dir2->path() + ".";
@@ -143,7 +141,7 @@ void WavEdWindow::buildControls() {
     w->setMinimumSize(800, 560);
 
     // The game side: its list down the left edge, its drive and directory lists beside it.
-    gamePanes_ = new FilePanes(state_, w, {"*.wav"});
+    gamePanes_ = new FilePanes(ctx_.ListVolumes, w, {"*.wav"});
     File1 = gamePanes_->file;
     Drive2 = gamePanes_->drive;
     Dir2 = gamePanes_->dir;
@@ -166,7 +164,7 @@ void WavEdWindow::buildControls() {
     FitOnOneLine(arrow, 10);
 
     // The user side: drive and directory lists, then the user's list down the right edge.
-    userPanes_ = new FilePanes(state_, w, kUserPatterns);
+    userPanes_ = new FilePanes(ctx_.ListVolumes, w, kUserPatterns);
     File2 = userPanes_->file;
     Drive1 = userPanes_->drive;
     Dir1 = userPanes_->dir;
@@ -306,7 +304,7 @@ QString WavEdWindow::userSoundToPlay(const QString& path, QString& note, QString
     // Only the head is read here: the player reads the whole file in the background.
     if (!match) {
         const ReadResult head = ReadFileHead(path.toStdString(), 64 * 1024);
-        if (head.ok() && ProbeWav(head.bytes.data(), head.bytes.size()).ok()) return path;
+        if (head.ok() && ProbeWav(head.value().data(), head.value().size()).ok()) return path;
     }
     WaitCursor wait;
     const DecodedSound d = DecodeSoundFile(path.toStdString());

@@ -12,7 +12,6 @@ class QTemporaryDir;
 
 namespace pw {
 
-struct AppState;
 class DirList;
 class DriveList;
 class FileList;
@@ -27,7 +26,7 @@ inline constexpr const char* kWavEditorTitle = "Pitwright (WAV Editor) v0.6 Beta
 class WavEdWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit WavEdWindow(AppState& state, QWidget* parent = nullptr);
+    explicit WavEdWindow(const ShellContext& ctx, QWidget* parent = nullptr);
     ~WavEdWindow() override;
 
     EditorMenus Menus;
@@ -78,7 +77,7 @@ private:
     // temporary directory. Empty with `problem` set when it cannot be played.
     QString userSoundToPlay(const QString& path, QString& note, QString& problem);
 
-    AppState& state_;
+    ShellContext ctx_;
     FilePanes* userPanes_;
     FilePanes* gamePanes_;
     SoundPlayer* player_;

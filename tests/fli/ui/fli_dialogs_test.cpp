@@ -20,15 +20,7 @@ namespace {
 
 // Opens the Save dialog from the editor and runs `act` on it.
 bool WithSaveDialog(FliEditor& ed, std::function<void(SaveFliWindow*)> act) {
-    bool opened = false;
-    whenModal([&opened, act](QWidget* w) {
-        auto* dlg = qobject_cast<SaveFliWindow*>(w);
-        if (!dlg) return;
-        opened = true;
-        act(dlg);
-    });
-    ed.click("buttons1");
-    return opened;
+    return WithDialog<SaveFliWindow>(ed.window.get(), "buttons1", std::move(act));
 }
 
 void SetTarget(SaveFliWindow* dlg, const std::string& path) {
@@ -169,7 +161,7 @@ void FliDialogsTest::damagedFileKeepsFramesRead() {
     const Bytes whole = FliTestFile(5, 16, 10);
     FliDocument probe;
     probe.FliBytes = whole;
-    QVERIFY(!ReadFliHeader(probe));
+    QVERIFY(ReadFliHeader(probe).ok());
     DecodeFliFrames(probe);
     std::size_t frame4 = 128;
     for (int k = 1; k < 4; ++k) frame4 += getLe32(whole.data() + frame4);

@@ -11,7 +11,7 @@
 #include "fli/fli_arrange.h"
 #include "fli/ui/fli_frame_edit_window.h"
 #include "fli_ui_support.h"
-#include "pix/ui/canvas.h"
+#include "frames/ui/canvas.h"
 
 using namespace pw;
 using namespace pw::test;
@@ -41,8 +41,8 @@ struct Setup {
         return out;
     }
     QAction* action(const char* name) { return ed.window->findChild<QAction*>(name); }
-    QAction* undo() { return ed.window->Menus.undoAction; }
-    QAction* redo() { return ed.window->Menus.redoAction; }
+    QAction* undo() { return ed.window->menus().undoAction; }
+    QAction* redo() { return ed.window->menus().redoAction; }
 };
 
 Bytes Indexes(const QImage& img) {
@@ -76,13 +76,14 @@ void PaintInEditWindow(Stroke* seen, bool commit, QMessageBox::StandardButton an
         e->findChild<QScrollBar*>("ZoomScroll")->setValue(4);
         seen->zoomMax = e->findChild<QScrollBar*>("EditBoxHScroll")->maximum();
         // The swatch stands where it stands beside the PIX canvas, less the thumbnail strip.
-        Press(e->findChild<QWidget*>("FliFrameSurface"), SwatchCell(77).center() - QPoint(0, 126));
+        QTest::mousePress(e->findChild<QWidget*>("FliFrameSurface"), Qt::LeftButton, {},
+                          SwatchCell(77).center() - QPoint(0, 126));
         QWidget* canvas = e->findChild<QWidget*>("EditBox");
-        Press(canvas, {3 * 4 + 1, 2 * 4 + 2});
+        QTest::mousePress(canvas, Qt::LeftButton, {}, {3 * 4 + 1, 2 * 4 + 2});
         MoveWithButton(canvas, {5 * 4 + 3, 2 * 4});
-        Release(canvas, {5 * 4 + 3, 2 * 4});
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, {5 * 4 + 3, 2 * 4});
         seen->edit = e->editPixels();
-        if (commit) Click(e->findChild<QWidget*>("UpdateArrow"));
+        if (commit) QTest::mouseClick(e->findChild<QWidget*>("UpdateArrow"), Qt::LeftButton);
         static MessageSeen question;
         question = MessageSeen{};
         if (!commit) answerMessage(&question, answer);
@@ -240,10 +241,11 @@ void FliFrameEditTest::rearrangingStepsUndoAndFollowInTheViews() {
     // Saved and loaded again: the same frames at the new speed.
     const std::string saved = t.ed.dir.file("saved.fli");
     FliDocument copy = t.doc();
-    QVERIFY(!EncodeFliDocument(copy));
+    QVERIFY(EncodeFliDocument(copy).ok());
     QVERIFY(SaveFliFile(copy, saved, false).ok());
     FliDocument back;
-    QVERIFY(LoadFliDocument(saved, back).report.clean());
+    const FliLoadResult loaded = LoadFliDocument(saved, back);
+    QVERIFY(loaded.ok() && loaded->clean());
     QVERIFY(back.FliPixels == t.doc().FliPixels);
     QCOMPARE(FliSpeedMs(back), 150u);
 

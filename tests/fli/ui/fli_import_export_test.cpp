@@ -2,6 +2,7 @@
 // decoded pixels and what it leaves alone, a one-frame file saved after an import, and the
 // numbered files of an export.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
@@ -13,7 +14,7 @@
 #include "fli/ui/save_fli_window.h"
 #include "fli_ui_support.h"
 #include "imaging/bmp.h"
-#include "pix/ui/export_window.h"
+#include "frames/ui/export_window.h"
 #include "shell/paths.h"
 #include "shell/ui/file_panes.h"
 #include "support/bmp_fixture.h"
@@ -43,15 +44,7 @@ struct Setup {
 
 template <class D>
 bool WithDialog(FliEditor& ed, const char* button, std::function<void(D*)> act) {
-    bool opened = false;
-    whenModal([&opened, act](QWidget* w) {
-        auto* dlg = qobject_cast<D*>(w);
-        if (!dlg) return;
-        opened = true;
-        act(dlg);
-    });
-    ed.click(button);
-    return opened;
+    return pw::test::WithDialog<D>(ed.window.get(), button, std::move(act));
 }
 
 QPushButton* Ok(QWidget* d) { return d->findChild<QPushButton*>("cmd_OK"); }
@@ -151,23 +144,38 @@ void FliImportExportTest::pngImportIntoAnAnimationThenSaveAndLoad() {
     QCOMPARE(t.ed.state.Fli.FliCurrentFrame, 3);
     const PixelBytes before = t.ed.state.Fli.FliPixels;
 
+    // A true-colour picture is matched to the palette the editor shows (menu) as the preview shows
+    // it; an 8-bit one keeps its indices, its first choice.
     const auto pixels = PatternPixels(61, 4, 9);
-    WriteAll(t.fliDir + "/rgb.png", MakeTrueColourPng(61, 4, pixels));
+    const Bytes photo = MakePhotoPng(61, 4);
+    WriteAll(t.fliDir + "/rgb.png", photo);
     WriteAll(t.fliDir + "/good.png", MakeIndexedPng(61, 4, pixels));
-    MessageSeen said;
+    QImage preview;
+    QString rgbChoice, indexedChoice;
     QVERIFY(WithDialog<FliImportWindow>(t.ed, "buttons3", [&](FliImportWindow* d) {
         QVERIFY(ClickFile(d, "rgb.png"));
-        answerMessage(&said, QMessageBox::Ok);
+        rgbChoice = d->findChild<QComboBox*>("ColoursBox")->currentText();
+        preview = d->findChild<ImportPreview*>("Image2")->picture();
         Ok(d)->click();
     }));
-    QCOMPARE(said.title, QString("ERROR IMPOPORTING"));
-    QVERIFY2(said.text.contains("only uncompressed 8-bit pictures can be imported"), qPrintable(said.text));
-    QVERIFY(t.ed.state.Fli.FliPixels == before);
+    Palette256 menu{};
+    for (int k = 0; k < 256; ++k)
+        menu[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(MenuColour(k))), std::uint8_t(qGreen(MenuColour(k))),
+                                             std::uint8_t(qBlue(MenuColour(k)))};
+    const Bytes current(before.begin() + 2 * 244, before.begin() + 3 * 244);
+    const ImportPreviewResult core = PreviewPictureImport(photo, 61, 4, current, menu, {Dither::Diffuse, {}, 0});
+    QVERIFY(core.ok());
+    QCOMPARE(rgbChoice, QString("Diffuse"));
+    for (int i = 0; i < 244; ++i) QCOMPARE(preview.pixel(i % 61, i / 61), MenuColour(core.indices[static_cast<std::size_t>(i)]));
+    PixelBytes edited = before;
+    std::copy(core.indices.begin(), core.indices.end(), edited.begin() + 2 * 244);
+    QVERIFY(t.ed.state.Fli.FliPixels == edited);
     QVERIFY(WithDialog<FliImportWindow>(t.ed, "buttons3", [&](FliImportWindow* d) {
         QVERIFY(ClickFile(d, "good.png"));
+        indexedChoice = d->findChild<QComboBox*>("ColoursBox")->currentText();
         Ok(d)->click();
     }));
-    PixelBytes edited = before;
+    QCOMPARE(indexedChoice, QString("Keep indices"));
     std::copy(pixels.begin(), pixels.end(), edited.begin() + 2 * 244);
     QVERIFY(t.ed.state.Fli.FliPixels == edited);
 

@@ -13,7 +13,9 @@
 #include "fli/fli_document.h"
 #include "fli/ui/fli_ed_window.h"
 #include "fli/ui/load_fli_window.h"
-#include "pix/ui/pix_ui_support.h"  // TestPalettes, RaceColour, MenuColour, ClickFile
+#include "app/app_state.h"
+#include "support/editor_dialogs.h"
+#include "support/temp_dir.h"
 #include "support/modal.h"
 
 namespace pw::test {
@@ -52,7 +54,7 @@ struct FliEditor {
         state.Settings.GamePath = dir.path();
         state.Settings.FliPalette = static_cast<std::uint8_t>(fliPalette);
         std::filesystem::create_directories(anim());
-        window = std::make_unique<FliEdWindow>(state);
+        window = std::make_unique<FliEdWindow>(state.fli());
         window->show();
     }
     std::string anim() const { return dir.path() + "/data/anim"; }
@@ -76,23 +78,7 @@ struct FliEditor {
 // Loads `name` through the Load button, a click on the file and OK. `thenModal` gets the message
 // box the load may show; the dialog, if it stays open after it, is cancelled.
 inline bool LoadFli(FliEditor& ed, const QString& name, std::function<void(QWidget*)> thenModal = {}) {
-    bool clicked = false;
-    whenModal([&clicked, name, thenModal](QWidget* w) {
-        if (!qobject_cast<LoadFliWindow*>(w) || !ClickFile(w, name)) return;
-        clicked = true;
-        if (thenModal) {
-            QPointer<QWidget> dialog(w);
-            whenModal([dialog, thenModal](QWidget* box) {
-                thenModal(box);
-                whenModal([dialog](QWidget* again) {
-                    if (dialog && again == dialog.data()) dialog->findChild<QPushButton*>("cmd_Cancel")->click();
-                }, 20);
-            });
-        }
-        w->findChild<QPushButton*>("cmd_Ok")->click();
-    });
-    ed.click("buttons0");
-    return clicked;
+    return LoadThroughDialog<LoadFliWindow>(ed.window.get(), name, std::move(thenModal), 20);
 }
 
 }  // namespace pw::test

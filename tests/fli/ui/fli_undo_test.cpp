@@ -9,6 +9,7 @@
 #include "fli/ui/fli_import_window.h"
 #include "fli_ui_support.h"
 #include "support/bmp_fixture.h"
+#include "support/png_fixture.h"
 
 using namespace pw;
 using namespace pw::test;
@@ -27,11 +28,21 @@ struct Setup {
     }
     bool load() { return LoadFli(ed, "ANIM.FLI"); }
     FliEdWindow& win() { return *ed.window; }
-    // Imports a BMP of pattern `seed` into the selected frame; its pixels.
-    Bytes import(int seed) {
-        const auto p = PatternPixels(kW, kH, seed);
-        const std::string name = "in" + std::to_string(seed) + ".bmp";
-        WriteAll(bmps + "/" + name, MakeTestBmp({kW, kH}, p));
+    // Imports a BMP of pattern `seed` into the selected frame, or a true-colour photo matched to
+    // the menu palette by diffusion; the pixels it brings.
+    Bytes import(int seed, bool photo = false) {
+        auto p = PatternPixels(kW, kH, seed);
+        const std::string name = "in" + std::to_string(seed) + (photo ? ".png" : ".bmp");
+        const Bytes file = photo ? MakePhotoPng(kW, kH) : MakeTestBmp({kW, kH}, p);
+        WriteAll(bmps + "/" + name, file);
+        if (photo) {
+            Palette256 menu{};
+            for (int k = 0; k < 256; ++k)
+                menu[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(MenuColour(k))), std::uint8_t(qGreen(MenuColour(k))),
+                                                     std::uint8_t(qBlue(MenuColour(k)))};
+            const Bytes mapped = PreviewPictureImport(file, kW, kH, {}, menu, {}).indices;
+            p.assign(mapped.begin(), mapped.end());
+        }
         bool done = false;
         whenModal([&done, name](QWidget* w) {
             auto* d = qobject_cast<FliImportWindow*>(w);
@@ -46,8 +57,8 @@ struct Setup {
         const std::uint8_t* p = ed.state.Fli.frame(k);
         return Bytes(p, p + kW * kH);
     }
-    QAction* undoAction() const { return ed.window->Menus.undoAction; }
-    QAction* redoAction() const { return ed.window->Menus.redoAction; }
+    QAction* undoAction() const { return ed.window->menus().undoAction; }
+    QAction* redoAction() const { return ed.window->menus().redoAction; }
 };
 
 Bytes Indexes(const QImage& img) {
@@ -68,12 +79,20 @@ Bytes Decoded(int k) {
 class FliUndoTest : public QObject {
     Q_OBJECT
 private slots:
+    void importUndoRedo_data();
     void importUndoRedo();
     void undoOnAFrameNotSelected();
     void loadClearsAndLimitDropsOldest();
 };
 
+void FliUndoTest::importUndoRedo_data() {
+    QTest::addColumn<bool>("photo");
+    QTest::newRow("8-bit BMP") << false;
+    QTest::newRow("true-colour photo") << true;
+}
+
 void FliUndoTest::importUndoRedo() {
+    QFETCH(bool, photo);
     Setup t;
     QStringList menus;
     for (QAction* a : t.win().menuBar()->actions()) menus << a->text();
@@ -82,8 +101,8 @@ void FliUndoTest::importUndoRedo() {
 
     QVERIFY(t.load());
     QTest::mouseClick(t.ed.find<ThumbView>("ThumbNail1"), Qt::LeftButton);
-    const Bytes imported = t.import(5);
-    QVERIFY(!imported.empty());
+    const Bytes imported = t.import(5, photo);
+    QVERIFY(imported.size() == std::size_t{kW * kH});
     QCOMPARE(t.frame(2), imported);
     QCOMPARE(t.undoAction()->text(), QString("Undo Import"));
     QVERIFY(t.undoAction()->isEnabled() && !t.redoAction()->isEnabled());

@@ -345,7 +345,7 @@ void FliWindowTest::leavingFreesTheAnimation() {
     QVERIFY(ed.state.FramePictures.empty());
 
     // Entered again it starts without a file; pictures another editor made meanwhile outlive it.
-    ed.window = std::make_unique<FliEdWindow>(ed.state);
+    ed.window = std::make_unique<FliEdWindow>(ed.state.fli());
     ed.window->show();
     QVERIFY(!ed.enabled("buttons1"));
     QCOMPARE(ed.text("TotalFramesCaption"), QString("Total Frames = 0"));

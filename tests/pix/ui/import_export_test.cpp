@@ -1,19 +1,22 @@
 // The PIX editor's Import Image and Export Image(s) dialogs as the editor opens them: which BMPs
 // OK accepts, what the copy does with good, foreign and cut files, and the files an export writes.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QtTest>
 #include <filesystem>
+#include <map>
 
 #include "base/file_io.h"
 #include "imaging/bmp.h"
-#include "pix/ui/canvas.h"
-#include "pix/ui/export_window.h"
-#include "pix/ui/import_window.h"
+#include "frames/ui/canvas.h"
+#include "frames/ui/export_window.h"
+#include "frames/ui/import_window.h"
 #include "pix_ui_support.h"
 #include "support/bmp_fixture.h"
+#include "support/png_fixture.h"
 
 using namespace pw;
 using namespace pw::test;
@@ -46,15 +49,7 @@ struct Loaded {
 // Opens the dialog of type D with the editor's button `button` and runs `act` on it.
 template <class D>
 bool WithDialog(Editor& ed, const char* button, std::function<void(D*)> act) {
-    bool opened = false;
-    whenModal([&opened, act](QWidget* w) {
-        auto* dlg = qobject_cast<D*>(w);
-        if (!dlg) return;
-        opened = true;
-        act(dlg);
-    });
-    ed.find<QPushButton>(button)->click();
-    return opened;
+    return pw::test::WithDialog<D>(ed.window.get(), button, std::move(act));
 }
 bool WithImport(Editor& ed, std::function<void(ImportWindow*)> act) { return WithDialog<ImportWindow>(ed, "buttons3", act); }
 bool WithExport(Editor& ed, std::function<void(ExportWindow*)> act) { return WithDialog<ExportWindow>(ed, "buttons2", act); }
@@ -99,9 +94,9 @@ private slots:
     void importCopiesRightSizeBmp();
     void importOffThePageStillReachesTheCanvas();
     void okOnlyForLoadablePictureOfFrameSize();
-    void foreignBmpOfRightSizeCopiesNothing();
+    void picturesAreMatchedAsPreviewed_data();
+    void picturesAreMatchedAsPreviewed();
     void cutBmpCopiesWhatItHolds();
-    void cutBmpPreviewShowsTheFrameWhereTheFileEnds_data();
     void cutBmpPreviewShowsTheFrameWhereTheFileEnds();
     void importedPixelsExportBack();
     void exportCurrentFrame_data();
@@ -238,27 +233,75 @@ void PixImportExportTest::okOnlyForLoadablePictureOfFrameSize() {
     QVERIFY(t.ed.state.Pix.PixBytes == t.pixBytes);
 }
 
-void PixImportExportTest::foreignBmpOfRightSizeCopiesNothing() {
-    // Only width and height decide OK; the copy then finds a 24-bit picture and refuses it.
-    Loaded t({SolidFrame("A", 8, 2, 5)});
+void PixImportExportTest::picturesAreMatchedAsPreviewed_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("mode");  // the Colours choice made; empty: the one offered first
+    QTest::newRow("photo, as offered") << "photo.png" << "";
+    QTest::newRow("photo, nearest") << "photo.png" << "Nearest";
+    QTest::newRow("photo, diffuse") << "photo.png" << "Diffuse";
+    QTest::newRow("photo, ordered") << "photo.png" << "Ordered";
+    QTest::newRow("24-bit BMP, as offered") << "rgb.bmp" << "";
+    QTest::newRow("8-bit, as offered") << "indexed.bmp" << "";
+    QTest::newRow("8-bit, nearest") << "indexed.bmp" << "Nearest";
+}
+
+void PixImportExportTest::picturesAreMatchedAsPreviewed() {
+    QFETCH(QString, file);
+    QFETCH(QString, mode);
+    constexpr int W = 40, H = 24;
+    Loaded t({SolidFrame("A", W, H, 5)});
     QVERIFY(t.load());
-    t.bmp("rgb.bmp", MakeTestBmp({8, 2, 24}, PatternPixels(8, 2)));
-    MessageSeen said;
-    bool ok = false;
+    const auto pattern = PatternPixels(W, H);
+    const std::map<QString, Bytes> files = {{"photo.png", MakePhotoPng(W, H)},
+                                            {"rgb.bmp", MakeTestBmp({W, H, 24}, pattern)},
+                                            {"indexed.bmp", MakeTestBmp({W, H}, pattern)}};
+    for (const auto& [name, bytes] : files) t.bmp(name.toStdString(), bytes);
+    const bool indexed = file == "indexed.bmp";
+
+    bool hiddenBefore = false, shownAfter = false, ok = false;
+    QStringList offered;
+    QString chosen;
+    QImage preview;
     QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
-        QVERIFY(ClickFile(d, "rgb.bmp"));
+        auto* box = Child<QComboBox>(d, "ColoursBox");
+        hiddenBefore = box->isHidden() && Child<QLabel>(d, "ColoursLabel")->isHidden();
+        QVERIFY(ClickFile(d, file));
+        shownAfter = !box->isHidden() && !Child<QLabel>(d, "ColoursLabel")->isHidden();
+        for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+        if (!mode.isEmpty()) {
+            const int i = box->findText(mode);
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+        }
+        chosen = box->currentText();
+        preview = Child<ImportPreview>(d, "Image2")->picture();
         ok = OkEnabled(d);
-        answerMessage(&said, QMessageBox::Ok);
         ClickOk(d);
     }));
+    QVERIFY(hiddenBefore);
+    QVERIFY(shownAfter);
+    // "Keep indices" only for an 8-bit picture, and there the first choice; else diffusion.
+    const QStringList modes = {"Nearest", "Diffuse", "Ordered"};
+    QCOMPARE(offered, indexed ? QStringList("Keep indices") + modes : modes);
+    QCOMPARE(chosen, !mode.isEmpty() ? mode : indexed ? QString("Keep indices") : QString("Diffuse"));
     QVERIFY(ok);
-    QVERIFY(said.seen);
-    QCOMPARE(said.title, QString("ERROR IMPOPORTING"));
-    QVERIFY2(said.text.startsWith(kImportErrorText), qPrintable(said.text));
-    QVERIFY2(said.text.contains("24 bits per pixel"), qPrintable(said.text));
-    QVERIFY(!QApplication::activeModalWidget());  // the dialog closed
-    QVERIFY(t.ed.state.Pix.PixBytes == t.pixBytes);
-    QCOMPARE(t.ed.state.FramePictures[1].pixel(0, 0), RaceColour(5));
+
+    // The preview is the core's mapping into the race palette, and OK imported exactly it.
+    Palette256 race{};
+    for (int k = 0; k < 256; ++k)
+        race[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(RaceColour(k))), std::uint8_t(qGreen(RaceColour(k))),
+                                             std::uint8_t(qBlue(RaceColour(k)))};
+    PictureImportOptions options;
+    const std::map<QString, Dither> dithers = {{"Nearest", Dither::None}, {"Diffuse", Dither::Diffuse}, {"Ordered", Dither::Ordered}};
+    if (chosen != "Keep indices") options.dither = dithers.at(chosen);
+    const ImportPreviewResult core = PreviewPictureImport(files.at(file), W, H, Bytes(W * H, 5), race, options);
+    QVERIFY(core.ok());
+    if (indexed && !options.dither) QVERIFY(std::equal(pattern.begin(), pattern.end(), core.indices.begin()));
+    QCOMPARE(preview.size(), QSize(W, H));
+    for (int i = 0; i < W * H; ++i)
+        QCOMPARE(preview.pixel(i % W, i / W), RaceColour(core.indices[static_cast<std::size_t>(i)]));
+    QVERIFY(std::equal(core.indices.begin(), core.indices.end(), t.frame(1)));
+    QCOMPARE(t.ed.state.FramePictures[1], preview.convertToFormat(t.ed.state.FramePictures[1].format()));
 }
 
 void PixImportExportTest::cutBmpCopiesWhatItHolds() {
@@ -288,50 +331,45 @@ void PixImportExportTest::cutBmpCopiesWhatItHolds() {
     QVERIFY(std::equal(expected.begin(), expected.end(), t.ed.state.PixEd.EditPixels.begin()));
 }
 
-void PixImportExportTest::cutBmpPreviewShowsTheFrameWhereTheFileEnds_data() {
-    QTest::addColumn<int>("bits");
-    QTest::addColumn<int>("kept");  // bytes of pixel rows the cut file keeps
-    QTest::addColumn<int>("fromFile");  // pixels of the preview (top-down order) taken from the file
-    // 8 x 3, bottom-up: the bottom row and 5 pixels of the middle one, as the import takes them.
-    QTest::newRow("8-bit") << 8 << 8 + 5 << 13;
-    // 24-bit rows are 24 bytes: only the whole bottom row can be shown from the file.
-    QTest::newRow("24-bit") << 24 << 24 + 10 << 8;
-}
-
 void PixImportExportTest::cutBmpPreviewShowsTheFrameWhereTheFileEnds() {
-    QFETCH(int, bits);
-    QFETCH(int, kept);
-    QFETCH(int, fromFile);
     Loaded t({SolidFrame("A", 8, 3, 5)});
     QVERIFY(t.load());
     const auto pixels = PatternPixels(8, 3);
-    Bytes cut = MakeTestBmp({8, 3, bits}, pixels);
-    cut.resize((bits == 8 ? 1078 : 54) + static_cast<std::size_t>(kept));
+    Bytes cut = MakeTestBmp({8, 3}, pixels);
+    cut.resize(1078 + 8 + 5);  // the bottom row and 5 pixels of the middle one, as the import takes them
     t.bmp("cut.bmp", cut);
+    Bytes cutRgb = MakeTestBmp({8, 3, 24}, pixels);
+    cutRgb.resize(54 + 24 + 10);
+    t.bmp("cut24.bmp", cutRgb);
     QImage shown, again;
+    bool rgbOk = true;
+    QString rgbWidth;
+    MessageSeen said;
     QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
         QVERIFY(ClickFile(d, "cut.bmp"));
         shown = Child<ImportPreview>(d, "Image2")->picture();
         QVERIFY(ClickFile(d, "cut.bmp"));
         again = Child<ImportPreview>(d, "Image2")->picture();
+        // A true-colour picture must be whole to be matched: a cut one is a damaged file.
+        answerMessage(&said, QMessageBox::Ok);
+        QVERIFY(ClickFile(d, "cut24.bmp"));
+        rgbOk = OkEnabled(d);
+        rgbWidth = Text(d, "Label10");
         Child<QPushButton>(d, "cmd_cancel")->click();
     }));
     QCOMPARE(shown.size(), QSize(8, 3));
-    // Rows from the bottom up; pixels the file lacks show the frame as it is (colour 5).
+    // Rows from the bottom up: the indices the file holds, in the game palette; where it ends,
+    // the frame as it is (colour 5).
     int n = 0;
-    for (int r = 2; r >= 0; --r) {
-        for (int c = 0; c < 8; ++c, ++n) {
-            const std::uint8_t v = pixels[static_cast<std::size_t>(r * 8 + c)];
-            const QRgb want = n >= fromFile ? RaceColour(5)
-                              : bits == 8   ? (0xff000000u | TestBmpColour(v))
-                                            : qRgb(v, v, v);
-            QVERIFY2(shown.pixel(c, r) == want, qPrintable(QString("pixel %1, %2: %3 for %4")
-                                                              .arg(c).arg(r)
-                                                              .arg(shown.pixel(c, r), 8, 16)
-                                                              .arg(want, 8, 16)));
-        }
-    }
+    for (int r = 2; r >= 0; --r)
+        for (int c = 0; c < 8; ++c, ++n)
+            QCOMPARE(shown.pixel(c, r), n >= 13 ? RaceColour(5) : RaceColour(pixels[static_cast<std::size_t>(r * 8 + c)]));
     QCOMPARE(again, shown);  // the same picture each time it is read
+    QVERIFY(said.seen);
+    QCOMPARE(said.title, QString("ERROR LOADING IMAGE"));
+    QCOMPARE(rgbWidth, QString("Err"));
+    QVERIFY(!rgbOk);
+    QVERIFY(t.ed.state.Pix.PixBytes == t.pixBytes);
 }
 
 void PixImportExportTest::importedPixelsExportBack() {

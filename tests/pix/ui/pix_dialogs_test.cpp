@@ -7,8 +7,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include "pix/ui/button_art.h"
-#include "pix/ui/canvas.h"
+#include "frames/ui/button_art.h"
+#include "frames/ui/canvas.h"
 #include "pix/ui/save_pix_window.h"
 #include "pix_ui_support.h"
 #include "base/file_io.h"
@@ -22,15 +22,7 @@ namespace {
 
 // Opens the Save dialog from the editor and runs `act` on it.
 bool WithSaveDialog(Editor& ed, std::function<void(SavePixWindow*)> act) {
-    bool opened = false;
-    whenModal([&opened, act](QWidget* w) {
-        auto* dlg = qobject_cast<SavePixWindow*>(w);
-        if (!dlg) return;
-        opened = true;
-        act(dlg);
-    });
-    ed.find<QPushButton>("buttons1")->click();
-    return opened;
+    return WithDialog<SavePixWindow>(ed.window.get(), "buttons1", std::move(act));
 }
 
 void SetTarget(SavePixWindow* dlg, const std::string& path) {
@@ -468,7 +460,7 @@ void PixDialogsTest::keyboardChoosesTheFile() {
 void PixDialogsTest::loadListIsReadAfresh() {
     Editor ed;
     ed.write("OLD.PIX", kOld);
-    LoadPixWindow dlg(ed.state, ed.window.get());
+    LoadPixWindow dlg(ed.state.pix(), ed.window.get());
     ed.write("NEW.PIX", kOld);  // after the dialog was made, before it shows
     dlg.show();
     auto* list = dlg.findChild<QListWidget*>("File1");

@@ -14,34 +14,16 @@
 #include <vector>
 
 #include "pix/pix_compose.h"
-#include "pix/ui/canvas.h"
-#include "pix/pix_test_util.h"
+#include "frames/ui/canvas.h"
+#include "support/file_util.h"
 #include "pix/ui/load_pix_window.h"
 #include "pix/ui/pix_ed_window.h"
 #include "shell/palette_file.h"
 #include "app/app_state.h"
+#include "support/editor_dialogs.h"
 #include "support/modal.h"
 
 namespace pw::test {
-
-// Colours no two indices share, and that differ between the palettes.
-inline QRgb RaceColour(int k) { return qRgb(k, 255 - k, 17); }
-inline QRgb MenuColour(int k) { return qRgb(255 - k, k, 200); }
-
-inline PaletteData TestPalettes(const std::string& dir) {
-    Palette256 race{}, menu{};
-    for (int k = 0; k < 256; ++k) {
-        race[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(qRed(RaceColour(k))),
-                                             static_cast<std::uint8_t>(qGreen(RaceColour(k))),
-                                             static_cast<std::uint8_t>(qBlue(RaceColour(k)))};
-        menu[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(qRed(MenuColour(k))),
-                                             static_cast<std::uint8_t>(qGreen(MenuColour(k))),
-                                             static_cast<std::uint8_t>(qBlue(MenuColour(k)))};
-    }
-    const std::string path = dir + "/pitwr.dat";
-    WriteAll(path, MakePaletteFile(race, menu));
-    return ReadPaletteData(path).data;
-}
 
 // A frame whose pixels are all `fill`.
 inline PixFrameData SolidFrame(const std::string& name, int w, int h, std::uint8_t fill) {
@@ -68,7 +50,7 @@ struct Editor {
         state.Settings.GamePath = dir.path();
         state.Settings.PixPalette = static_cast<std::uint8_t>(pixPalette);
         std::filesystem::create_directories(pixelmap());
-        window = std::make_unique<PixEdWindow>(state);
+        window = std::make_unique<PixEdWindow>(state.pix());
         window->show();
     }
     std::string pixelmap() const { return dir.path() + "/data/pixelmap"; }
@@ -94,39 +76,10 @@ inline void ClickAt(QWidget* w, QPoint p) {
     QApplication::sendEvent(w, &release);
 }
 
-// Clicks `name` in the open Load PIX dialog's file list.
-inline bool ClickFile(QWidget* dialog, const QString& name) {
-    auto* list = dialog->findChild<QListWidget*>("File1");
-    if (!list) return false;
-    const auto items = list->findItems(name, Qt::MatchExactly);
-    if (items.size() != 1) return false;
-    list->scrollToItem(items[0]);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
-    return true;
-}
-
 // Load through the real dialog: the Load button, a click on the file, OK. `thenModal` answers a
 // message the load may show (it gets the message box).
-inline bool LoadThroughDialog(Editor& ed, const QString& name,
-                              std::function<void(QWidget*)> thenModal = {}) {
-    bool clicked = false;
-    whenModal([&clicked, name, thenModal](QWidget* w) {
-        if (!qobject_cast<LoadPixWindow*>(w) || !ClickFile(w, name)) return;
-        clicked = true;
-        if (thenModal) {
-            QPointer<QWidget> dialog(w);
-            whenModal([dialog, thenModal](QWidget* box) {
-                thenModal(box);
-                // After a failed load the dialog stays open; close it.
-                whenModal([dialog](QWidget* again) {
-                    if (dialog && again == dialog.data()) dialog->findChild<QPushButton*>("cmd_Cancel")->click();
-                });
-            });
-        }
-        w->findChild<QPushButton*>("cmd_Ok")->click();
-    });
-    ed.find<QPushButton>("buttons0")->click();
-    return clicked;
+inline bool LoadThroughDialog(Editor& ed, const QString& name, std::function<void(QWidget*)> thenModal = {}) {
+    return LoadThroughDialog<LoadPixWindow>(ed.window.get(), name, std::move(thenModal));
 }
 
 // Mouse presses and clicks on a control, at a point or at its centre.

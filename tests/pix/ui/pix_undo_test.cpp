@@ -9,10 +9,11 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include "pix/ui/canvas.h"
-#include "pix/ui/import_window.h"
+#include "frames/ui/canvas.h"
+#include "frames/ui/import_window.h"
 #include "pix_ui_support.h"
 #include "support/bmp_fixture.h"
+#include "support/png_fixture.h"
 
 using namespace pw;
 using namespace pw::test;
@@ -253,16 +254,26 @@ void PixUndoTest::commitStepChangesOnlyTheFileData() {
 
 void PixUndoTest::importStep_data() {
     QTest::addColumn<bool>("editedFirst");
-    QTest::newRow("frame as loaded") << false;
-    QTest::newRow("uncommitted edits replaced") << true;
+    QTest::addColumn<bool>("photo");  // a true-colour picture, matched to the race palette
+    QTest::newRow("frame as loaded") << false << false;
+    QTest::newRow("uncommitted edits replaced") << true << false;
+    QTest::newRow("photo, frame as loaded") << false << true;
+    QTest::newRow("photo, uncommitted edits replaced") << true << true;
 }
 
 void PixUndoTest::importStep() {
     QFETCH(bool, editedFirst);
+    QFETCH(bool, photo);
     Loaded t;
     QVERIFY(t.load());
     const auto pixels = PatternPixels(kW, kH, 99);
-    const Bytes imported(pixels.begin(), pixels.end());
+    Palette256 race{};
+    for (int k = 0; k < 256; ++k)
+        race[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(RaceColour(k))), std::uint8_t(qGreen(RaceColour(k))),
+                                             std::uint8_t(qBlue(RaceColour(k)))};
+    const Bytes file = photo ? MakePhotoPng(kW, kH) : MakeTestBmp({kW, kH}, pixels);
+    const Bytes imported = photo ? PreviewPictureImport(file, kW, kH, {}, race, {}).indices : Bytes(pixels.begin(), pixels.end());
+    QCOMPARE(imported.size(), std::size_t{kW * kH});
     Bytes canvasBefore = Pattern(0);
     if (editedFirst) {
         // One pixel painted with the very index the import brings there, one with another.
@@ -272,12 +283,13 @@ void PixUndoTest::importStep() {
         t.stroke({{9, 9}});
         canvasBefore = t.editCopy();
     }
-    WriteAll(t.bmps + "/in.bmp", MakeTestBmp({kW, kH}, pixels));
+    const QString name = photo ? "in.png" : "in.bmp";
+    WriteAll(t.bmps + "/" + name.toStdString(), file);
     bool opened = false;
-    whenModal([&opened](QWidget* w) {
+    whenModal([&opened, name](QWidget* w) {
         auto* d = qobject_cast<ImportWindow*>(w);
         if (!d) return;
-        opened = ClickFile(d, "in.bmp");
+        opened = ClickFile(d, name);
         d->findChild<QPushButton*>("cmd_OK")->click();
     });
     t.ed.find<QPushButton>("buttons3")->click();

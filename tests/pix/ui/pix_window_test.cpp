@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "imaging/bmp.h"
-#include "pix/ui/button_art.h"
-#include "pix/ui/canvas.h"
+#include "frames/ui/button_art.h"
+#include "frames/ui/canvas.h"
 #include "pix/ui/full_screen_window.h"
 #include "pix/demo_pix.h"
 #include "pix_ui_support.h"
@@ -23,7 +23,7 @@ namespace {
 
 QString Text(Editor& ed, const QString& name) { return ed.find<QLabel>(name)->text(); }
 bool Enabled(Editor& ed, const QString& name) { return ed.find<QWidget>(name)->isEnabled(); }
-PixCanvas* Canvas(Editor& ed) { return ed.find<PixCanvas>("EditBox"); }
+FrameCanvas* Canvas(Editor& ed) { return ed.find<FrameCanvas>("EditBox"); }
 QScrollBar* Bar(Editor& ed, const QString& name) { return ed.find<QScrollBar>(name); }
 
 void ClickNamed(Editor& ed, const QString& name) { Click(ed.find<QWidget>(name)); }
@@ -370,7 +370,7 @@ void PixWindowTest::penDragAndSizes() {
     QCOMPARE(ed.state.PixEd.EditPixels[2 * 64 + 2], std::uint8_t{0});
 
     ChoosePen(ed);
-    PixCanvas* canvas = Canvas(ed);
+    FrameCanvas* canvas = Canvas(ed);
     QTest::mousePress(canvas, Qt::LeftButton, {}, {8, 8});       // pixel (2, 2)
     QTest::mouseMove(canvas, {40, 8});                            // (10, 2)
     QTest::mouseMove(canvas, {-20, 8});                           // left of the canvas: nothing

@@ -101,7 +101,7 @@ void ShellUiTest::startupPaletteFileErrors() {
     Navigator nav(st);
     MessageSeen seen;
     answerMessage(&seen, QMessageBox::Ok);
-    QPointer<TitleWindow> title = new TitleWindow(st, app.path());
+    QPointer<TitleWindow> title = new TitleWindow(st.startup(), app.path());
     QSignalSpy failed(title, &TitleWindow::startupFailed);
     title->show();
     QTRY_COMPARE(failed.count(), 1);
@@ -149,7 +149,7 @@ void ShellUiTest::startupSettings() {
             s->Command1->click();
         });
     }
-    QPointer<TitleWindow> title = new TitleWindow(st, app.path());
+    QPointer<TitleWindow> title = new TitleWindow(st.startup(), app.path());
     title->show();
     QTRY_VERIFY(nav.current() != nullptr);
     QCOMPARE(QString(nav.current()->metaObject()->className()), "pw::" + editor);
@@ -183,7 +183,7 @@ void ShellUiTest::settingsRoundTrip() {
     whenModal([](QWidget* w) {
         if (auto* s = qobject_cast<SettingsWindow*>(w)) s->Command1->click();
     });
-    SettingsWindow dlg(st);
+    SettingsWindow dlg(st.shell());
     dlg.exec();
     const QByteArray want = (root.path() + "/game\r\n" + root.path() + "/game/sub\r\n" + root.path() +
                              "\r\n/\r\n 2\r\n 2\r\n 2\r\n").toUtf8();
@@ -220,7 +220,7 @@ void ShellUiTest::settingsOptionsWriteTheirLines() {
         r->click();
         s->Command1->click();
     });
-    SettingsWindow dlg(st);
+    SettingsWindow dlg(st.shell());
     dlg.exec();
     const QList<QByteArray> lines = readAll(app.filePath("pitwr.ini")).split('\n');
     QCOMPARE(lines.size(), 8);  // seven lines and the empty rest after the last line break
@@ -237,7 +237,7 @@ void ShellUiTest::settingsReportsAnUnwritableIni() {
             s->Command1->click();
         }
     });
-    SettingsWindow dlg(st);
+    SettingsWindow dlg(st.shell());
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QVERIFY(seen.seen);
     QCOMPARE(seen.title, QString("Settings Not Saved"));
@@ -267,7 +267,7 @@ void ShellUiTest::settingsRefusesALineBreakInAPath() {
         QVERIFY(s->Pane2->dir->setPath(root.path()));
         s->Command1->click();
     });
-    SettingsWindow dlg(st);
+    SettingsWindow dlg(st.shell());
     dlg.exec();
     QVERIFY(seen.seen);
     QCOMPARE(seen.title, QString("Settings Not Saved"));
@@ -304,7 +304,7 @@ void ShellUiTest::settingsDirectoryListKeepsReturn() {
         openAfterKeys = s->isVisible();
         s->Command1->click();
     });
-    SettingsWindow dlg(st);
+    SettingsWindow dlg(st.shell());
     dlg.exec();
     QCOMPARE(pathAfterReturn, root.filePath("inner"));
     QCOMPARE(pathAfterEnter, root.path());
@@ -318,7 +318,7 @@ void ShellUiTest::splashClosesWhenADialogOpens() {
               QByteArray("%G\r\n%G\r\n%G\r\n%G\r\n 1\r\n 1\r\n 1\r\n").replace("%G", game.path().toUtf8()));
     AppState st;
     Navigator nav(st);
-    QPointer<TitleWindow> title = new TitleWindow(st, app.path());
+    QPointer<TitleWindow> title = new TitleWindow(st.startup(), app.path());
     title->show();
     QTRY_VERIFY(nav.current() != nullptr);
     QVERIFY(title->isVisible() && title->Timer2.isActive());
@@ -344,7 +344,7 @@ void ShellUiTest::panesJoinListAndSize() {
         writeFile(dir.filePath(n), QByteArray(QByteArrayView(n) == "empty.pix" ? 0 : 1234567, 'x'));
     AppState st;
     QWidget host;
-    FilePanes panes(st, &host, {"*.pix"});
+    FilePanes panes(st.ListVolumes, &host, {"*.pix"});
     QSignalSpy dirChanged(&panes, &FilePanes::directoryChanged);
     QVERIFY(panes.setStart(dir.path()));
     QCOMPARE(dirChanged.count(), 1);
@@ -357,7 +357,7 @@ void ShellUiTest::panesJoinListAndSize() {
     QVERIFY(!panes.setStart(dir.filePath("no-such-dir")));
     QCOMPARE(panes.dir->path(), QString("/"));
     // Fresh panes whose start is gone show the nearest directory above it.
-    FilePanes fresh(st, &host, {"*.pix"});
+    FilePanes fresh(st.ListVolumes, &host, {"*.pix"});
     QVERIFY(!fresh.setStart(dir.filePath("gone/data/pixelmap")));
     QCOMPARE(fresh.dir->path(), dir.path());
     QCOMPARE(fresh.file->count(), 4);
@@ -374,7 +374,7 @@ void ShellUiTest::directoryListTypingRereadAndErrors() {
     writeFile(dir.filePath("one.pix"), "x");
     AppState st;
     QWidget host;
-    FilePanes panes(st, &host, {"*.pix"});
+    FilePanes panes(st.ListVolumes, &host, {"*.pix"});
     QVERIFY(panes.setStart(dir.path()));
     QSignalSpy dirChanged(&panes, &FilePanes::directoryChanged);
 
@@ -419,7 +419,7 @@ void ShellUiTest::driveThatCannotBeRead() {
         return QVector<Volume>{{"/", "/"}, {dir.filePath("gone-drive"), "CD"}, {dir.filePath("resolv.conf"), ""}};
     };
     QWidget host;
-    FilePanes panes(st, &host, {"*.pix"});
+    FilePanes panes(st.ListVolumes, &host, {"*.pix"});
     QCOMPARE(panes.drive->count(), 2);
     QVERIFY(panes.setStart(dir.filePath("sub")));
     MessageSeen seen;
@@ -544,7 +544,7 @@ void ShellUiTest::helpMenus() {
     }
     // With a readme.txt beside the program, the viewer shows it.
     writeFile(app.filePath("readme.txt"), "Hello, driver.\nSecond line.");
-    HelpWindow h(st);
+    HelpWindow h(st.appFile("readme.txt"));
     QCOMPARE(h.Text1->toPlainText(), QString("Hello, driver.\nSecond line."));
     QVERIFY(h.Text1->isReadOnly());
 }

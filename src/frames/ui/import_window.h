@@ -1,11 +1,14 @@
 #pragma once
-#include <QDialog>
 #include <QImage>
 #include <functional>
 
-#include "app/app_state.h"
 #include "imaging/bmp_read.h"
+#include "frames/ui/pictures.h"
+#include "imaging/picture_import.h"
+#include "shell/ui/services.h"
+#include "shell/ui/shell_context.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -41,46 +44,42 @@ private:
 // The outer size the preview rule gives a picture of w x h pixels.
 QSize ImportPreviewSize(int w, int h);
 
-// The picture an import preview shows for the bytes of a BMP or PNG file; null when the file is no
-// picture. Every pixel comes from the file or, where the file ends before it, from `current` (the
-// frame's picture, when it has the file's size, as an import keeps those pixels) or black: a
-// cut-short file never shows memory that nothing wrote.
-QImage ImportPreviewPicture(const Bytes& file, const QImage& current);
-
-// What an import dialog imports into: the frame's size and picture, and the document operations.
+// What an import dialog imports into: the frame's size, picture and indices, the palette it is
+// shown in, and the document operations.
 struct ImportTarget {
     QString startDir;
-    QImage current;  // the frame's picture as it is
+    QImage current;        // the frame's picture as it is
+    Bytes currentIndices;  // and its indices: an import keeps them where a cut-short file has none
+    ColourTable colours;   // the game palette the editor shows: pictures are matched to it and shown in it
     int width = 0;
     int height = 0;
     bool greyBackground = true;
-    // The pixel copy from the BMP or PNG file's bytes into the document.
-    std::function<BmpCopyResult(const Bytes& file)> copy;
+    // The import of a picture file's bytes into the document, matched to `palette` as `options` say.
+    std::function<BmpCopyResult(const Bytes& file, const Palette256& palette, const PictureImportOptions& options)> copy;
     // After a copy that changed pixels: make the frame's picture again from them.
     std::function<void()> rebuildPicture;
 };
 
-// The Import Image dialog: shows the frame and the BMP or PNG file clicked side by side, and OK copies the
-// picture's pixels into the frame when the two are the same size. Accepted when pixels were copied
-// (the caller then refreshes what shows the frame).
-class ImportWindow : public QDialog {
+// The Import Image dialog: shows the frame and the picture file clicked side by side, the picture
+// as the frame will hold it (matched to the frame's palette as the Colours choice says, or an 8-bit
+// picture's own indices kept), and OK imports exactly that when the two are the same size.
+// Accepted when pixels were copied (the caller then refreshes what shows the frame). Each editor
+// gives it its own target.
+class ImportWindow : public FixedDialog {
     Q_OBJECT
 public:
-    // Into the current PIX frame; its picture is made again in palette `palette` (1 race, 2 menu).
-    ImportWindow(AppState& state, int palette, QWidget* parent);
+    ImportWindow(const VolumeLister& volumes, ImportTarget target, QWidget* parent);
 
     QString chosenPath() const { return ChosenBmpPath; }
-
-protected:
-    ImportWindow(AppState& state, ImportTarget target, QWidget* parent);
-    void showEvent(QShowEvent* e) override;
 
 private:
     void build();
     void fileClicked(const QString& name);
+    void showChosen();
+    PictureImportOptions chosenOptions() const;
     void okClicked();
 
-    AppState& state_;
+    const VolumeLister& volumes_;
     ImportTarget target_;
     FilePanes* panes_ = nullptr;
     QPushButton* cmd_OK = nullptr;
@@ -91,8 +90,11 @@ private:
     QLabel* Label7 = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
+    QLabel* ColoursLabel = nullptr;
+    QComboBox* ColoursBox = nullptr;
     QString ChosenBmpPath;
-    bool centred_ = false;
+    Bytes chosenFile_;  // the bytes shown, which OK imports
+    Palette256 palette_{};
 };
 
 }  // namespace pw

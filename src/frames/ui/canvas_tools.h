@@ -7,7 +7,7 @@
 
 #include "base/bytes.h"
 #include "imaging/edit_history.h"
-#include "pix/ui/pictures.h"  // ColourTable
+#include "frames/ui/pictures.h"  // ColourTable
 
 class QLabel;
 class QPainter;
@@ -18,7 +18,7 @@ class QWidget;
 namespace pw {
 
 class ImageButton;
-class PixCanvas;
+class FrameCanvas;
 
 // Draws the palette swatch (256 cells of 8 x 8) and the sample of colour `current` at their fixed
 // places on a window surface, where they meet `dirty`.
@@ -34,7 +34,7 @@ class CanvasTools : public QObject {
 public:
     struct Controls {
         QWidget* window = nullptr;  // parent of the erase question
-        PixCanvas* canvas = nullptr;
+        FrameCanvas* canvas = nullptr;
         QScrollBar* hScroll = nullptr;
         QScrollBar* vScroll = nullptr;
         QScrollBar* zoom = nullptr;  // 1 to 15

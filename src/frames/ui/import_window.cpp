@@ -1,6 +1,7 @@
-#include "pix/ui/import_window.h"
+#include "frames/ui/import_window.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QHBoxLayout>
@@ -11,11 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "base/file_io.h"
-#include "pix/pix_bmp.h"
-#include "pix/ui/pictures.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
 
@@ -81,68 +79,6 @@ QSize ImportPreviewSize(int w, int h) {
             std::min(std::max(h, 0) + 2 * kBorder, kImportPreviewHeight)};
 }
 
-namespace {
-
-// What stands in for pixels a file lacks: the frame's picture when it has the file's size, else
-// black. Always a picture whose every pixel was written.
-QImage MissingPixels(const QImage& current, int w, int h) {
-    if (!current.isNull() && current.size() == QSize(w, h)) return current.convertToFormat(QImage::Format_RGB32);
-    QImage black(w, h, QImage::Format_RGB32);
-    black.fill(Qt::black);
-    return black;
-}
-
-}  // namespace
-
-QImage ImportPreviewPicture(const Bytes& file, const QImage& current) {
-    // The pictures an import takes are read here, exactly as the import reads them.
-    std::vector<int> held;
-    const IndexedPictureResult indexed = ReadIndexedPicture(file, &held);
-    if (indexed.ok()) {
-        const IndexedImage& in = indexed.image;
-        QImage picture = MissingPixels(current, in.width, in.height);
-        if (picture.isNull()) return {};
-        for (int r = 0; r < in.height; ++r) {
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(r));
-            const std::uint8_t* src = in.pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(in.width);
-            for (int c = 0; c < held[static_cast<std::size_t>(r)]; ++c) {
-                const Rgb& colour = in.colours[src[c]];
-                line[c] = qRgb(colour.r, colour.g, colour.b);
-            }
-        }
-        return picture;
-    }
-    // Any other picture (24-bit, true colour) is shown as the toolkit reads it. Its BMP reader
-    // stops at the first row the file lacks and leaves the rest of a picture it made unwritten, so
-    // those rows are written here.
-    QImage picture;
-    picture.loadFromData(file.data(), static_cast<int>(std::min<std::size_t>(file.size(), INT_MAX)));
-    if (picture.isNull()) return {};
-    const BmpHeaderResult header = ReadBmpHeader(file);
-    if (!header.ok()) return picture;
-    const BmpLayout& l = header.layout;
-    const bool rowsStored = l.compression == 0 || l.compression == 3;  // none, or bit fields
-    if (!rowsStored || picture.size() != QSize(l.width, l.height)) {
-        // A run-length picture cannot be checked row by row: only a file that could hold every row
-        // uncompressed is sure to leave nothing unwritten; anything shorter is not shown.
-        return file.size() >= l.dataOffset + l.stride * static_cast<std::uint64_t>(l.height) ? picture : QImage();
-    }
-    bool whole = true;
-    for (int r = 0; r < l.height && whole; ++r) whole = BmpRowBytesHeld(l, file.size(), r) == l.stride;
-    if (whole) return picture;
-    picture = picture.convertToFormat(QImage::Format_RGB32);
-    const QImage missing = MissingPixels(current, l.width, l.height);
-    // The reader reads stored rows in file order and stops at the first it cannot read whole.
-    bool read = true;
-    for (int i = 0; i < l.height; ++i) {
-        const int r = l.topDown ? i : l.height - 1 - i;
-        read = read && BmpRowBytesHeld(l, file.size(), r) == l.stride;
-        if (!read)
-            std::memcpy(picture.scanLine(r), missing.constScanLine(r), static_cast<std::size_t>(l.width) * sizeof(QRgb));
-    }
-    return picture;
-}
-
 // --- ImportPreview ---
 
 ImportPreview::ImportPreview(QWidget* parent) : QWidget(parent) { clearPicture(); }
@@ -175,43 +111,27 @@ void ImportPreview::paintEvent(QPaintEvent*) {
 
 // --- ImportWindow ---
 
-static ImportTarget PixTarget(AppState& state, int palette) {
-    ImportTarget t;
-    t.startDir = QString::fromStdString(state.Settings.PixPath);
-    const int k = state.PixEd.PixCurrentFrame;
-    if (k >= 1 && static_cast<std::size_t>(k) < state.FramePictures.size())
-        t.current = state.FramePictures[static_cast<std::size_t>(k)];
-    if (k >= 1 && k <= kMaxPixFrames) {
-        t.width = state.Pix.FrameWidths[static_cast<std::size_t>(k)];
-        t.height = state.Pix.FrameHeights[static_cast<std::size_t>(k)];
+ImportWindow::ImportWindow(const VolumeLister& volumes, ImportTarget target, QWidget* parent)
+    : FixedDialog(parent), volumes_(volumes), target_(std::move(target)) {
+    for (int i = 0; i < 256 && i < target_.colours.size(); ++i) {
+        const QRgb c = target_.colours[i];
+        palette_[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                                                 static_cast<std::uint8_t>(qBlue(c))};
     }
-    t.copy = [&state, k](const Bytes& file) { return ImportBmpIntoPixFrame(state.Pix, k, file); };
-    t.rebuildPicture = [&state, k, palette] {
-        if (k >= 1 && static_cast<std::size_t>(k) < state.FramePictures.size())
-            state.FramePictures[static_cast<std::size_t>(k)] =
-                MakeFramePicture(state.Pix, k, PaletteColourTable(state.Palettes, palette));
-    };
-    return t;
-}
-
-ImportWindow::ImportWindow(AppState& state, int palette, QWidget* parent)
-    : ImportWindow(state, PixTarget(state, palette), parent) {}
-
-ImportWindow::ImportWindow(AppState& state, ImportTarget target, QWidget* parent)
-    : QDialog(parent), state_(state), target_(std::move(target)) {
     build();
 }
 
 void ImportWindow::build() {
     setObjectName("ImportWindow");
     setWindowTitle("Import Image");
-    MakeFixedDialog(this);
     if (target_.greyBackground) FillBackground(this, QColor(0xc0, 0xc0, 0xc0));
 
     auto* title = MakeDialogTitle(this, "Import Image");
     title->setObjectName("Label1");
 
-    panes_ = new FilePanes(state_, this, {"*.bmp", "*.png"});
+    QStringList patterns;
+    for (const std::string& ext : PictureFileExtensions()) patterns << "*." + QString::fromStdString(ext);
+    panes_ = new FilePanes(volumes_, this, patterns);
     panes_->drive->setObjectName("Drive1");
     panes_->dir->setObjectName("Dir1");
     panes_->file->setObjectName("File1");
@@ -253,9 +173,26 @@ void ImportWindow::build() {
     lists->addWidget(panes_->dir, 1, 0);
     lists->addWidget(panes_->file, 0, 1, 2, 1);
     grid->addLayout(lists, 0, 0);
+    // How a picture's colours become the frame's: shown for a picture once it is clicked.
+    ColoursLabel = new QLabel("Colours", this);
+    ColoursLabel->setObjectName("ColoursLabel");
+    ColoursBox = new QComboBox(this);
+    ColoursBox->setObjectName("ColoursBox");
+    ColoursBox->setFixedWidth(140);
+    ColoursLabel->setBuddy(ColoursBox);
+    ColoursLabel->hide();
+    ColoursBox->hide();
+    connect(ColoursBox, &QComboBox::activated, this, [this] { showChosen(); });
+    auto* colours = new QHBoxLayout;
+    colours->addStretch();
+    colours->addWidget(ColoursLabel);
+    colours->addWidget(ColoursBox);
+
     auto* right = new QVBoxLayout;
     right->addWidget(title);
     right->addStretch();
+    right->addLayout(colours);
+    right->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmd_OK);
@@ -276,45 +213,62 @@ void ImportWindow::build() {
     panes_->setStart(target_.startDir);
 }
 
-void ImportWindow::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!centred_) {
-        centred_ = true;
-        CentreOnScreen(this);
-    }
-}
-
 void ImportWindow::fileClicked(const QString& name) {
     ChosenBmpPath = panes_->join(name);
-    const ReadResult read = ReadWholeFile(ChosenBmpPath.toStdString(), kMaxBmpFileBytes);
-    QImage picture;
-    if (read.ok()) {
-        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(read.bytes.data()),
-                                                         static_cast<int>(std::min<std::size_t>(read.bytes.size(), INT_MAX)));
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        // The size comes from the header: a picture that cannot be imported here and is larger
-        // than any frame is not decoded just to be shown (a few bytes can claim gigabytes).
-        const QSize size = reader.size();
-        const QSize frame(Label5->text().toInt(), Label7->text().toInt());
-        if (size.isValid() && size != frame &&
-            static_cast<qint64>(size.width()) * size.height() > kImportPreviewMaxPixels) {
-            Image2->clearPicture();
-            PlaceInCell(Image2);
-            Label10->setText(QString::number(size.width()));
-            Label11->setText(QString::number(size.height()));
-            cmd_OK->setEnabled(false);
-            return;
-        }
-        picture = ImportPreviewPicture(read.bytes, target_.current);
+    const ReadResult read = ReadWholeFile(ChosenBmpPath.toStdString(), kMaxPictureFileBytes);
+    chosenFile_ = read.ok() ? read.value() : Bytes();
+    // The size comes from the header: a picture that cannot be imported here and is larger than
+    // any frame is not decoded just to be shown (a few bytes can claim gigabytes).
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(chosenFile_.data()),
+                                                     static_cast<int>(std::min<std::size_t>(chosenFile_.size(), INT_MAX)));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    if (size.isValid() && size != QSize(target_.width, target_.height) &&
+        static_cast<qint64>(size.width()) * size.height() > kImportPreviewMaxPixels) {
+        Image2->clearPicture();
+        PlaceInCell(Image2);
+        Label10->setText(QString::number(size.width()));
+        Label11->setText(QString::number(size.height()));
+        ColoursLabel->hide();
+        ColoursBox->hide();
+        cmd_OK->setEnabled(false);
+        return;
     }
+    // The choices this picture has: an 8-bit one may keep its own indices, and does unless told.
+    const PictureInfoResult info = ReadPictureInfo(chosenFile_);
+    const bool indexed8 = info.ok() && info.info.indexed8;
+    ColoursBox->clear();
+    if (indexed8) ColoursBox->addItem("Keep indices", -1);
+    ColoursBox->addItem("Nearest", static_cast<int>(Dither::None));
+    ColoursBox->addItem("Diffuse", static_cast<int>(Dither::Diffuse));
+    ColoursBox->addItem("Ordered", static_cast<int>(Dither::Ordered));
+    ColoursBox->setCurrentIndex(indexed8 ? 0 : ColoursBox->findData(static_cast<int>(Dither::Diffuse)));
+    showChosen();
+}
+
+PictureImportOptions ImportWindow::chosenOptions() const {
+    PictureImportOptions options;
+    const int mode = ColoursBox->currentData().toInt();
+    if (mode >= 0) options.dither = static_cast<Dither>(mode);
+    return options;
+}
+
+void ImportWindow::showChosen() {
+    ImportPreviewResult shown;
+    {
+        WaitCursor wait;
+        shown = PreviewPictureImport(chosenFile_, target_.width, target_.height, target_.currentIndices, palette_, chosenOptions());
+    }
+    const QImage picture = shown.ok() ? MakeFramePicture(shown.indices.data(), shown.width, shown.height, target_.colours) : QImage();
     if (picture.isNull()) {
         Image2->clearPicture();
         PlaceInCell(Image2);
         Label10->setText("Err");
         Label11->setText("Err");
+        ColoursLabel->hide();
+        ColoursBox->hide();
         cmd_OK->setEnabled(false);
         ShowMessage(this, QMessageBox::Warning, "ERROR LOADING IMAGE",
                     "There was an error loading this image.\nThis file is either corrupt or it was\n"
@@ -325,7 +279,9 @@ void ImportWindow::fileClicked(const QString& name) {
     Label11->setText(QString::number(picture.height()));
     Image2->setPicture(picture);
     PlaceInCell(Image2);
-    cmd_OK->setEnabled(Label10->text().toInt() == Label5->text().toInt() &&
+    ColoursLabel->show();
+    ColoursBox->show();
+    cmd_OK->setEnabled(shown.fitsFrame && Label10->text().toInt() == Label5->text().toInt() &&
                        Label11->text().toInt() == Label7->text().toInt());
 }
 
@@ -334,13 +290,8 @@ void ImportWindow::okClicked() {
     BmpCopyResult copy;
     {
         WaitCursor wait;
-        // The file is read again: it may have changed since it was clicked.
-        const ReadResult read = ReadWholeFile(ChosenBmpPath.toStdString(), kMaxBmpFileBytes);
-        if (read.ok()) {
-            copy = target_.copy(read.bytes);
-        } else {
-            copy.problem = read.error;
-        }
+        // The bytes shown, as they were shown: what OK writes is what the preview showed.
+        copy = target_.copy(chosenFile_, palette_, chosenOptions());
         if (copy.pixelsCopied > 0 && target_.rebuildPicture) target_.rebuildPicture();
     }
     if (!copy.complete())

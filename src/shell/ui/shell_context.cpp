@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "shell/ui/shell_context.h"
 
 #include <QStorageInfo>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 
 namespace pw {
 
-QString AppState::appFile(const QString& name) const {
-    const std::string app = AppDir.toStdString();
+QString AppFile(const QString& appDir, const QString& name) {
+    const std::string app = appDir.toStdString();
     const ProgramFiles files = LocateProgramFiles(app, PaneJoin(app, PITWRIGHT_RELATIVE_DATADIR),
                                                   std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     const std::string path = files.file(name.toStdString());
@@ -17,6 +17,8 @@ QString AppState::appFile(const QString& name) const {
     if (DirectoryOf(path) == files.configDir) EnsureConfigDir(files);
     return QString::fromStdString(path);
 }
+
+QVector<Volume> ListedVolumes(const VolumeLister& lister) { return lister ? lister() : SystemVolumes(); }
 
 QVector<Volume> SystemVolumes() {
     QVector<Volume> out;

@@ -1,4 +1,4 @@
-#include "pix/ui/canvas_tools.h"
+#include "frames/ui/canvas_tools.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "pix/pix_edit.h"
-#include "pix/ui/button_art.h"
-#include "pix/ui/canvas.h"
+#include "imaging/pixel_edit.h"
+#include "frames/ui/button_art.h"
+#include "frames/ui/canvas.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -22,10 +22,10 @@ void PaintSwatchAndSample(QPainter& p, const QRect& dirty, int current, const Co
 
 CanvasTools::CanvasTools(const Controls& controls, std::uint8_t& currentColour, QObject* parent)
     : QObject(parent), c_(controls), colour_(currentColour) {
-    connect(c_.canvas, &PixCanvas::mouseDown, this, &CanvasTools::canvasMouseDown);
-    connect(c_.canvas, &PixCanvas::mouseMove, this, &CanvasTools::canvasMouseMove);
-    connect(c_.canvas, &PixCanvas::mouseUp, this, &CanvasTools::endStroke);  // a stroke is one step
-    connect(c_.canvas, &PixCanvas::wheelTurned, this, &CanvasTools::canvasWheel);
+    connect(c_.canvas, &FrameCanvas::mouseDown, this, &CanvasTools::canvasMouseDown);
+    connect(c_.canvas, &FrameCanvas::mouseMove, this, &CanvasTools::canvasMouseMove);
+    connect(c_.canvas, &FrameCanvas::mouseUp, this, &CanvasTools::endStroke);  // a stroke is one step
+    connect(c_.canvas, &FrameCanvas::wheelTurned, this, &CanvasTools::canvasWheel);
     connect(c_.hScroll, &QScrollBar::valueChanged, this, &CanvasTools::repaintCanvas);
     connect(c_.vScroll, &QScrollBar::valueChanged, this, &CanvasTools::repaintCanvas);
     connect(c_.zoom, &QScrollBar::valueChanged, this, &CanvasTools::zoomChanged);

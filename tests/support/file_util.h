@@ -13,7 +13,7 @@ namespace pw::test {
 using TempDir = ::TempDir;
 
 
-inline Bytes ReadAll(const std::string& path) { return ReadWholeFile(path, 1u << 30).bytes; }
+inline Bytes ReadAll(const std::string& path) { return ReadWholeFile(path, 1u << 30).value(); }
 
 inline void WriteAll(const std::string& path, const Bytes& bytes) {
     if (!WriteFileAtomic(path, bytes).empty()) throw std::runtime_error("cannot write " + path);

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "imaging/palette.h"
-#include "pix/pix_document.h"
 
 class QLabel;
 class QPainter;
@@ -23,8 +22,17 @@ ColourTable PaletteColourTable(const PaletteData& pal, int n);
 // A frame picture: an 8-bit indexed image of w x h palette indices (rows top-down, w bytes each)
 // with the palette's colours. Null for an empty frame.
 QImage MakeFramePicture(const std::uint8_t* pixels, int w, int h, const ColourTable& colours);
-// Frame k of the document straight from its bytes; null when k is no frame.
-QImage MakeFramePicture(const PixDocument& doc, int k, const ColourTable& colours);
+
+// The first frame of the page that paging button `button` (0 "<<", 1 "<", 2 ">", 3 ">>") shows,
+// from the page first..last of a file with frameCount frames.
+int PagedFirstFrame(int button, int first, int last, int frameCount);
+
+// The way an animation preview runs through its frames.
+enum class AnimDirection { Forward, Backward };
+
+// The place after `pos` (1..count) when stepping in `direction`: past the last comes the first,
+// before the first the last.
+int RingStep(int pos, int count, AnimDirection direction);
 
 // A thumbnail's box: each side as the frame's up to 84, else 85; the picture is stretched into it.
 QSize ThumbnailBoxSize(int w, int h);

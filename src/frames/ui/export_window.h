@@ -1,12 +1,12 @@
 #pragma once
-#include <QDialog>
 #include <QImage>
 #include <array>
 #include <functional>
 #include <vector>
 
-#include "app/app_state.h"
 #include "imaging/bmp_export.h"
+#include "shell/ui/services.h"
+#include "shell/ui/shell_context.h"
 
 class QCheckBox;
 class QLabel;
@@ -25,6 +25,7 @@ QRect ExportPreviewRect(int w, int h);
 
 // What an export dialog writes: the current frame, every frame, or the chosen frames.
 struct ExportSource {
+    QString startDir;  // where the directory list starts
     QString name;     // the name box's text at the start
     QImage current;   // the current frame's picture
     int width = 0;    // the current frame's size
@@ -41,16 +42,14 @@ struct ExportSource {
 };
 
 // The Export Image(s) dialog: writes BMP files into the directory chosen, in the palette the
-// editor shows, then names in one message the files that could not be written.
-class ExportWindow : public QDialog {
+// editor shows (its header block stands in bmpImage), then names in one message the files that
+// could not be written. Each editor gives it its own source.
+class ExportWindow : public FixedDialog {
     Q_OBJECT
 public:
-    // Frames of the loaded PIX file.
-    ExportWindow(AppState& state, QWidget* parent);
+    ExportWindow(const VolumeLister& volumes, Bytes& bmpImage, ExportSource source, QWidget* parent);
 
 protected:
-    ExportWindow(AppState& state, ExportSource source, QWidget* parent);
-    void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -58,7 +57,8 @@ private:
     void boxClicked(int i);
     void okClicked();
 
-    AppState& state_;
+    const VolumeLister& volumes_;
+    Bytes& bmpImage_;
     ExportSource source_;
     FilePanes* panes_ = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -67,7 +67,6 @@ private:
     std::array<QCheckBox*, 2> Export_All{};
     QPushButton* cmd_cancel = nullptr;
     QPushButton* cmd_OK = nullptr;
-    bool centred_ = false;
 };
 
 // After an export of `attempted` files: one message naming the files that could not be written

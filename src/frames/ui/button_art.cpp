@@ -1,4 +1,4 @@
-#include "pix/ui/button_art.h"
+#include "frames/ui/button_art.h"
 
 #include <QEvent>
 #include <QLinearGradient>

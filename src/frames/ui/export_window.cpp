@@ -1,4 +1,4 @@
-#include "pix/ui/export_window.h"
+#include "frames/ui/export_window.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -6,8 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "pix/pix_bmp.h"
-#include "pix/ui/pictures.h"
+#include "frames/ui/pictures.h"
 #include "shell/ui/file_panes.h"
 #include "shell/ui/services.h"
 
@@ -68,35 +67,14 @@ void ReportExportFailures(QWidget* parent, const std::vector<BmpExportFailure>& 
     box.exec();
 }
 
-static ExportSource PixSource(AppState& state) {
-    ExportSource s;
-    const int k = state.PixEd.PixCurrentFrame;
-    if (k >= 1 && k <= kMaxPixFrames) {
-        const auto i = static_cast<std::size_t>(k);
-        s.name = QString::fromLatin1(state.Pix.FrameNames[i].c_str());
-        s.width = state.Pix.FrameWidths[i];
-        s.height = state.Pix.FrameHeights[i];
-        if (i < state.FramePictures.size()) s.current = state.FramePictures[i];
-    }
-    s.currentFrame = [&state, k](const std::string& fileName) {
-        return std::vector<BmpExportFrame>{PixExportFrame(state.Pix, k, fileName)};
-    };
-    s.allFrames = [&state] { return PixExportFrames(state.Pix, state.PixEd, false); };
-    s.chosenFrames = [&state] { return PixExportFrames(state.Pix, state.PixEd, true); };
-    return s;
-}
-
-ExportWindow::ExportWindow(AppState& state, QWidget* parent) : ExportWindow(state, PixSource(state), parent) {}
-
-ExportWindow::ExportWindow(AppState& state, ExportSource source, QWidget* parent)
-    : QDialog(parent), state_(state), source_(std::move(source)) {
+ExportWindow::ExportWindow(const VolumeLister& volumes, Bytes& bmpImage, ExportSource source, QWidget* parent)
+    : FixedDialog(parent), volumes_(volumes), bmpImage_(bmpImage), source_(std::move(source)) {
     build();
 }
 
 void ExportWindow::build() {
     setObjectName("ExportWindow");
     setWindowTitle("Export Image(s)");
-    MakeFixedDialog(this);
     if (source_.greyBackground) FillBackground(this, QColor(0xc0, 0xc0, 0xc0));
     setFixedSize(kDialogWidth, kDialogHeight);
 
@@ -104,7 +82,7 @@ void ExportWindow::build() {
     title->setObjectName("Label1");
     title->setGeometry(150, 4, 270, 34);
 
-    panes_ = new FilePanes(state_, this);
+    panes_ = new FilePanes(volumes_, this);
     panes_->drive->setObjectName("Drive1");
     panes_->dir->setObjectName("Dir1");
     panes_->drive->setGeometry(8, 10, 140, 24);
@@ -146,15 +124,7 @@ void ExportWindow::build() {
     connect(cmd_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmd_OK, &QPushButton::clicked, this, &ExportWindow::okClicked);
 
-    panes_->setStart(QString::fromStdString(state_.Settings.PixPath));
-}
-
-void ExportWindow::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!centred_) {
-        centred_ = true;
-        CentreOnScreen(this);
-    }
+    panes_->setStart(source_.startDir);
 }
 
 void ExportWindow::paintEvent(QPaintEvent* e) {
@@ -191,7 +161,7 @@ void ExportWindow::okClicked() {
             frames = source_.currentFrame(SafeFileName(Text1->text().toStdString(), ".bmp"));
         }
         attempted = frames.size();
-        failed = ExportBmpFrames(dir, frames, state_.BmpImage);
+        failed = ExportBmpFrames(dir, frames, bmpImage_);
     }
     if (source_.leftOut && !Export_All[1]->isChecked())
         if (const QString left = source_.leftOut(Export_All[0]->isChecked()); !left.isEmpty())

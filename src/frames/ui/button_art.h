@@ -5,7 +5,7 @@
 
 namespace pw {
 
-// The pictures of the PIX editor's image buttons.
+// The pictures of the editors' image buttons.
 enum class ButtonArt { Pen, ColourPick, Erase, MirrorLeftRight, MirrorUpsideDown, Commit };
 
 // One look of a button picture: raised (normal) or sunk in and lit (pressed, or the selected tool).

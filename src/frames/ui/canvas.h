@@ -40,10 +40,10 @@ int SwatchIndexAt(QPoint p);
 
 // The canvas: shows a picture zoomed and scrolled, and reports the mouse. It draws only the part of
 // the picture that is in view.
-class PixCanvas : public QWidget {
+class FrameCanvas : public QWidget {
     Q_OBJECT
 public:
-    explicit PixCanvas(QWidget* parent);
+    explicit FrameCanvas(QWidget* parent);
     // Clears the canvas and shows *picture (or nothing when null) with its top-left corner at
     // (-h, -v), each picture pixel z canvas pixels wide. The picture must outlive its display.
     void showPicture(const QImage* picture, int h, int v, int z);
