@@ -50,7 +50,10 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         p.translate(0, -kTop);
-        PaintSwatchAndSample(p, e->rect().translated(0, kTop), window_->colour_, window_->frame_.colours);
+        const ColourTable& colours = window_->frame_.colours;
+        PaintSwatchAndSample(p, e->rect().translated(0, kTop), window_->colour_, [&colours](int k) {
+            return k >= 0 && k < colours.size() ? QColor(colours[k]) : QColor(Qt::black);
+        });
     }
     void mousePressEvent(QMouseEvent* e) override {
         window_->tools_->surfaceMouseDown(e->position().toPoint() + QPoint(0, kTop));
@@ -90,13 +93,12 @@ FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, QW
     c.tools = ToolSelect;
     c.flips = FlipImageBut;
     c.colourLabel = ColLabel;
-    tools_ = new CanvasTools(c, colour_, this);
+    tools_ = new CanvasTools(c, colour_, [this] { return canvasFrame(); }, this);
     connect(tools_, &CanvasTools::colourChanged, this, [this] { surface_->update(kColourSampleRect.translated(0, -kTop)); });
     connect(tools_, &CanvasTools::stepMade, this, [this](const EditStep& step) {
         history_.push(step);
         showUndoRedo();
     });
-    if (!display_.isNull()) tools_->setFrame(&edit_, &display_, frame_.width, frame_.height);
     tools_->zoomChanged();
     // The pen is ready: the window is opened to paint.
     tools_->toolPressed(CanvasTools::kPen);
@@ -104,6 +106,12 @@ FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, QW
 }
 
 FliFrameEditWindow::~FliFrameEditWindow() = default;
+
+// The one frame of this window; nothing to paint on when it could not be shown.
+CanvasFrame FliFrameEditWindow::canvasFrame() {
+    if (display_.isNull()) return {};
+    return CanvasFrame{&edit_, &display_, frame_.width, frame_.height, frame_.frame};
+}
 
 void FliFrameEditWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);

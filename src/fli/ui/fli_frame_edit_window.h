@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/bytes.h"
+#include "frames/ui/canvas_tools.h"
 #include "imaging/edit_history.h"
 #include "frames/ui/pictures.h"  // ColourTable
 
@@ -17,7 +18,6 @@ class QScrollBar;
 
 namespace pw {
 
-class CanvasTools;
 class ImageButton;
 class FrameCanvas;
 
@@ -60,6 +60,7 @@ private:
     friend class FliFrameSurface;
     void buildControls();
     void buildShortcuts();
+    CanvasFrame canvasFrame();
     void applyStep(const EditStep& step, bool undo);
     void showUndoRedo();
 

@@ -6,22 +6,21 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "imaging/pixel_edit.h"
 #include "frames/ui/button_art.h"
 #include "frames/ui/canvas.h"
+#include "imaging/pixel_edit.h"
 #include "shell/ui/services.h"
 
 namespace pw {
 
-void PaintSwatchAndSample(QPainter& p, const QRect& dirty, int current, const ColourTable& colours) {
-    auto colourOf = [&](int k) { return k >= 0 && k < colours.size() ? QColor(colours[k]) : QColor(Qt::black); };
+void PaintSwatchAndSample(QPainter& p, const QRect& dirty, int current, const std::function<QColor(int)>& colourOf) {
     if (dirty.intersects(kSwatchRect))
         for (int k = 0; k < 256; ++k) p.fillRect(SwatchCell(k), colourOf(k));
     if (dirty.intersects(kColourSampleRect)) p.fillRect(kColourSampleRect, colourOf(current));
 }
 
-CanvasTools::CanvasTools(const Controls& controls, std::uint8_t& currentColour, QObject* parent)
-    : QObject(parent), c_(controls), colour_(currentColour) {
+CanvasTools::CanvasTools(const Controls& controls, std::uint8_t& currentColour, FrameFn frame, QObject* parent)
+    : QObject(parent), c_(controls), colour_(currentColour), frame_(std::move(frame)) {
     connect(c_.canvas, &FrameCanvas::mouseDown, this, &CanvasTools::canvasMouseDown);
     connect(c_.canvas, &FrameCanvas::mouseMove, this, &CanvasTools::canvasMouseMove);
     connect(c_.canvas, &FrameCanvas::mouseUp, this, &CanvasTools::endStroke);  // a stroke is one step
@@ -41,33 +40,19 @@ CanvasTools::CanvasTools(const Controls& controls, std::uint8_t& currentColour, 
     updateCanvasCursor();
 }
 
-void CanvasTools::setFrame(Bytes* editPixels, QImage* display, int w, int h) {
-    endStroke();
-    edit_ = editPixels;
-    display_ = display;
-    w_ = w;
-    h_ = h;
-}
-
-void CanvasTools::clearFrame() {
-    endStroke();
-    edit_ = nullptr;
-    display_ = nullptr;
-    w_ = h_ = 0;
-    repaintCanvas();
-}
-
 void CanvasTools::repaintCanvas() {
-    const bool shown = display_ && !display_->isNull();
-    c_.canvas->showPicture(shown ? display_ : nullptr, c_.hScroll->value(), c_.vScroll->value(), c_.zoom->value());
+    const CanvasFrame f = frame_();
+    const bool shown = f.pixels && f.display && !f.display->isNull();
+    c_.canvas->showPicture(shown ? f.display : nullptr, c_.hScroll->value(), c_.vScroll->value(), c_.zoom->value());
 }
 
 void CanvasTools::zoomChanged() {
     const int z = c_.zoom->value();
     c_.zoomLabel->setText("Zoom  x " + QString::number(z));
     repaintCanvas();
-    SetCanvasScrollRange(*c_.hScroll, w_ * z, c_.canvas->width(), z);
-    SetCanvasScrollRange(*c_.vScroll, h_ * z, c_.canvas->height(), z);
+    const CanvasFrame f = frame_();
+    SetCanvasScrollRange(*c_.hScroll, f.w * z, c_.canvas->width(), z);
+    SetCanvasScrollRange(*c_.vScroll, f.h * z, c_.canvas->height(), z);
 }
 
 void CanvasTools::penSizeClicked(int i) {
@@ -96,11 +81,12 @@ void CanvasTools::updateCanvasCursor() {
     c_.canvas->setCursor(toolMode_ == kPen || toolMode_ == kColourPick ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
-void CanvasTools::emitStep(const Bytes& before, const char* label) {
-    const std::size_t n = static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_);
-    if (!edit_ || n == 0 || before.size() < n || edit_->size() < n) return;
-    EditStep step = DiffFrames(before.data(), edit_->data(), static_cast<std::size_t>(w_), w_, h_);
+void CanvasTools::emitStep(const CanvasFrame& f, const Bytes& before, const char* label) {
+    const std::size_t n = static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h);
+    if (!f.pixels || n == 0 || before.size() < n || f.pixels->size() < n) return;
+    EditStep step = DiffFrames(before.data(), f.pixels->data(), static_cast<std::size_t>(f.w), f.w, f.h);
     step.label = label;
+    step.frame = f.id;
     if (step.w > 0) emit stepMade(std::move(step));
 }
 
@@ -115,15 +101,16 @@ void CanvasTools::toolPressed(int i) {
     const auto answer = ShowMessage(c_.window, QMessageBox::Question, "Erase This Image",
                                     "Are you sure you want to\nErase this image.", QMessageBox::Yes | QMessageBox::No,
                                     QMessageBox::No);
-    if (answer == QMessageBox::Yes && edit_) {
+    if (answer == QMessageBox::Yes && frame_().pixels) {
         WaitCursor wait;
         endStroke();
-        const Bytes before = *edit_;
-        EraseFrame(*edit_, w_, h_);
-        emitStep(before, "Erase");
-        if (display_ && !display_->isNull())
-            EraseFrame(display_->bits(), static_cast<std::size_t>(display_->bytesPerLine()), display_->width(),
-                       display_->height());
+        const CanvasFrame f = frame_();
+        const Bytes before = *f.pixels;
+        EraseFrame(*f.pixels, f.w, f.h);
+        emitStep(f, before, "Erase");
+        if (f.display && !f.display->isNull())
+            EraseFrame(f.display->bits(), static_cast<std::size_t>(f.display->bytesPerLine()), f.display->width(),
+                       f.display->height());
         repaintCanvas();
     }
     c_.tools[2]->setPressedLook(false);
@@ -133,58 +120,66 @@ void CanvasTools::flipPressed(int i) {
     ImageButton* b = c_.flips[static_cast<std::size_t>(i / 2)];
     b->setPressedLook(true);
     b->repaint();
-    if (!edit_ || static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_) > edit_->size()) return;
+    const CanvasFrame f = frame_();
+    if (!f.pixels || static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h) > f.pixels->size()) return;
     endStroke();
-    const Bytes before = *edit_;
-    const bool shown = display_ && !display_->isNull();
-    auto* holder = shown ? display_->bits() : nullptr;
-    const auto stride = shown ? static_cast<std::size_t>(display_->bytesPerLine()) : 0;
-    const int dw = shown ? display_->width() : 0, dh = shown ? display_->height() : 0;
+    const Bytes before = *f.pixels;
+    const bool shown = f.display && !f.display->isNull();
+    auto* holder = shown ? f.display->bits() : nullptr;
+    const auto stride = shown ? static_cast<std::size_t>(f.display->bytesPerLine()) : 0;
+    const int dw = shown ? f.display->width() : 0, dh = shown ? f.display->height() : 0;
     if (i == 0) {
         MirrorLeftRight(holder, stride, dw, dh);
-        MirrorLeftRight(*edit_, w_, h_);
+        MirrorLeftRight(*f.pixels, f.w, f.h);
     } else {
         MirrorUpsideDown(holder, stride, dw, dh);
-        MirrorUpsideDown(*edit_, w_, h_);
+        MirrorUpsideDown(*f.pixels, f.w, f.h);
     }
-    emitStep(before, "Mirror");
+    emitStep(f, before, "Mirror");
     repaintCanvas();
 }
 
-void CanvasTools::paintBlot(int c, int r) {
-    if (display_ && !display_->isNull())
-        PaintBlot(display_->bits(), static_cast<std::size_t>(display_->bytesPerLine()), display_->width(),
-                  display_->height(), c, r, penRadius_, colour_);
-    PaintBlot(*edit_, w_, h_, c, r, penRadius_, colour_);
+void CanvasTools::paintBlot(const CanvasFrame& f, int c, int r) {
+    if (f.display && !f.display->isNull())
+        PaintBlot(f.display->bits(), static_cast<std::size_t>(f.display->bytesPerLine()), f.display->width(),
+                  f.display->height(), c, r, penRadius_, colour_);
+    PaintBlot(*f.pixels, f.w, f.h, c, r, penRadius_, colour_);
     c_.canvas->updatePixels(QRect(c - penRadius_, r - penRadius_, 2 * penRadius_ + 1, 2 * penRadius_ + 1));
 }
 
 void CanvasTools::canvasMouseDown(QPoint pos) {
-    if (!edit_) return;
+    const CanvasFrame f = frame_();
+    if (!f.pixels) return;
     const FramePixel px = CanvasPixel(pos, c_.hScroll->value(), c_.vScroll->value(), c_.zoom->value());
     if (toolMode_ == kPen) {
         endStroke();  // a press without its release still ends the stroke before it
-        strokeStart_ = *edit_;
-        paintBlot(px.c, px.r);
+        strokeStart_ = *f.pixels;
+        strokeFrame_ = f.id;
+        paintBlot(f, px.c, px.r);
         penDown_ = true;
     } else if (toolMode_ == kColourPick) {
-        if (px.c >= 0 && px.r >= 0 && px.c < w_ && px.r < h_) {
-            const std::size_t i = static_cast<std::size_t>(px.r) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(px.c);
-            if (i < edit_->size()) setColour((*edit_)[i]);
+        if (px.c >= 0 && px.r >= 0 && px.c < f.w && px.r < f.h) {
+            const std::size_t i =
+                static_cast<std::size_t>(px.r) * static_cast<std::size_t>(f.w) + static_cast<std::size_t>(px.c);
+            if (i < f.pixels->size()) setColour((*f.pixels)[i]);
         }
     }
 }
 
 void CanvasTools::canvasMouseMove(QPoint pos) {
-    if (!penDown_ || toolMode_ != kPen || !edit_) return;
+    if (!penDown_ || toolMode_ != kPen) return;
+    const CanvasFrame f = frame_();
+    if (!f.pixels) return;
     const FramePixel px = CanvasPixel(pos, c_.hScroll->value(), c_.vScroll->value(), c_.zoom->value());
-    paintBlot(px.c, px.r);
+    paintBlot(f, px.c, px.r);
 }
 
 void CanvasTools::endStroke() {
     if (!penDown_) return;
     penDown_ = false;
-    emitStep(strokeStart_, "Pen Stroke");
+    const CanvasFrame f = frame_();
+    // A stroke on a frame that has since left the canvas has nothing to compare with.
+    if (f.id == strokeFrame_) emitStep(f, strokeStart_, "Pen Stroke");
     strokeStart_.clear();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "base/bytes.h"
 #include "imaging/edit_history.h"
-#include "frames/ui/pictures.h"  // ColourTable
 
 class QLabel;
 class QPainter;
@@ -21,14 +22,25 @@ class ImageButton;
 class FrameCanvas;
 
 // Draws the palette swatch (256 cells of 8 x 8) and the sample of colour `current` at their fixed
-// places on a window surface, where they meet `dirty`.
-void PaintSwatchAndSample(QPainter& p, const QRect& dirty, int current, const ColourTable& colours);
+// places on a window surface, where they meet `dirty`; colourOf(k) is palette index k's colour.
+void PaintSwatchAndSample(QPainter& p, const QRect& dirty, int current, const std::function<QColor(int)>& colourOf);
+
+// The frame on a canvas as its window holds it now: the edit copy (at least w x h palette indices,
+// rows top-down; null when no frame is open) and the display copy painted with it. `id` tells
+// frames apart: a stroke still held when another frame comes makes no step.
+struct CanvasFrame {
+    Bytes* pixels = nullptr;
+    QImage* display = nullptr;
+    int w = 0;
+    int h = 0;
+    int id = 0;
+};
 
 // The canvas with its tools, for a window that lays out the controls at its own places and hands
 // them over: zoom and scrolling, the pen and its sizes, the colour pick on the canvas and on the
-// swatch, erase and the two mirrors. It paints into the frame's edit copy (w x h palette indices,
-// rows top-down) and into its display copy together; the window decides what a commit does with
-// them and where the undo steps go.
+// swatch, erase and the two mirrors. It asks the window for the frame each time it acts, paints
+// into its edit copy and its display copy together, and hands each change over as an undo step;
+// the window decides what a commit does and where the steps go.
 class CanvasTools : public QObject {
     Q_OBJECT
 public:
@@ -47,13 +59,8 @@ public:
     };
     enum Tool { kPen = 0, kNoTool = 1, kColourPick = 2, kErase = 4 };
 
-    CanvasTools(const Controls& controls, std::uint8_t& currentColour, QObject* parent);
-
-    // The frame being edited: its edit copy (at least w x h bytes) and its display copy, both owned
-    // by the window and alive until the next setFrame or clearFrame. The zoom and scroll stay.
-    void setFrame(Bytes* editPixels, QImage* display, int w, int h);
-    void clearFrame();
-    bool hasFrame() const { return edit_ != nullptr; }
+    using FrameFn = std::function<CanvasFrame()>;
+    CanvasTools(const Controls& controls, std::uint8_t& currentColour, FrameFn frame, QObject* parent);
 
     void repaintCanvas();
     void zoomChanged();
@@ -71,7 +78,7 @@ public:
 
 signals:
     // A stroke, an erase or a mirror changed the edit copy: the step that takes it back ("Pen
-    // Stroke", "Erase", "Mirror" in label).
+    // Stroke", "Erase", "Mirror" in label, the frame's id in frame).
     void stepMade(pw::EditStep step);
     // The current colour changed: the sample must be drawn again.
     void colourChanged();
@@ -80,19 +87,18 @@ private:
     void canvasMouseDown(QPoint pos);
     void canvasMouseMove(QPoint pos);
     void canvasWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers);
-    void paintBlot(int c, int r);
+    void paintBlot(const CanvasFrame& f, int c, int r);
     void updateCanvasCursor();
-    void emitStep(const Bytes& before, const char* label);
+    void emitStep(const CanvasFrame& f, const Bytes& before, const char* label);
 
     Controls c_;
     std::uint8_t& colour_;
-    Bytes* edit_ = nullptr;
-    QImage* display_ = nullptr;
-    int w_ = 0, h_ = 0;
+    FrameFn frame_;
     int toolMode_ = kNoTool;
     int penRadius_ = 0;
     bool penDown_ = false;
     Bytes strokeStart_;  // the edit copy as the pen went down
+    int strokeFrame_ = 0;
     int wheelPendingH_ = 0;  // wheel turns smaller than a notch, not yet scrolled
     int wheelPendingV_ = 0;
 };

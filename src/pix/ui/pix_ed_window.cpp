@@ -62,14 +62,10 @@ protected:
             p.setPen(QColor(0xa0, 0xa0, 0xa0));
             for (int s = 1; s < 9; ++s) p.drawLine(4 + 88 * s, 6, 4 + 88 * s, 124);
         }
-        // The swatch: 256 cells of 8 x 8, then the sample of the current colour.
-        if (e->rect().intersects(kSwatchRect))
-            for (int k = 0; k < 256; ++k) p.fillRect(SwatchCell(k), colourOf(k));
-        if (e->rect().intersects(kColourSampleRect))
-            p.fillRect(kColourSampleRect, colourOf(ctx_.PixEd.CurrentColour));
+        PaintSwatchAndSample(p, e->rect(), ctx_.PixEd.CurrentColour, colourOf);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        window_->surfaceMouseDown(e->position().toPoint());
+        window_->tools_->surfaceMouseDown(e->position().toPoint());
     }
 
 private:
@@ -108,8 +104,6 @@ PixEdWindow::PixEdWindow(const PixContext& ctx, QWidget* parent) : QMainWindow(p
     SelectPixPalette(n);
     PalSelect[static_cast<std::size_t>(n - 1)]->setChecked(true);
 
-    ToolMode = 1;
-    PenRadius = 0;
     ctx_.PixEd.PixCurrentFrame = 0;
     ctx_.PixEd.AnimList[0] = 0;  // a fresh window has an empty preview
     ctx_.BrowseDir = QString::fromStdString(GameSubdir(ctx_.shell.Settings.GamePath, "data/pixelmap"));
@@ -252,18 +246,11 @@ void PixEdWindow::buildControls() {
     EditBoxHScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 543, kCanvasWidth, 16), "EditBoxHScroll");
     EditBoxHScroll->setRange(0, 0);
     EditBoxVScroll->setRange(0, 0);
-    connect(EditBox, &FrameCanvas::mouseDown, this, &PixEdWindow::canvasMouseDown);
-    connect(EditBox, &FrameCanvas::mouseMove, this, &PixEdWindow::canvasMouseMove);
-    connect(EditBox, &FrameCanvas::mouseUp, this, &PixEdWindow::canvasMouseUp);
-    connect(EditBox, &FrameCanvas::wheelTurned, this, &PixEdWindow::canvasWheel);
-    connect(EditBoxHScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
-    connect(EditBoxVScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
     ZoomScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 564, 300, 16), "ZoomScroll");
     ZoomScroll->setRange(1, 15);
     ZoomScroll->setPageStep(2);
     ZoomScroll->setValue(1);
     ZoomScroll->setEnabled(false);
-    connect(ZoomScroll, &QScrollBar::valueChanged, this, &PixEdWindow::zoomChanged);
     ZoomLabel = MakeLabel(w, "Zoom  x 1", QRect(498, 564, 100, 16), {}, "QLabel { font-weight: bold; }");
     ZoomLabel->setObjectName("ZoomLabel");
 
@@ -272,8 +259,6 @@ void PixEdWindow::buildControls() {
     PenSize[1] = MakeButton(w, ">", QRect(779, 132, 16, 40), "PenSize1");
     PenSize[0]->setToolTip("Smaller pen");
     PenSize[1]->setToolTip("Larger pen");
-    connect(PenSize[0], &QPushButton::clicked, this, [this] { penSizeClicked(0); });
-    connect(PenSize[1], &QPushButton::clicked, this, [this] { penSizeClicked(1); });
     struct Tool {
         ButtonArt art;
         QRect geometry;
@@ -288,7 +273,6 @@ void PixEdWindow::buildControls() {
         b->setObjectName(QString("ToolSelect%1").arg(2 * t));
         b->setToolTip(tools[t].tip);
         b->setEnabled(false);
-        connect(b, &ImageButton::mouseDown, this, [this, t] { toolPressed(2 * t); });
         ToolSelect[static_cast<std::size_t>(t)] = b;
     }
     Label4 = MakeLabel(w, " 1", QRect(748, 133, 28, 12), {}, "QLabel { color: #000080; background: transparent; }",
@@ -308,8 +292,6 @@ void PixEdWindow::buildControls() {
         b->setObjectName(QString("FlipImageBut%1").arg(2 * f));
         b->setToolTip(flips[f].tip);
         b->setEnabled(false);
-        connect(b, &ImageButton::mouseDown, this, [this, f] { flipPressed(2 * f); });
-        connect(b, &ImageButton::mouseUp, this, [b] { b->setPressedLook(false); });
         FlipImageBut[static_cast<std::size_t>(f)] = b;
     }
     ColLabel = MakeLabel(w, "0", QRect(764, 240, 32, 16), {}, "QLabel { color: white; font-weight: bold; }");
@@ -322,6 +304,7 @@ void PixEdWindow::buildControls() {
         connect(r, &QRadioButton::clicked, this, [this, i] { paletteOptionClicked(i + 1); });
         PalSelect[static_cast<std::size_t>(i)] = r;
     }
+    buildCanvasTools();
 }
 
 void PixEdWindow::buildMenus() {
@@ -437,57 +420,6 @@ int PixEdWindow::currentHeight() const {
 
 int PixEdWindow::frameAtPlace(int place) const {
     return IdNumBox[static_cast<std::size_t>(place)]->text().toInt();
-}
-
-void PixEdWindow::toolPressed(int i) {
-    for (ImageButton* b : ToolSelect) b->setPressedLook(false);
-    ToolSelect[static_cast<std::size_t>(i / 2)]->setPressedLook(true);
-    Label4->raise();
-    ToolMode = i;
-    updateCanvasCursor();
-    if (i != 4) return;
-
-    const auto answer = ShowMessage(this, QMessageBox::Question, "Erase This Image",
-                                    "Are you sure you want to\nErase this image.",
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes && ctx_.PixEd.PixCurrentFrame != 0) {
-        WaitCursor wait;
-        endStroke();
-        const Bytes before = ctx_.PixEd.EditPixels;
-        EraseFrame(ctx_.PixEd.EditPixels, currentWidth(), currentHeight());
-        const int w = currentWidth(), h = currentHeight();
-        if (before.size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
-            pushStep(DiffFrames(before.data(), ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
-                     "Erase", kEditCopy, ctx_.PixEd.PixCurrentFrame);
-        if (!BmpHolder.isNull())
-            EraseFrame(BmpHolder.bits(), static_cast<std::size_t>(BmpHolder.bytesPerLine()), BmpHolder.width(),
-                       BmpHolder.height());
-        RepaintCanvas();
-    }
-    ToolSelect[2]->setPressedLook(false);
-}
-
-void PixEdWindow::flipPressed(int i) {
-    ImageButton* b = FlipImageBut[static_cast<std::size_t>(i / 2)];
-    b->setPressedLook(true);
-    b->repaint();
-    if (ctx_.PixEd.PixCurrentFrame == 0) return;
-    const int w = currentWidth(), h = currentHeight();
-    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > ctx_.PixEd.EditPixels.size()) return;
-    endStroke();
-    const Bytes before = ctx_.PixEd.EditPixels;
-    auto* holder = BmpHolder.isNull() ? nullptr : BmpHolder.bits();
-    const auto stride = static_cast<std::size_t>(BmpHolder.bytesPerLine());
-    if (i == 0) {
-        MirrorLeftRight(holder, stride, BmpHolder.width(), BmpHolder.height());
-        MirrorLeftRight(ctx_.PixEd.EditPixels, w, h);
-    } else {
-        MirrorUpsideDown(holder, stride, BmpHolder.width(), BmpHolder.height());
-        MirrorUpsideDown(ctx_.PixEd.EditPixels, w, h);
-    }
-    pushStep(DiffFrames(before.data(), ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h), "Mirror",
-             kEditCopy, ctx_.PixEd.PixCurrentFrame);
-    RepaintCanvas();
 }
 
 void PixEdWindow::commitPressed() {
@@ -631,18 +563,6 @@ void PixEdWindow::pushStep(EditStep step, const char* label, StepTarget target, 
     step.frame = frame;
     history_.push(std::move(step));  // a step that changed nothing is dropped there
     ShowUndoRedo(menus_, history_);
-}
-
-void PixEdWindow::endStroke() {
-    if (PenDown != 1) return;
-    PenDown = 0;
-    const int k = ctx_.PixEd.PixCurrentFrame;
-    const int w = currentWidth(), h = currentHeight();
-    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (k != strokeFrame_ || n == 0 || strokeStart_.size() < n || ctx_.PixEd.EditPixels.size() < n) return;
-    pushStep(DiffFrames(strokeStart_.data(), ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
-             "Pen Stroke", kEditCopy, k);
-    strokeStart_.clear();
 }
 
 void PixEdWindow::undo() {
