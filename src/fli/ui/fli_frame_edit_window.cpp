@@ -26,14 +26,6 @@ namespace {
 constexpr int kTop = 126;
 QRect Place(int x, int y, int w, int h) { return QRect(x, y - kTop, w, h); }
 
-QScrollBar* MakeBar(QWidget* parent, Qt::Orientation o, const QRect& geometry, const QString& name) {
-    auto* s = new QScrollBar(o, parent);
-    s->setGeometry(geometry);
-    s->setObjectName(name);
-    s->setTracking(false);  // as on the PIX canvas: a drag changes the value when it ends
-    return s;
-}
-
 const QString kInfoStyle =
     "QLabel { background: #004848; color: #ff9020; font-weight: bold; border: 1px solid #101010; }";
 
@@ -81,19 +73,7 @@ FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, QW
     buildControls();
     buildShortcuts();
 
-    CanvasTools::Controls c;
-    c.window = this;
-    c.canvas = EditBox;
-    c.hScroll = EditBoxHScroll;
-    c.vScroll = EditBoxVScroll;
-    c.zoom = ZoomScroll;
-    c.zoomLabel = ZoomLabel;
-    c.penSize = PenSize;
-    c.penLabel = Label4;
-    c.tools = ToolSelect;
-    c.flips = FlipImageBut;
-    c.colourLabel = ColLabel;
-    tools_ = new CanvasTools(c, colour_, [this] { return canvasFrame(); }, this);
+    tools_ = new CanvasTools(canvas_, colour_, [this] { return canvasFrame(); }, this);
     connect(tools_, &CanvasTools::colourChanged, this, [this] { surface_->update(kColourSampleRect.translated(0, -kTop)); });
     connect(tools_, &CanvasTools::stepMade, this, [this](const EditStep& step) {
         history_.push(step);
@@ -156,58 +136,8 @@ void FliFrameEditWindow::buildControls() {
     MakeLabel(w, "Keys: P pen, K colour pick,\nH and V mirrors, [ ] pen size,\n+ and - zoom,\nCtrl+Return commit, Esc close",
               Place(6, 274, 178, 64), "KeysLabel", "QLabel { color: white; }");
 
-    // The canvas with its scroll bars and the zoom.
-    EditBox = new FrameCanvas(w);
-    EditBox->setObjectName("EditBox");
-    EditBox->move(Place(190, 132, 0, 0).topLeft());
-    EditBoxVScroll = MakeBar(w, Qt::Vertical, Place(712, 132, 16, kCanvasHeight), "EditBoxVScroll");
-    EditBoxHScroll = MakeBar(w, Qt::Horizontal, Place(190, 543, kCanvasWidth, 16), "EditBoxHScroll");
-    EditBoxHScroll->setRange(0, 0);
-    EditBoxVScroll->setRange(0, 0);
-    ZoomScroll = MakeBar(w, Qt::Horizontal, Place(190, 564, 300, 16), "ZoomScroll");
-    ZoomScroll->setRange(1, 15);
-    ZoomScroll->setPageStep(2);
-    ZoomScroll->setValue(1);
-    ZoomLabel = MakeLabel(w, "Zoom  x 1", Place(498, 564, 100, 16), "ZoomLabel", "QLabel { font-weight: bold; }");
-
-    // Right column: pen and its size, colour pick, erase, mirrors, the colour and the palette.
-    PenSize[0] = MakeButton(w, "<", Place(729, 132, 16, 40), "PenSize0");
-    PenSize[1] = MakeButton(w, ">", Place(779, 132, 16, 40), "PenSize1");
-    PenSize[0]->setToolTip("Smaller pen ([)");
-    PenSize[1]->setToolTip("Larger pen (])");
-    struct Tool {
-        ButtonArt art;
-        QRect geometry;
-        const char* tip;
-    };
-    const Tool tools[3] = {{ButtonArt::Pen, Place(746, 132, 32, 40), "Pen (P)"},
-                           {ButtonArt::ColourPick, Place(729, 175, 32, 30), "Pick a colour from the frame (K)"},
-                           {ButtonArt::Erase, Place(763, 175, 32, 30), "Erase the frame"}};
-    for (int t = 0; t < 3; ++t) {
-        auto* b = new ImageButton(tools[t].art, tools[t].geometry.size(), w);
-        b->move(tools[t].geometry.topLeft());
-        b->setObjectName(QString("ToolSelect%1").arg(2 * t));
-        b->setToolTip(tools[t].tip);
-        ToolSelect[static_cast<std::size_t>(t)] = b;
-    }
-    Label4 = MakeLabel(w, " 1", Place(748, 133, 28, 12), "Label4", "QLabel { color: #000080; background: transparent; }",
-                       Qt::AlignCenter);
-    QFont courier("Courier New");
-    courier.setStyleHint(QFont::Monospace);
-    courier.setPixelSize(11);
-    courier.setBold(true);
-    Label4->setFont(courier);
-    Label4->setAttribute(Qt::WA_TransparentForMouseEvents);  // presses on it are meant for the pen
-    const Tool flips[2] = {{ButtonArt::MirrorLeftRight, Place(729, 208, 32, 30), "Mirror left to right (H)"},
-                           {ButtonArt::MirrorUpsideDown, Place(763, 208, 32, 30), "Mirror upside down (V)"}};
-    for (int f = 0; f < 2; ++f) {
-        auto* b = new ImageButton(flips[f].art, flips[f].geometry.size(), w);
-        b->move(flips[f].geometry.topLeft());
-        b->setObjectName(QString("FlipImageBut%1").arg(2 * f));
-        b->setToolTip(flips[f].tip);
-        FlipImageBut[static_cast<std::size_t>(f)] = b;
-    }
-    ColLabel = MakeLabel(w, "0", Place(764, 240, 32, 16), "ColLabel", "QLabel { color: white; font-weight: bold; }");
+    // The canvas with its scroll bars and the zoom, and the tools beside it.
+    canvas_ = CanvasTools::Build(this, w, kTop);
     MakeLabel(w, frame_.paletteName, Place(729, 526, 72, 18), "PaletteName", "QLabel { color: white; font-weight: bold; }");
 }
 
@@ -226,17 +156,17 @@ void FliFrameEditWindow::buildShortcuts() {
         {QKeySequence(Qt::Key_K), [this] { tools_->toolPressed(CanvasTools::kColourPick); }},
         {QKeySequence(Qt::Key_H), [this] {
              tools_->flipPressed(0);
-             FlipImageBut[0]->setPressedLook(false);
+             canvas_.flips[0]->setPressedLook(false);
          }},
         {QKeySequence(Qt::Key_V), [this] {
              tools_->flipPressed(2);
-             FlipImageBut[1]->setPressedLook(false);
+             canvas_.flips[1]->setPressedLook(false);
          }},
         {QKeySequence(Qt::Key_BracketLeft), [this] { tools_->penSizeClicked(0); }},
         {QKeySequence(Qt::Key_BracketRight), [this] { tools_->penSizeClicked(1); }},
-        {QKeySequence(Qt::Key_Plus), [this] { ZoomScroll->setValue(ZoomScroll->value() + 1); }},
-        {QKeySequence(Qt::Key_Equal), [this] { ZoomScroll->setValue(ZoomScroll->value() + 1); }},
-        {QKeySequence(Qt::Key_Minus), [this] { ZoomScroll->setValue(ZoomScroll->value() - 1); }},
+        {QKeySequence(Qt::Key_Plus), [this] { canvas_.zoom->setValue(canvas_.zoom->value() + 1); }},
+        {QKeySequence(Qt::Key_Equal), [this] { canvas_.zoom->setValue(canvas_.zoom->value() + 1); }},
+        {QKeySequence(Qt::Key_Minus), [this] { canvas_.zoom->setValue(canvas_.zoom->value() - 1); }},
     };
     for (const Key& k : keys) {
         auto* a = new QAction(this);

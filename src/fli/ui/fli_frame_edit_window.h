@@ -19,7 +19,6 @@ class QScrollBar;
 namespace pw {
 
 class ImageButton;
-class FrameCanvas;
 
 // The frame the editing window opens: its place in the animation, size and pixels, and the colours
 // the FLI editor shows it in.
@@ -73,16 +72,7 @@ private:
     EditHistory history_;
 
     QWidget* surface_ = nullptr;
-    FrameCanvas* EditBox = nullptr;
-    QScrollBar* EditBoxHScroll = nullptr;
-    QScrollBar* EditBoxVScroll = nullptr;
-    QScrollBar* ZoomScroll = nullptr;
-    QLabel* ZoomLabel = nullptr;
-    std::array<QPushButton*, 2> PenSize{};
-    QLabel* Label4 = nullptr;
-    std::array<ImageButton*, 3> ToolSelect{};
-    std::array<ImageButton*, 2> FlipImageBut{};
-    QLabel* ColLabel = nullptr;
+    CanvasTools::Controls canvas_;  // EditBox, its scroll bars, ZoomScroll and the tools
     ImageButton* UpdateArrow = nullptr;
     QPushButton* undoButton_ = nullptr;
     QPushButton* redoButton_ = nullptr;

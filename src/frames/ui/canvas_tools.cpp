@@ -19,6 +19,73 @@ void PaintSwatchAndSample(QPainter& p, const QRect& dirty, int current, const st
     if (dirty.intersects(kColourSampleRect)) p.fillRect(kColourSampleRect, colourOf(current));
 }
 
+QScrollBar* MakeScrollBar(QWidget* parent, Qt::Orientation o, const QRect& geometry, const QString& name) {
+    auto* s = new QScrollBar(o, parent);
+    s->setGeometry(geometry);
+    s->setObjectName(name);
+    s->setTracking(false);
+    return s;
+}
+
+CanvasTools::Controls CanvasTools::Build(QWidget* window, QWidget* w, int raise) {
+    auto at = [raise](int x, int y, int width, int height) { return QRect(x, y - raise, width, height); };
+    Controls c;
+    c.window = window;
+    // The canvas with its scroll bars and the zoom.
+    c.canvas = new FrameCanvas(w);
+    c.canvas->setObjectName("EditBox");
+    c.canvas->move(at(190, 132, 0, 0).topLeft());
+    c.vScroll = MakeScrollBar(w, Qt::Vertical, at(712, 132, 16, kCanvasHeight), "EditBoxVScroll");
+    c.hScroll = MakeScrollBar(w, Qt::Horizontal, at(190, 543, kCanvasWidth, 16), "EditBoxHScroll");
+    c.hScroll->setRange(0, 0);
+    c.vScroll->setRange(0, 0);
+    c.zoom = MakeScrollBar(w, Qt::Horizontal, at(190, 564, 300, 16), "ZoomScroll");
+    c.zoom->setRange(1, 15);
+    c.zoom->setPageStep(2);
+    c.zoom->setValue(1);
+    c.zoomLabel = MakeLabel(w, "Zoom  x 1", at(498, 564, 100, 16), "ZoomLabel", "QLabel { font-weight: bold; }");
+
+    // Right column: pen and its size, colour pick, erase, mirrors.
+    c.penSize[0] = MakeButton(w, "<", at(729, 132, 16, 40), "PenSize0");
+    c.penSize[1] = MakeButton(w, ">", at(779, 132, 16, 40), "PenSize1");
+    c.penSize[0]->setToolTip("Smaller pen");
+    c.penSize[1]->setToolTip("Larger pen");
+    struct Tool {
+        ButtonArt art;
+        QRect geometry;
+        const char* tip;
+    };
+    const Tool tools[3] = {{ButtonArt::Pen, at(746, 132, 32, 40), "Pen"},
+                           {ButtonArt::ColourPick, at(729, 175, 32, 30), "Pick a colour from the frame"},
+                           {ButtonArt::Erase, at(763, 175, 32, 30), "Erase the frame"}};
+    for (int t = 0; t < 3; ++t) {
+        auto* b = new ImageButton(tools[t].art, tools[t].geometry.size(), w);
+        b->move(tools[t].geometry.topLeft());
+        b->setObjectName(QString("ToolSelect%1").arg(2 * t));
+        b->setToolTip(tools[t].tip);
+        c.tools[static_cast<std::size_t>(t)] = b;
+    }
+    c.penLabel = MakeLabel(w, " 1", at(748, 133, 28, 12), "Label4",
+                           "QLabel { color: #000080; background: transparent; }", Qt::AlignCenter);
+    QFont courier("Courier New");
+    courier.setStyleHint(QFont::Monospace);
+    courier.setPixelSize(11);
+    courier.setBold(true);
+    c.penLabel->setFont(courier);
+    c.penLabel->setAttribute(Qt::WA_TransparentForMouseEvents);  // presses on it are meant for the pen
+    const Tool flips[2] = {{ButtonArt::MirrorLeftRight, at(729, 208, 32, 30), "Mirror left to right"},
+                           {ButtonArt::MirrorUpsideDown, at(763, 208, 32, 30), "Mirror upside down"}};
+    for (int f = 0; f < 2; ++f) {
+        auto* b = new ImageButton(flips[f].art, flips[f].geometry.size(), w);
+        b->move(flips[f].geometry.topLeft());
+        b->setObjectName(QString("FlipImageBut%1").arg(2 * f));
+        b->setToolTip(flips[f].tip);
+        c.flips[static_cast<std::size_t>(f)] = b;
+    }
+    c.colourLabel = MakeLabel(w, "0", at(764, 240, 32, 16), "ColLabel", "QLabel { color: white; font-weight: bold; }");
+    return c;
+}
+
 CanvasTools::CanvasTools(const Controls& controls, std::uint8_t& currentColour, FrameFn frame, QObject* parent)
     : QObject(parent), c_(controls), colour_(currentColour), frame_(std::move(frame)) {
     connect(c_.canvas, &FrameCanvas::mouseDown, this, &CanvasTools::canvasMouseDown);

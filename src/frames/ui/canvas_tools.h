@@ -21,6 +21,9 @@ namespace pw {
 class ImageButton;
 class FrameCanvas;
 
+// A scroll bar whose value changes when a drag ends, not while the thumb moves, as the canvas' do.
+QScrollBar* MakeScrollBar(QWidget* parent, Qt::Orientation o, const QRect& geometry, const QString& name);
+
 // Draws the palette swatch (256 cells of 8 x 8) and the sample of colour `current` at their fixed
 // places on a window surface, where they meet `dirty`; colourOf(k) is palette index k's colour.
 void PaintSwatchAndSample(QPainter& p, const QRect& dirty, int current, const std::function<QColor(int)>& colourOf);
@@ -58,6 +61,11 @@ public:
         QLabel* colourLabel = nullptr;             // the current colour's number
     };
     enum Tool { kPen = 0, kNoTool = 1, kColourPick = 2, kErase = 4 };
+
+    // Makes the canvas, its scroll bars and zoom, and the column of tools beside it on `surface`,
+    // at the places they have in the PIX editor less `raise` pixels, under the names they are
+    // found by. `window` becomes the parent of the erase question.
+    static Controls Build(QWidget* window, QWidget* surface, int raise = 0);
 
     using FrameFn = std::function<CanvasFrame()>;
     CanvasTools(const Controls& controls, std::uint8_t& currentColour, FrameFn frame, QObject* parent);

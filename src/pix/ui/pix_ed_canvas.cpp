@@ -9,19 +9,7 @@ namespace pw {
 // --- PixEdWindow: the canvas tools and the palette ---
 
 void PixEdWindow::buildCanvasTools() {
-    CanvasTools::Controls c;
-    c.window = this;
-    c.canvas = EditBox;
-    c.hScroll = EditBoxHScroll;
-    c.vScroll = EditBoxVScroll;
-    c.zoom = ZoomScroll;
-    c.zoomLabel = ZoomLabel;
-    c.penSize = PenSize;
-    c.penLabel = Label4;
-    c.tools = ToolSelect;
-    c.flips = FlipImageBut;
-    c.colourLabel = ColLabel;
-    tools_ = new CanvasTools(c, ctx_.PixEd.CurrentColour, [this] { return canvasFrame(); }, this);
+    tools_ = new CanvasTools(canvas_, ctx_.PixEd.CurrentColour, [this] { return canvasFrame(); }, this);
     connect(tools_, &CanvasTools::colourChanged, this, &PixEdWindow::ShowColourSample);
     // Strokes, mirrors and Erase change the edit copy of the frame on the canvas.
     connect(tools_, &CanvasTools::stepMade, this, [this](EditStep step) {

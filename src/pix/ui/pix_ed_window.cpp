@@ -75,15 +75,6 @@ private:
 
 namespace {
 
-QScrollBar* MakeScrollBar(QWidget* parent, Qt::Orientation o, const QRect& geometry, const QString& name) {
-    auto* s = new QScrollBar(o, parent);
-    s->setGeometry(geometry);
-    s->setObjectName(name);
-    // Like the canvas, the values change when a drag ends, not while the thumb moves.
-    s->setTracking(false);
-    return s;
-}
-
 const QString kBoxStyle = "QLabel { background: white; color: black; border: 1px solid #202020; }";
 
 }  // namespace
@@ -237,65 +228,12 @@ void PixEdWindow::buildControls() {
     connect(AnimTimer, &QTimer::timeout, this, [this] { animStep(animDirection_); });
     connect(AnimSpeedScroll, &QScrollBar::valueChanged, this, [this](int v) { AnimTimer->setInterval(v); });
 
-    // The canvas with its scroll bars and the zoom.
-    EditBox = new FrameCanvas(w);
-    EditBox->setObjectName("EditBox");
-    EditBox->move(190, 132);
-    EditBox->setEnabled(false);
-    EditBoxVScroll = MakeScrollBar(w, Qt::Vertical, QRect(712, 132, 16, kCanvasHeight), "EditBoxVScroll");
-    EditBoxHScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 543, kCanvasWidth, 16), "EditBoxHScroll");
-    EditBoxHScroll->setRange(0, 0);
-    EditBoxVScroll->setRange(0, 0);
-    ZoomScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 564, 300, 16), "ZoomScroll");
-    ZoomScroll->setRange(1, 15);
-    ZoomScroll->setPageStep(2);
-    ZoomScroll->setValue(1);
-    ZoomScroll->setEnabled(false);
-    ZoomLabel = MakeLabel(w, "Zoom  x 1", QRect(498, 564, 100, 16), {}, "QLabel { font-weight: bold; }");
-    ZoomLabel->setObjectName("ZoomLabel");
-
-    // Right column: pen and its size, colour pick, erase, mirrors.
-    PenSize[0] = MakeButton(w, "<", QRect(729, 132, 16, 40), "PenSize0");
-    PenSize[1] = MakeButton(w, ">", QRect(779, 132, 16, 40), "PenSize1");
-    PenSize[0]->setToolTip("Smaller pen");
-    PenSize[1]->setToolTip("Larger pen");
-    struct Tool {
-        ButtonArt art;
-        QRect geometry;
-        const char* tip;
-    };
-    const Tool tools[3] = {{ButtonArt::Pen, QRect(746, 132, 32, 40), "Pen"},
-                           {ButtonArt::ColourPick, QRect(729, 175, 32, 30), "Pick a colour from the frame"},
-                           {ButtonArt::Erase, QRect(763, 175, 32, 30), "Erase the frame"}};
-    for (int t = 0; t < 3; ++t) {
-        auto* b = new ImageButton(tools[t].art, tools[t].geometry.size(), w);
-        b->move(tools[t].geometry.topLeft());
-        b->setObjectName(QString("ToolSelect%1").arg(2 * t));
-        b->setToolTip(tools[t].tip);
-        b->setEnabled(false);
-        ToolSelect[static_cast<std::size_t>(t)] = b;
-    }
-    Label4 = MakeLabel(w, " 1", QRect(748, 133, 28, 12), {}, "QLabel { color: #000080; background: transparent; }",
-                       Qt::AlignCenter);
-    Label4->setObjectName("Label4");
-    QFont courier("Courier New");
-    courier.setStyleHint(QFont::Monospace);
-    courier.setPixelSize(11);
-    courier.setBold(true);
-    Label4->setFont(courier);
-    Label4->setAttribute(Qt::WA_TransparentForMouseEvents);  // presses on it are meant for the pen
-    const Tool flips[2] = {{ButtonArt::MirrorLeftRight, QRect(729, 208, 32, 30), "Mirror left to right"},
-                           {ButtonArt::MirrorUpsideDown, QRect(763, 208, 32, 30), "Mirror upside down"}};
-    for (int f = 0; f < 2; ++f) {
-        auto* b = new ImageButton(flips[f].art, flips[f].geometry.size(), w);
-        b->move(flips[f].geometry.topLeft());
-        b->setObjectName(QString("FlipImageBut%1").arg(2 * f));
-        b->setToolTip(flips[f].tip);
-        b->setEnabled(false);
-        FlipImageBut[static_cast<std::size_t>(f)] = b;
-    }
-    ColLabel = MakeLabel(w, "0", QRect(764, 240, 32, 16), {}, "QLabel { color: white; font-weight: bold; }");
-    ColLabel->setObjectName("ColLabel");
+    // The canvas with its scroll bars and the zoom, and the tools beside it: all wait for a file.
+    canvas_ = CanvasTools::Build(this, w);
+    canvas_.canvas->setEnabled(false);
+    canvas_.zoom->setEnabled(false);
+    for (ImageButton* b : canvas_.tools) b->setEnabled(false);
+    for (ImageButton* b : canvas_.flips) b->setEnabled(false);
     const char* palText[2] = {"Race Pal", "Menu Pal"};
     for (int i = 0; i < 2; ++i) {
         auto* r = new QRadioButton(palText[i], w);
@@ -324,7 +262,7 @@ void PixEdWindow::buildMenus() {
 
 void PixEdWindow::cmdLoad() {
     AnimTimer->stop();
-    if (ZoomScroll->isEnabled()) ZoomScroll->setValue(1);
+    if (canvas_.zoom->isEnabled()) canvas_.zoom->setValue(1);
     LoadPixWindow dialog(ctx_, this, [this] {
         // Steps of the file that was on show mean nothing to the new one.
         history_.clear();
@@ -337,15 +275,15 @@ void PixEdWindow::cmdLoad() {
 }
 
 void PixEdWindow::enableAfterLoad() {
-    ZoomScroll->setEnabled(true);
-    for (ImageButton* b : FlipImageBut) b->setEnabled(true);
-    for (ImageButton* b : ToolSelect) b->setEnabled(true);
+    canvas_.zoom->setEnabled(true);
+    for (ImageButton* b : canvas_.flips) b->setEnabled(true);
+    for (ImageButton* b : canvas_.tools) b->setEnabled(true);
     menus_.saveAction->setEnabled(true);
     menus_.exportAction->setEnabled(true);
     menus_.importAction->setEnabled(true);
     for (std::size_t i = 1; i < 4; ++i) buttons[i]->setEnabled(true);
     UpdateArrow->setEnabled(true);
-    EditBox->setEnabled(true);
+    canvas_.canvas->setEnabled(true);
     for (QPushButton* b : AnimateButs) b->setEnabled(false);
 }
 
@@ -457,8 +395,8 @@ void PixEdWindow::selectFrame(int n) {
     InfoBox[1]->setText(QString::number(n));
     InfoBox[2]->setText(QString::number(ctx_.Pix.FrameWidths[k]));
     InfoBox[3]->setText(QString::number(ctx_.Pix.FrameHeights[k]));
-    if (ZoomScroll->value() != 1)
-        ZoomScroll->setValue(1);
+    if (canvas_.zoom->value() != 1)
+        canvas_.zoom->setValue(1);
     else
         zoomChanged();
     LoadFrameForEditing(ctx_.Pix, ctx_.PixEd, n);

@@ -133,16 +133,8 @@ private:
     std::array<QPushButton*, 4> AnimateButs{};
     QScrollBar* AnimSpeedScroll = nullptr;
     QTimer* AnimTimer = nullptr;
-    FrameCanvas* EditBox = nullptr;
-    QScrollBar* EditBoxHScroll = nullptr;
-    QScrollBar* EditBoxVScroll = nullptr;
-    QScrollBar* ZoomScroll = nullptr;
-    QLabel* ZoomLabel = nullptr;
-    std::array<QPushButton*, 2> PenSize{};
-    QLabel* Label4 = nullptr;
-    std::array<ImageButton*, 3> ToolSelect{};    // pen, colour pick, erase (images 0/1, 2/3, 4/5)
-    std::array<ImageButton*, 2> FlipImageBut{};  // left-right (0/1), upside down (2/3)
-    QLabel* ColLabel = nullptr;
+    // EditBox with its scroll bars, ZoomScroll, and the tools: PenSize, ToolSelect, FlipImageBut.
+    CanvasTools::Controls canvas_;
     std::array<QRadioButton*, 2> PalSelect{};
 
     EditorMenus menus_;
