@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
-#include <iostream>
 
 #include "base/file_io.h"
 #include "cli/bmp_commands.h"
@@ -27,15 +27,7 @@ const char* kArrangeUsage =
     "       pitwright-cli fli move FILE FROM TO -o OUT\n"
     "       pitwright-cli fli speed FILE MS -o OUT\n";
 
-int Usage(const std::string& why) {
-    std::cerr << "pitwright-cli fli: " << why << "\n" << kArrangeUsage;
-    return 2;
-}
-
-int Fail(const std::string& why) {
-    std::cerr << "pitwright-cli: " << why << "\n";
-    return 1;
-}
+int Usage(const std::string& why) { return UsageError("pitwright-cli fli", why, kArrangeUsage); }
 
 // The words of one command: `count` positionals after the command word, numbers where `numbers`
 // says (their index among the positionals), -o OUT and the options `known` besides.
@@ -90,14 +82,20 @@ int Arranged(const std::string& file, const FliArrangeResult& r) {
     return r.ok() ? 0 : Fail(file + ": " + r.error());
 }
 
-int Delete(const std::vector<std::string>& args) {
-    ArrangeWords w;
-    if (int rc = Split(args, 2, {1}, "FILE N -o OUT", w)) return rc;
+// Loads FILE, rearranges it with `op` and writes the result to OUT, holding the save lock while OUT
+// is FILE itself.
+int Rearrange(const ArrangeWords& w, const std::function<FliArrangeResult(FliDocument&)>& op) {
     const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
     FliDocument doc;
     if (int rc = Load(w.pos[0], doc)) return rc;
-    if (int rc = Arranged(w.pos[0], DeleteFliFrame(doc, w.numbers[0]))) return rc;
+    if (int rc = Arranged(w.pos[0], op(doc))) return rc;
     return Save(w.pos[0], doc, w.out);
+}
+
+int Delete(const std::vector<std::string>& args) {
+    ArrangeWords w;
+    if (int rc = Split(args, 2, {1}, "FILE N -o OUT", w)) return rc;
+    return Rearrange(w, [&w](FliDocument& doc) { return DeleteFliFrame(doc, w.numbers[0]); });
 }
 
 int Insert(const std::vector<std::string>& args) {
@@ -130,21 +128,13 @@ int Insert(const std::vector<std::string>& args) {
 int Move(const std::vector<std::string>& args) {
     ArrangeWords w;
     if (int rc = Split(args, 3, {1, 2}, "FILE FROM TO -o OUT", w)) return rc;
-    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
-    FliDocument doc;
-    if (int rc = Load(w.pos[0], doc)) return rc;
-    if (int rc = Arranged(w.pos[0], MoveFliFrame(doc, w.numbers[0], w.numbers[1]))) return rc;
-    return Save(w.pos[0], doc, w.out);
+    return Rearrange(w, [&w](FliDocument& doc) { return MoveFliFrame(doc, w.numbers[0], w.numbers[1]); });
 }
 
 int Speed(const std::vector<std::string>& args) {
     ArrangeWords w;
     if (int rc = Split(args, 2, {1}, "FILE MS -o OUT", w)) return rc;
-    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
-    FliDocument doc;
-    if (int rc = Load(w.pos[0], doc)) return rc;
-    if (int rc = Arranged(w.pos[0], SetFliSpeedMs(doc, static_cast<std::uint32_t>(w.numbers[0])))) return rc;
-    return Save(w.pos[0], doc, w.out);
+    return Rearrange(w, [&w](FliDocument& doc) { return SetFliSpeedMs(doc, static_cast<std::uint32_t>(w.numbers[0])); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
+#include "support/cli_run.h"
 #include "support/file_util.h"
 #include "shell/paths.h"
 #include "support/bmp_fixture.h"
@@ -19,20 +20,7 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int rc;
-    std::string err;
-};
-
-CliRun Fli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    auto* oldOut = std::cout.rdbuf(out.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int rc = RunFliCommand(args);
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    return {rc, err.str()};
-}
+CliRun Fli(const std::vector<std::string>& args) { return RunCli(RunFliCommand, args); }
 
 Bytes DemoFile(const std::string& name) {
     for (const auto& [n, bytes] : DemoFliFiles())

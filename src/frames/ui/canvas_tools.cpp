@@ -58,13 +58,15 @@ CanvasTools::Controls CanvasTools::Build(QWidget* window, QWidget* w, int raise)
     const Tool tools[3] = {{ButtonArt::Pen, at(746, 132, 32, 40), "Pen"},
                            {ButtonArt::ColourPick, at(729, 175, 32, 30), "Pick a colour from the frame"},
                            {ButtonArt::Erase, at(763, 175, 32, 30), "Erase the frame"}};
-    for (int t = 0; t < 3; ++t) {
-        auto* b = new ImageButton(tools[t].art, tools[t].geometry.size(), w);
-        b->move(tools[t].geometry.topLeft());
-        b->setObjectName(QString("ToolSelect%1").arg(2 * t));
-        b->setToolTip(tools[t].tip);
-        c.tools[static_cast<std::size_t>(t)] = b;
-    }
+    auto imageButton = [w](const Tool& tool, const QString& name) {
+        auto* b = new ImageButton(tool.art, tool.geometry.size(), w);
+        b->move(tool.geometry.topLeft());
+        b->setObjectName(name);
+        b->setToolTip(tool.tip);
+        return b;
+    };
+    for (int t = 0; t < 3; ++t)
+        c.tools[static_cast<std::size_t>(t)] = imageButton(tools[t], QString("ToolSelect%1").arg(2 * t));
     c.penLabel = MakeLabel(w, " 1", at(748, 133, 28, 12), "Label4",
                            "QLabel { color: #000080; background: transparent; }", Qt::AlignCenter);
     QFont courier("Courier New");
@@ -75,13 +77,8 @@ CanvasTools::Controls CanvasTools::Build(QWidget* window, QWidget* w, int raise)
     c.penLabel->setAttribute(Qt::WA_TransparentForMouseEvents);  // presses on it are meant for the pen
     const Tool flips[2] = {{ButtonArt::MirrorLeftRight, at(729, 208, 32, 30), "Mirror left to right"},
                            {ButtonArt::MirrorUpsideDown, at(763, 208, 32, 30), "Mirror upside down"}};
-    for (int f = 0; f < 2; ++f) {
-        auto* b = new ImageButton(flips[f].art, flips[f].geometry.size(), w);
-        b->move(flips[f].geometry.topLeft());
-        b->setObjectName(QString("FlipImageBut%1").arg(2 * f));
-        b->setToolTip(flips[f].tip);
-        c.flips[static_cast<std::size_t>(f)] = b;
-    }
+    for (int f = 0; f < 2; ++f)
+        c.flips[static_cast<std::size_t>(f)] = imageButton(flips[f], QString("FlipImageBut%1").arg(2 * f));
     c.colourLabel = MakeLabel(w, "0", at(764, 240, 32, 16), "ColLabel", "QLabel { color: white; font-weight: bold; }");
     return c;
 }
