@@ -126,6 +126,8 @@ int ImportColours(const char* usage, const Words& w, int defaultPalette, ColourW
     return 0;
 }
 
+}  // namespace
+
 // The game palette a picture is matched to. Loaded only for pictures that need it, so an 8-bit
 // picture whose indices are kept imports without a palette file, as it always did, and a picture
 // that is refused anyway (another size, no picture) is refused for that.
@@ -141,6 +143,8 @@ std::set<std::string> WithColourOptions(std::set<std::string> known) {
     known.insert(kColourOptions.begin(), kColourOptions.end());
     return known;
 }
+
+namespace {
 
 int PixImport(const std::vector<std::string>& args) {
     const Words w = SplitWords(args, 1, WithColourOptions({"-o"}));

@@ -1,10 +1,12 @@
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
 #include "imaging/bmp_export.h"
 #include "imaging/palette.h"
+#include "cli/picture_commands.h"  // ColourWords
 
 namespace pw {
 
@@ -14,6 +16,13 @@ int RunPixBmpCommand(const std::vector<std::string>& args);
 
 // `pitwright-cli fli export|import ...`, the same way.
 int RunFliBmpCommand(const std::vector<std::string>& args);
+
+// The game palette a picture of w x h is matched to on import, into `palette`: loaded only for
+// pictures that need it. 0 when done, else the exit code after saying why.
+int ImportPalette(const Bytes& file, int w, int h, const ColourWords& colour, Palette256& palette);
+
+// `known` and the colour options of an import.
+std::set<std::string> WithColourOptions(std::set<std::string> known);
 
 // The colours a BMP built on this header block carries (the table from byte 54: blue, green, red),
 // so that a PNG export shows the same palette as the BMP one.

@@ -1,6 +1,7 @@
 #include "cli/fli_commands.h"
 
 #include "cli/cli_words.h"
+#include "cli/fli_arrange_commands.h"
 #include "cli/bmp_commands.h"
 #include "cli/json_text.h"
 #include "cli/picture_commands.h"
@@ -33,7 +34,12 @@ const char* kFliUsage =
     "       pitwright-cli fli import FILE PICTURE -o OUT [--frame N] [--dither none|diffuse|ordered] [--palette menu|race]\n"
     "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
     "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS] [--palette first|menu|race|optimal]\n"
-    "                     [--dither none|diffuse|ordered] [--avoid LIST] [--transparent N] [--data FILE]\n";
+    "                     [--dither none|diffuse|ordered] [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli fli delete FILE N -o OUT\n"
+    "       pitwright-cli fli insert FILE N PICTURE -o OUT [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli fli move FILE FROM TO -o OUT\n"
+    "       pitwright-cli fli speed FILE MS -o OUT\n";
 
 int Usage(const std::string& why) { return UsageError("pitwright-cli fli", why, kFliUsage); }
 
@@ -302,6 +308,7 @@ int RunFliCommand(const std::vector<std::string>& args) {
     if (cmd == "bmp") return Bmp(args);
     if (cmd == "build") return Build(args);
     if (cmd == "export" || cmd == "import") return RunFliBmpCommand(args);
+    if (cmd == "delete" || cmd == "insert" || cmd == "move" || cmd == "speed") return RunFliArrangeCommand(args);
     return Usage("unknown command '" + cmd + "'");
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "fli/fli_document.h"
 #include "base/little_endian.h"
@@ -1045,7 +1046,15 @@ Result<void> EncodeFliFrame(FliDocument& doc) {
     if (doc.FliFrameCount != 1 || !px)
         return Failure("Only an animation of exactly one frame can be saved.");
     const Palette256 palette = savePalette(doc);
-    doc.FliBytes = BuildFliFrameFile(doc.FliBytes, px, doc.FliWidth, doc.FliHeight, palette);
+    Bytes out = BuildFliFrameFile(doc.FliBytes, px, doc.FliWidth, doc.FliHeight, palette);
+    // The header plays at the document's speed, in the unit its magic names: the loaded file's as it
+    // was, or the speed the user set since (or the frames of a longer animation left when it had
+    // no one-frame header to keep).
+    if (doc.FliSpeed != 0 && (doc.FliMagic == kFliMagic || doc.FliMagic == kFlcMagic)) {
+        putLe16(&out[4], doc.FliMagic);
+        putLe32(&out[16], doc.FliSpeed);
+    }
+    doc.FliBytes = std::move(out);
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
     return {};
 }

@@ -57,7 +57,7 @@ bool ApplyStep(const EditStep& step, bool undo, std::uint8_t* pixels, std::size_
 }
 
 void EditHistory::push(EditStep step) {
-    if (step.w <= 0 || step.h <= 0) return;
+    if ((step.w <= 0 || step.h <= 0) && !step.change.has_value()) return;
     redo_.clear();
     bytes_ += step.cost();
     undo_.push_back(std::move(step));

@@ -1,4 +1,5 @@
 #pragma once
+#include <any>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -23,7 +24,14 @@ struct EditStep {
     // Taken back and done again together with the step before it: one action that changed two
     // buffers (an import changes the file's frame and the edit copy) is one step to the user.
     bool withPrevious = false;
-    std::size_t cost() const { return before.size() + after.size() + label.size() + sizeof(EditStep); }
+    // A change that is no rectangle of pixels (frames inserted, moved or deleted): what the editor
+    // that made it needs to take it back and do it again. The history only keeps it and counts
+    // changeBytes against its budget.
+    std::any change;
+    std::size_t changeBytes = 0;
+    std::size_t cost() const {
+        return before.size() + after.size() + label.size() + changeBytes + sizeof(EditStep);
+    }
 };
 
 // Compares two top-down frames of width x height (rows `stride` bytes apart) and returns the step
@@ -44,7 +52,7 @@ public:
     explicit EditHistory(std::size_t maxSteps = kDefaultSteps, std::size_t maxBytes = kDefaultBytes)
         : maxSteps_(maxSteps), maxBytes_(maxBytes) {}
 
-    // Steps that change nothing are not kept. A single step larger than the whole budget is kept
+    // Steps that change nothing (no pixels and no other change) are not kept. A single step larger than the whole budget is kept
     // alone, so the change the user just made can always be undone once.
     void push(EditStep step);
     bool canUndo() const { return !undo_.empty(); }

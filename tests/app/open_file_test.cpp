@@ -224,6 +224,16 @@ private slots:
         QVERIFY(DropAnswering(ed.window.get(), second, QMessageBox::Yes, yes));
         QVERIFY(Until([&] { return ed.state.Fli.FliFrameCount == 6 && !QApplication::activeModalWidget(); }));
         QVERIFY(!ed.window->hasUnsavedEdits());
+
+        // Rearranged frames are edits too: a drop asks before they are lost.
+        ed.window->findChild<QAction*>("mnuDeleteFrame")->trigger();
+        QCOMPARE(ed.state.Fli.FliFrameCount, 5);
+        QVERIFY(ed.window->hasUnsavedEdits());
+        MessageSeen arranged;
+        QVERIFY(DropAnswering(ed.window.get(), first, QMessageBox::No, arranged));
+        QVERIFY(arranged.text.contains("SECOND.FLI"));
+        QTest::qWait(50);
+        QCOMPARE(ed.state.Fli.FliFrameCount, 5);
     }
 
     // A WAV handed over is chosen in the game list when it lies in the game's sound directory,

@@ -11,6 +11,7 @@
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
+#include "support/cli_run.h"
 #include "support/file_util.h"
 #include "shell/paths.h"
 #include "support/bmp_fixture.h"
@@ -22,21 +23,6 @@ namespace {
 
 using namespace test;
 
-struct CliRun {
-    int rc;
-    std::string out, err;
-};
-
-// Runs `pitwright-cli fli ARGS` (or `pix ARGS`) in process, with its output captured.
-CliRun RunCli(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    auto* oldOut = std::cout.rdbuf(out.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int rc = command(args);
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    return {rc, out.str(), err.str()};
-}
 CliRun Fli(const std::vector<std::string>& args) { return RunCli(RunFliCommand, args); }
 
 Palette256 Ramp(int step) {

@@ -9,6 +9,7 @@
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
 #include "pix/pix_edit.h"
+#include "support/cli_run.h"
 #include "support/file_util.h"
 #include "shell/paths.h"
 #include "support/peak_memory.h"
@@ -19,21 +20,11 @@ namespace {
 using test::ReadAll;
 using test::WriteAll;
 
-struct CliRun {
-    int rc;
-    std::string out, err;
-};
+using test::CliRun;
+using test::RunCli;
 
 // Runs `pitwright-cli pix ARGS` in process, with its output captured.
-CliRun Pix(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    auto* oldOut = std::cout.rdbuf(out.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int rc = RunPixCommand(args);
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    return {rc, out.str(), err.str()};
-}
+CliRun Pix(const std::vector<std::string>& args) { return RunCli(RunPixCommand, args); }
 
 int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 

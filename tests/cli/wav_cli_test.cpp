@@ -13,26 +13,17 @@
 #include "base/file_io.h"
 #include "shell/demo_sound.h"
 #include "sound/sound_test_util.h"
+#include "support/cli_run.h"
 #include "support/temp_dir.h"
 
 namespace pw {
 namespace {
 
-struct CliRun {
-    int rc;
-    std::string out, err;
-};
+using test::CliRun;
+using test::RunCli;
 
 // Runs `pitwright-cli wav ARGS` in process, with its output captured.
-CliRun Wav(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    auto* oldOut = std::cout.rdbuf(out.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int rc = RunWavCommand(args);
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    return {rc, out.str(), err.str()};
-}
+CliRun Wav(const std::vector<std::string>& args) { return RunCli(RunWavCommand, args); }
 
 class WavCli : public testing::Test {
 protected:

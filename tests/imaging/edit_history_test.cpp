@@ -157,5 +157,28 @@ TEST(EditHistoryTest, DropTakesTheNewestPickedStepsAndLeavesJoinedOnesWhole) {
     EXPECT_FALSE(r.canRedo());
 }
 
+// A step that changed no pixel rectangle but something else (frames moved) is kept with what it
+// carries, and its size counts against the budget.
+TEST(EditHistoryTest, KeepsAStepOfAnotherChangeAndCountsItsBytes) {
+    EditStep moved;
+    moved.label = "Move Frame";
+    moved.change = std::pair{3, 1};
+    moved.changeBytes = 5000;
+    EditHistory h(10, moved.cost() + 100);
+    h.push(moved);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h.bytes(), moved.cost());
+    EXPECT_GE(h.bytes(), 5000u);
+    const EditStep* back = h.undo();
+    ASSERT_NE(back, nullptr);
+    const auto* fromTo = std::any_cast<std::pair<int, int>>(&back->change);
+    ASSERT_NE(fromTo, nullptr);
+    EXPECT_EQ(*fromTo, (std::pair{3, 1}));
+    h.redo();
+    h.push(StepOf("Pen Stroke", 1, 4));  // over the budget together: the older step goes
+    EXPECT_EQ(h.size(), 1u);
+    EXPECT_EQ(h.nextUndo()->label, "Pen Stroke");
+}
+
 }  // namespace
 }  // namespace pw

@@ -239,6 +239,8 @@ void FliEdWindow::buildControls() {
     AnimTimer->setInterval(100);
     connect(AnimTimer, &QTimer::timeout, this, &FliEdWindow::animTick);
     connect(AnimSpeedScroll, &QScrollBar::valueChanged, this, [this](int v) { AnimTimer->setInterval(v); });
+
+    buildFrameCommands(w);
 }
 
 void FliEdWindow::buildMenus() {
@@ -252,6 +254,7 @@ void FliEdWindow::buildMenus() {
     connect(menus_.saveAction, &QAction::triggered, this, &FliEdWindow::cmdSave);
     connect(menus_.exportAction, &QAction::triggered, this, &FliEdWindow::cmdExport);
     connect(menus_.importAction, &QAction::triggered, this, [this] { cmdImport(); });
+    buildFrameMenu();
 }
 
 // --- palette ---
@@ -315,6 +318,7 @@ void FliEdWindow::takeLoadedFile(FliDocument&& fresh, const FliProgress& progres
     menus_.exportAction->setEnabled(true);
     menus_.importAction->setEnabled(true);
     CreateFliPictures(progress);
+    updateFrameCommands();
 }
 
 void FliEdWindow::cmdSave() {
@@ -374,6 +378,7 @@ void FliEdWindow::showSelectedFrame(int n) {
     const auto k = static_cast<std::size_t>(n);
     Picture1->setPicture(n >= 1 && k < ctx_.FramePictures.size() ? ctx_.FramePictures[k] : QImage());
     InfoBox[0]->setText(n >= 1 ? QString::number(n) : QString());
+    updateFrameCommands();
 }
 
 void FliEdWindow::thumbnailClicked(int slot) {
@@ -390,8 +395,13 @@ void FliEdWindow::frameAdvance(int button) {
     const int first = std::clamp(PagedFirstFrame(button, frameInSlot(0), last, count), 1,
                                  count - kFliThumbSlots + 1);
     for (int s = 0; s < kFliThumbSlots; ++s) setSlot(s, first + s);
-    const bool atStart = frameInSlot(0) == 1;
-    const bool atEnd = frameInSlot(kFliThumbSlots - 1) >= count;
+    updatePagingButtons();
+}
+
+void FliEdWindow::updatePagingButtons() {
+    const int count = ctx_.Fli.FliFrameCount;
+    const bool atStart = count <= kFliThumbSlots || frameInSlot(0) <= 1;
+    const bool atEnd = count <= kFliThumbSlots || frameInSlot(kFliThumbSlots - 1) >= count;
     cmd_FrameAdvance[0]->setEnabled(!atStart);
     cmd_FrameAdvance[1]->setEnabled(!atStart);
     cmd_FrameAdvance[2]->setEnabled(!atEnd);
@@ -459,9 +469,18 @@ void FliEdWindow::redo() {
 // shown; the frame chosen stays chosen.
 void FliEdWindow::applyStep(const EditStep& step, bool undo) {
     FliDocument& doc = ctx_.Fli;
+    unsavedEdits_ = true;
+    if (const auto* arranged = std::any_cast<FliArrangeStep>(&step.change)) {
+        // The frames move in their buffer: no picture may read it meanwhile.
+        stopAnimation();
+        WaitCursor wait;
+        dropPictures();
+        ApplyFliArrange(doc, *arranged, undo);
+        showArrangedFrames();
+        return;
+    }
     std::uint8_t* data = doc.frame(step.frame);
     if (!data || static_cast<std::size_t>(step.frame) >= ctx_.FramePictures.size()) return;
-    unsavedEdits_ = true;
     stopAnimation();
     WaitCursor wait;
     if (!ApplyStep(step, undo, data, static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight)) return;

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "fli/fli_arrange.h"
 #include "fli/ui/fli_context.h"
 #include "fli/ui/fli_pictures.h"
 #include "imaging/edit_history.h"
@@ -10,6 +11,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
@@ -85,6 +87,19 @@ private:
     void showSelectedFrame(int n);
     void setSlot(int slot, int frame);
     int frameInSlot(int slot) const;
+    void updatePagingButtons();
+
+    // fli_ed_arrange.cpp: frames edited in place and the animation rearranged.
+    void buildFrameCommands(QWidget* surface);
+    void buildFrameMenu();
+    void cmdEditFrame();
+    void commitFrame(int n, const Bytes& pixels);
+    void arrange(const char* label, const std::function<FliArrangeResult(FliDocument&)>& op);
+    void cmdSetSpeed();
+    void selectFrame(int n);
+    void showArrangedFrames();
+    void updateFrameCommands();
+    QImage pictureOf(int k) const;
 
     FliContext ctx_;
     bool unsavedEdits_ = false;
@@ -107,6 +122,22 @@ private:
     QPushButton* cmd_FullScreen = nullptr;
 
     EditorMenus menus_;
+
+    QMenu* mnuFrame = nullptr;
+    QAction* mnuEditFrame = nullptr;
+    QAction* mnuPrevFrame = nullptr;
+    QAction* mnuNextFrame = nullptr;
+    QAction* mnuInsertFrame = nullptr;
+    QAction* mnuDuplicateFrame = nullptr;
+    QAction* mnuDeleteFrame = nullptr;
+    QAction* mnuMoveEarlier = nullptr;
+    QAction* mnuMoveLater = nullptr;
+    QAction* mnuSetSpeed = nullptr;
+    // Edit Frame; Insert, Duplicate, Delete; Earlier, Later; the speed.
+    QPushButton* cmd_EditFrame = nullptr;
+    std::array<QPushButton*, 3> cmd_FrameArrange{};
+    std::array<QPushButton*, 2> cmd_FrameMove{};
+    QPushButton* cmd_Speed = nullptr;
 
     AnimDirection animDirection_ = AnimDirection::Forward;
     EditHistory history_;

@@ -1,6 +1,7 @@
 #include "fli/ui/fli_pictures.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -66,6 +67,11 @@ void FrameView::paintEvent(QPaintEvent* e) {
     p.drawLine(width() - 1, 1, width() - 1, height() - 1);
 }
 
+void FrameView::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+    emit doubleClicked();
+}
+
 // --- FliStatusBox ---
 
 FliStatusBox::FliStatusBox(QWidget* parent) : QWidget(parent) {
@@ -105,7 +111,6 @@ void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
     const FliDocument& doc = ctx_.Fli;
     const int count = doc.FliFrameCount;
     const int w = doc.FliWidth, h = doc.FliHeight;
-    const ColourTable& colours = colourTables_[palette_ - 1];
 
     ctx_.FramePictures.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, QImage());
     const QSize box = ThumbnailBoxSize(w, h);
@@ -121,17 +126,12 @@ void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
     }
 
     for (int k = 1; k <= count; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        // Frames the file is too short to hold show the one black frame they share.
-        ctx_.FramePictures[i] = FliFramePicture(doc.frame(k), w, h, colours);
+        ctx_.FramePictures[static_cast<std::size_t>(k)] = pictureOf(k);
         if (k <= kFliThumbSlots) setSlot(k - 1, k);
         if (progress) progress(k, count);
     }
 
-    cmd_FrameAdvance[0]->setEnabled(false);
-    cmd_FrameAdvance[1]->setEnabled(false);
-    cmd_FrameAdvance[2]->setEnabled(count > kFliThumbSlots);
-    cmd_FrameAdvance[3]->setEnabled(count > kFliThumbSlots);
+    updatePagingButtons();
 
     // The selected frame stays what import and export work on, so the large view shows it, also
     // after a palette change (a fresh load selects frame 1).
@@ -142,6 +142,12 @@ void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
     for (QPushButton* b : AnimateButs) b->setEnabled(count > 1);
     ctx_.Fli.FliAnimFrame = std::min(1, count);
     showAnimFrame(ctx_.Fli.FliAnimFrame);
+}
+
+QImage FliEdWindow::pictureOf(int k) const {
+    const FliDocument& doc = ctx_.Fli;
+    // Frames the file is too short to hold show the one black frame they share.
+    return FliFramePicture(doc.frame(k), doc.FliWidth, doc.FliHeight, colourTables_[palette_ - 1]);
 }
 
 void FliEdWindow::setSlot(int slot, int frame) {

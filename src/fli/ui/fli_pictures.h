@@ -27,8 +27,12 @@ public:
     void clearPicture() { setPicture(QImage()); }
     const QImage& picture() const { return picture_; }
 
+signals:
+    void doubleClicked();
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     QImage picture_;

@@ -130,6 +130,12 @@ void ThumbView::mouseReleaseEvent(QMouseEvent* e) {
     if (click) emit clicked();
 }
 
+// The first press of a double-click has made its click already.
+void ThumbView::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+    emit doubleClicked();
+}
+
 // --- PreviewBox ---
 
 PreviewBox::PreviewBox(QWidget* parent) : QWidget(parent) {

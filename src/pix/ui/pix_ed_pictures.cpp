@@ -85,12 +85,12 @@ void PixEdWindow::BuildFramePictures() {
     }
 
     BmpHolder = ctx_.FramePictures[1];
-    const int z = ZoomScroll->value();
-    SetCanvasScrollRange(*EditBoxHScroll, doc.FrameWidths[1], EditBox->width(), z);
-    SetCanvasScrollRange(*EditBoxVScroll, doc.FrameHeights[1], EditBox->height(), z);
+    const int z = canvas_.zoom->value();
+    SetCanvasScrollRange(*canvas_.hScroll, doc.FrameWidths[1], canvas_.canvas->width(), z);
+    SetCanvasScrollRange(*canvas_.vScroll, doc.FrameHeights[1], canvas_.canvas->height(), z);
     ed.PixCurrentFrame = 1;
-    if (ZoomScroll->value() != 1)
-        ZoomScroll->setValue(1);  // the zoom change repaints and sets the ranges for zoom 1
+    if (canvas_.zoom->value() != 1)
+        canvas_.zoom->setValue(1);  // the zoom change repaints and sets the ranges for zoom 1
     else
         RepaintCanvas();
 

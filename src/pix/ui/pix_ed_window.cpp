@@ -63,14 +63,10 @@ protected:
             p.setPen(QColor(0xa0, 0xa0, 0xa0));
             for (int s = 1; s < 9; ++s) p.drawLine(4 + 88 * s, 6, 4 + 88 * s, 124);
         }
-        // The swatch: 256 cells of 8 x 8, then the sample of the current colour.
-        if (e->rect().intersects(kSwatchRect))
-            for (int k = 0; k < 256; ++k) p.fillRect(SwatchCell(k), colourOf(k));
-        if (e->rect().intersects(kColourSampleRect))
-            p.fillRect(kColourSampleRect, colourOf(ctx_.PixEd.CurrentColour));
+        PaintSwatchAndSample(p, e->rect(), ctx_.PixEd.CurrentColour, colourOf);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        window_->surfaceMouseDown(e->position().toPoint());
+        window_->tools_->surfaceMouseDown(e->position().toPoint());
     }
 
 private:
@@ -79,15 +75,6 @@ private:
 };
 
 namespace {
-
-QScrollBar* MakeScrollBar(QWidget* parent, Qt::Orientation o, const QRect& geometry, const QString& name) {
-    auto* s = new QScrollBar(o, parent);
-    s->setGeometry(geometry);
-    s->setObjectName(name);
-    // Like the canvas, the values change when a drag ends, not while the thumb moves.
-    s->setTracking(false);
-    return s;
-}
 
 const QString kBoxStyle = "QLabel { background: white; color: black; border: 1px solid #202020; }";
 
@@ -115,8 +102,6 @@ PixEdWindow::PixEdWindow(const PixContext& ctx, QWidget* parent) : QMainWindow(p
     SelectPixPalette(n);
     PalSelect[static_cast<std::size_t>(n - 1)]->setChecked(true);
 
-    ToolMode = 1;
-    PenRadius = 0;
     ctx_.PixEd.PixCurrentFrame = 0;
     ctx_.PixEd.AnimList[0] = 0;  // a fresh window has an empty preview
     ctx_.BrowseDir = QString::fromStdString(GameSubdir(ctx_.shell.Settings.GamePath, "data/pixelmap"));
@@ -250,77 +235,12 @@ void PixEdWindow::buildControls() {
     connect(AnimTimer, &QTimer::timeout, this, [this] { animStep(animDirection_); });
     connect(AnimSpeedScroll, &QScrollBar::valueChanged, this, [this](int v) { AnimTimer->setInterval(v); });
 
-    // The canvas with its scroll bars and the zoom.
-    EditBox = new FrameCanvas(w);
-    EditBox->setObjectName("EditBox");
-    EditBox->move(190, 132);
-    EditBox->setEnabled(false);
-    EditBoxVScroll = MakeScrollBar(w, Qt::Vertical, QRect(712, 132, 16, kCanvasHeight), "EditBoxVScroll");
-    EditBoxHScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 543, kCanvasWidth, 16), "EditBoxHScroll");
-    EditBoxHScroll->setRange(0, 0);
-    EditBoxVScroll->setRange(0, 0);
-    connect(EditBox, &FrameCanvas::mouseDown, this, &PixEdWindow::canvasMouseDown);
-    connect(EditBox, &FrameCanvas::mouseMove, this, &PixEdWindow::canvasMouseMove);
-    connect(EditBox, &FrameCanvas::mouseUp, this, &PixEdWindow::canvasMouseUp);
-    connect(EditBox, &FrameCanvas::wheelTurned, this, &PixEdWindow::canvasWheel);
-    connect(EditBoxHScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
-    connect(EditBoxVScroll, &QScrollBar::valueChanged, this, &PixEdWindow::RepaintCanvas);
-    ZoomScroll = MakeScrollBar(w, Qt::Horizontal, QRect(190, 564, 300, 16), "ZoomScroll");
-    ZoomScroll->setRange(1, 15);
-    ZoomScroll->setPageStep(2);
-    ZoomScroll->setValue(1);
-    ZoomScroll->setEnabled(false);
-    connect(ZoomScroll, &QScrollBar::valueChanged, this, &PixEdWindow::zoomChanged);
-    ZoomLabel = MakeLabel(w, "Zoom  x 1", QRect(498, 564, 100, 16), {}, "QLabel { font-weight: bold; }");
-    ZoomLabel->setObjectName("ZoomLabel");
-
-    // Right column: pen and its size, colour pick, erase, mirrors.
-    PenSize[0] = MakeButton(w, "<", QRect(729, 132, 16, 40), "PenSize0");
-    PenSize[1] = MakeButton(w, ">", QRect(779, 132, 16, 40), "PenSize1");
-    PenSize[0]->setToolTip("Smaller pen");
-    PenSize[1]->setToolTip("Larger pen");
-    connect(PenSize[0], &QPushButton::clicked, this, [this] { penSizeClicked(0); });
-    connect(PenSize[1], &QPushButton::clicked, this, [this] { penSizeClicked(1); });
-    struct Tool {
-        ButtonArt art;
-        QRect geometry;
-        const char* tip;
-    };
-    const Tool tools[3] = {{ButtonArt::Pen, QRect(746, 132, 32, 40), "Pen"},
-                           {ButtonArt::ColourPick, QRect(729, 175, 32, 30), "Pick a colour from the frame"},
-                           {ButtonArt::Erase, QRect(763, 175, 32, 30), "Erase the frame"}};
-    for (int t = 0; t < 3; ++t) {
-        auto* b = new ImageButton(tools[t].art, tools[t].geometry.size(), w);
-        b->move(tools[t].geometry.topLeft());
-        b->setObjectName(QString("ToolSelect%1").arg(2 * t));
-        b->setToolTip(tools[t].tip);
-        b->setEnabled(false);
-        connect(b, &ImageButton::mouseDown, this, [this, t] { toolPressed(2 * t); });
-        ToolSelect[static_cast<std::size_t>(t)] = b;
-    }
-    Label4 = MakeLabel(w, " 1", QRect(748, 133, 28, 12), {}, "QLabel { color: #000080; background: transparent; }",
-                       Qt::AlignCenter);
-    Label4->setObjectName("Label4");
-    QFont courier("Courier New");
-    courier.setStyleHint(QFont::Monospace);
-    courier.setPixelSize(11);
-    courier.setBold(true);
-    Label4->setFont(courier);
-    Label4->setAttribute(Qt::WA_TransparentForMouseEvents);  // presses on it are meant for the pen
-    const Tool flips[2] = {{ButtonArt::MirrorLeftRight, QRect(729, 208, 32, 30), "Mirror left to right"},
-                           {ButtonArt::MirrorUpsideDown, QRect(763, 208, 32, 30), "Mirror upside down"}};
-    for (int f = 0; f < 2; ++f) {
-        auto* b = new ImageButton(flips[f].art, flips[f].geometry.size(), w);
-        b->move(flips[f].geometry.topLeft());
-        b->setObjectName(QString("FlipImageBut%1").arg(2 * f));
-        b->setToolTip(flips[f].tip);
-        b->setEnabled(false);
-        connect(b, &ImageButton::mouseDown, this, [this, f] { flipPressed(2 * f); });
-        connect(b, &ImageButton::mouseUp, this, [b] { b->setPressedLook(false); });
-        FlipImageBut[static_cast<std::size_t>(f)] = b;
-    }
-    ColLabel = MakeLabel(w, "0", QRect(764, 240, 32, 16), {}, "QLabel { color: white; font-weight: bold; }");
-    ColLabel->setObjectName("ColLabel");
+    // The canvas with its scroll bars and the zoom, and the tools beside it: all wait for a file.
+    canvas_ = CanvasTools::Build(this, w);
+    canvas_.canvas->setEnabled(false);
+    canvas_.zoom->setEnabled(false);
+    for (ImageButton* b : canvas_.tools) b->setEnabled(false);
+    for (ImageButton* b : canvas_.flips) b->setEnabled(false);
     const char* palText[2] = {"Race Pal", "Menu Pal"};
     for (int i = 0; i < 2; ++i) {
         auto* r = new QRadioButton(palText[i], w);
@@ -329,6 +249,7 @@ void PixEdWindow::buildControls() {
         connect(r, &QRadioButton::clicked, this, [this, i] { paletteOptionClicked(i + 1); });
         PalSelect[static_cast<std::size_t>(i)] = r;
     }
+    buildCanvasTools();
 }
 
 void PixEdWindow::buildMenus() {
@@ -353,7 +274,7 @@ void PixEdWindow::loadFile(const QString& path) { runLoad(path); }
 // The Load command, or (with a path) the same dialog loading a file handed over.
 void PixEdWindow::runLoad(const QString& path) {
     AnimTimer->stop();
-    if (ZoomScroll->isEnabled()) ZoomScroll->setValue(1);
+    if (canvas_.zoom->isEnabled()) canvas_.zoom->setValue(1);
     LoadPixWindow dialog(ctx_, this, [this] {
         // Steps of the file that was on show mean nothing to the new one.
         history_.clear();
@@ -389,15 +310,15 @@ void PixEdWindow::importInto(int place, const QString& picture) {
 }
 
 void PixEdWindow::enableAfterLoad() {
-    ZoomScroll->setEnabled(true);
-    for (ImageButton* b : FlipImageBut) b->setEnabled(true);
-    for (ImageButton* b : ToolSelect) b->setEnabled(true);
+    canvas_.zoom->setEnabled(true);
+    for (ImageButton* b : canvas_.flips) b->setEnabled(true);
+    for (ImageButton* b : canvas_.tools) b->setEnabled(true);
     menus_.saveAction->setEnabled(true);
     menus_.exportAction->setEnabled(true);
     menus_.importAction->setEnabled(true);
     for (std::size_t i = 1; i < 4; ++i) buttons[i]->setEnabled(true);
     UpdateArrow->setEnabled(true);
-    EditBox->setEnabled(true);
+    canvas_.canvas->setEnabled(true);
     for (QPushButton* b : AnimateButs) b->setEnabled(false);
 }
 
@@ -475,57 +396,6 @@ int PixEdWindow::frameAtPlace(int place) const {
     return IdNumBox[static_cast<std::size_t>(place)]->text().toInt();
 }
 
-void PixEdWindow::toolPressed(int i) {
-    for (ImageButton* b : ToolSelect) b->setPressedLook(false);
-    ToolSelect[static_cast<std::size_t>(i / 2)]->setPressedLook(true);
-    Label4->raise();
-    ToolMode = i;
-    updateCanvasCursor();
-    if (i != 4) return;
-
-    const auto answer = ShowMessage(this, QMessageBox::Question, "Erase This Image",
-                                    "Are you sure you want to\nErase this image.",
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes && ctx_.PixEd.PixCurrentFrame != 0) {
-        WaitCursor wait;
-        endStroke();
-        const Bytes before = ctx_.PixEd.EditPixels;
-        EraseFrame(ctx_.PixEd.EditPixels, currentWidth(), currentHeight());
-        const int w = currentWidth(), h = currentHeight();
-        if (before.size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
-            pushStep(DiffFrames(before.data(), ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
-                     "Erase", kEditCopy, ctx_.PixEd.PixCurrentFrame);
-        if (!BmpHolder.isNull())
-            EraseFrame(BmpHolder.bits(), static_cast<std::size_t>(BmpHolder.bytesPerLine()), BmpHolder.width(),
-                       BmpHolder.height());
-        RepaintCanvas();
-    }
-    ToolSelect[2]->setPressedLook(false);
-}
-
-void PixEdWindow::flipPressed(int i) {
-    ImageButton* b = FlipImageBut[static_cast<std::size_t>(i / 2)];
-    b->setPressedLook(true);
-    b->repaint();
-    if (ctx_.PixEd.PixCurrentFrame == 0) return;
-    const int w = currentWidth(), h = currentHeight();
-    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > ctx_.PixEd.EditPixels.size()) return;
-    endStroke();
-    const Bytes before = ctx_.PixEd.EditPixels;
-    auto* holder = BmpHolder.isNull() ? nullptr : BmpHolder.bits();
-    const auto stride = static_cast<std::size_t>(BmpHolder.bytesPerLine());
-    if (i == 0) {
-        MirrorLeftRight(holder, stride, BmpHolder.width(), BmpHolder.height());
-        MirrorLeftRight(ctx_.PixEd.EditPixels, w, h);
-    } else {
-        MirrorUpsideDown(holder, stride, BmpHolder.width(), BmpHolder.height());
-        MirrorUpsideDown(ctx_.PixEd.EditPixels, w, h);
-    }
-    pushStep(DiffFrames(before.data(), ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h), "Mirror",
-             kEditCopy, ctx_.PixEd.PixCurrentFrame);
-    RepaintCanvas();
-}
-
 void PixEdWindow::commitPressed() {
     UpdateArrow->setPressedLook(true);
     UpdateArrow->repaint();
@@ -561,8 +431,8 @@ void PixEdWindow::selectFrame(int n) {
     InfoBox[1]->setText(QString::number(n));
     InfoBox[2]->setText(QString::number(ctx_.Pix.FrameWidths[k]));
     InfoBox[3]->setText(QString::number(ctx_.Pix.FrameHeights[k]));
-    if (ZoomScroll->value() != 1)
-        ZoomScroll->setValue(1);
+    if (canvas_.zoom->value() != 1)
+        canvas_.zoom->setValue(1);
     else
         zoomChanged();
     LoadFrameForEditing(ctx_.Pix, ctx_.PixEd, n);
@@ -668,18 +538,6 @@ void PixEdWindow::pushStep(EditStep step, const char* label, StepTarget target, 
     if (step.w > 0 && step.h > 0) unsavedEdits_ = true;
     history_.push(std::move(step));  // a step that changed nothing is dropped there
     ShowUndoRedo(menus_, history_);
-}
-
-void PixEdWindow::endStroke() {
-    if (PenDown != 1) return;
-    PenDown = 0;
-    const int k = ctx_.PixEd.PixCurrentFrame;
-    const int w = currentWidth(), h = currentHeight();
-    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (k != strokeFrame_ || n == 0 || strokeStart_.size() < n || ctx_.PixEd.EditPixels.size() < n) return;
-    pushStep(DiffFrames(strokeStart_.data(), ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h),
-             "Pen Stroke", kEditCopy, k);
-    strokeStart_.clear();
 }
 
 void PixEdWindow::undo() {

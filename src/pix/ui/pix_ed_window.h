@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <array>
 
+#include "frames/ui/canvas_tools.h"
 #include "frames/ui/pictures.h"
 #include "pix/ui/pix_context.h"
 #include "imaging/edit_history.h"
@@ -19,6 +20,7 @@ class QTimer;
 
 namespace pw {
 
+class CanvasTools;
 class ImageButton;
 class FrameCanvas;
 class PixSurface;
@@ -40,7 +42,7 @@ QImage MakeFramePicture(const PixDocument& doc, int k, const ColourTable& colour
 
 // The PIX editor's main window. Its code is spread over the files of pix/ui by concern:
 // pix_ed_window.cpp (the window, its commands, frame operations and preview), pix_ed_pictures.cpp
-// (frame pictures and thumbnails), pix_ed_canvas.cpp (canvas, zoom, scrolling, pen, palette).
+// (frame pictures and thumbnails), pix_ed_canvas.cpp (the canvas tools and the palette).
 class PixEdWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -94,8 +96,6 @@ private:
     void cmdImport(const QString& picture = {});
     void cmdFullScreen();
     void enableAfterLoad();
-    void toolPressed(int i);
-    void flipPressed(int i);
     void commitPressed();
     void thumbnailClicked(int place);
     void frameAdvance(int button);
@@ -109,7 +109,6 @@ private:
     enum StepTarget { kEditCopy = 0, kFileFrame = 1, kFileFrameImport = 2 };
     void pushStep(EditStep step, const char* label, StepTarget target, int frame);
     void applyStep(const EditStep& step, bool undo);
-    void endStroke();
     void refreshFilePicture(int k);
     int currentWidth() const;
     int currentHeight() const;
@@ -119,19 +118,13 @@ private:
     void setThumbnailPicture(int place, int n);
 
     // pix_ed_canvas.cpp
+    void buildCanvasTools();
+    CanvasFrame canvasFrame();
     void ShowColourSample();
     void DrawPaletteSwatch();
     void paletteOptionClicked(int n);
-    void canvasMouseDown(QPoint pos);
-    void canvasMouseMove(QPoint pos);
-    void canvasMouseUp();
-    void canvasWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers);
-    void updateCanvasCursor();
-    void paintBlot(int c, int r);
     void zoomChanged();
-    void penSizeClicked(int i);
-    void surfaceMouseDown(QPoint pos);
-    void setColour(int index);
+    void endStroke();
 
     PixContext ctx_;
     bool unsavedEdits_ = false;
@@ -155,38 +148,24 @@ private:
     std::array<QPushButton*, 4> AnimateButs{};
     QScrollBar* AnimSpeedScroll = nullptr;
     QTimer* AnimTimer = nullptr;
-    FrameCanvas* EditBox = nullptr;
-    QScrollBar* EditBoxHScroll = nullptr;
-    QScrollBar* EditBoxVScroll = nullptr;
-    QScrollBar* ZoomScroll = nullptr;
-    QLabel* ZoomLabel = nullptr;
-    std::array<QPushButton*, 2> PenSize{};
-    QLabel* Label4 = nullptr;
-    std::array<ImageButton*, 3> ToolSelect{};    // pen, colour pick, erase (images 0/1, 2/3, 4/5)
-    std::array<ImageButton*, 2> FlipImageBut{};  // left-right (0/1), upside down (2/3)
-    QLabel* ColLabel = nullptr;
+    // EditBox with its scroll bars, ZoomScroll, and the tools: PenSize, ToolSelect, FlipImageBut.
+    CanvasTools::Controls canvas_;
     std::array<QRadioButton*, 2> PalSelect{};
 
     EditorMenus menus_;
 
     EditHistory history_;
-    Bytes strokeStart_;  // the edit copy as the pen went down
-    int strokeFrame_ = 0;
+    CanvasTools* tools_ = nullptr;  // zoom, scrolling, pen, colour pick, erase, mirrors, swatch
 
     // The display copy: the current frame's picture with the edits not yet committed.
     QImage BmpHolder;
 
-    int ToolMode = 1;  // 0 pen, 2 colour pick, 4 erase was pressed last, 1 no tool chosen yet
-    int PenRadius = 0;
-    int PenDown = 0;
     int AnimPos = 0;
     int AnimLeft = 0;
     int AnimTop = 0;
     int AnimWidth = 0;
     int AnimHeight = 0;
     AnimDirection animDirection_ = AnimDirection::Forward;
-    int wheelPendingH_ = 0;  // wheel turns smaller than a notch, not yet scrolled
-    int wheelPendingV_ = 0;
 };
 
 }  // namespace pw

@@ -96,7 +96,7 @@ void FliUndoTest::importUndoRedo() {
     Setup t;
     QStringList menus;
     for (QAction* a : t.win().menuBar()->actions()) menus << a->text();
-    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Options", "&GoTo", "&Help"}));
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "F&rame", "&Options", "&GoTo", "&Help"}));
     QVERIFY(!t.undoAction()->isEnabled() && !t.redoAction()->isEnabled());
 
     QVERIFY(t.load());

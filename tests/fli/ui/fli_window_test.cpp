@@ -330,7 +330,7 @@ void FliWindowTest::fileMenu() {
     QCOMPARE(items, (QStringList{"Load", "Save", "-", "Export", "Import", "-", "Exit"}));
     QStringList menus;
     for (QAction* a : ed.window->menuBar()->actions()) menus << a->text();
-    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Options", "&GoTo", "&Help"}));
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "F&rame", "&Options", "&GoTo", "&Help"}));
     QVERIFY(ed.find<QAction>("mnuLoad")->isEnabled());
     QVERIFY(!ed.find<QAction>("mnu_Save")->isEnabled());
 }

@@ -1,0 +1,151 @@
+#include "cli/fli_arrange_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "base/file_io.h"
+#include "cli/bmp_commands.h"
+#include "cli/cli_words.h"
+#include "cli/picture_commands.h"
+#include "fli/fli_arrange.h"
+#include "fli/fli_document.h"
+#include "imaging/bmp_read.h"
+#include "imaging/picture.h"
+#include "imaging/picture_import.h"
+
+namespace fs = std::filesystem;
+
+namespace pw {
+namespace {
+
+const char* kArrangeUsage =
+    "usage: pitwright-cli fli delete FILE N -o OUT\n"
+    "       pitwright-cli fli insert FILE N PICTURE -o OUT [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli fli move FILE FROM TO -o OUT\n"
+    "       pitwright-cli fli speed FILE MS -o OUT\n";
+
+int Usage(const std::string& why) { return UsageError("pitwright-cli fli", why, kArrangeUsage); }
+
+// The words of one command: `count` positionals after the command word, numbers where `numbers`
+// says (their index among the positionals), -o OUT and the options `known` besides.
+struct ArrangeWords {
+    Words words;
+    std::vector<std::string> pos;
+    std::vector<int> numbers;
+    std::string out;
+};
+
+int Split(const std::vector<std::string>& args, std::size_t count, const std::vector<std::size_t>& numbers,
+          const char* shape, ArrangeWords& words, std::set<std::string> known = {}) {
+    known.insert("-o");
+    const Words w = SplitWords(args, 1, known);
+    words.words = w;
+    if (!w.error.empty()) return Usage(w.error);
+    if (w.positional.size() != count) return Usage(args[0] + " takes " + shape);
+    words.out = Option(w, "-o");
+    if (words.out.empty()) return Usage("-o OUT is required");
+    words.pos = w.positional;
+    for (std::size_t i : numbers) {
+        int n = 0;
+        if (!ParseNumber(words.pos[i], n)) return Usage("'" + words.pos[i] + "' is not a number");
+        words.numbers.push_back(n);
+    }
+    return 0;
+}
+
+// Loads FILE whole: an animation that loaded with damage is not written back, since its lost
+// frames would be saved as if they were its pictures.
+int Load(const std::string& path, FliDocument& doc) {
+    const FliLoadResult load = LoadFliDocument(path, doc);
+    if (!load.ok()) {
+        const std::string& what = load.error().what;
+        return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
+    }
+    if (load->damaged) return Fail(path + ": " + load->problem + " Nothing was written.");
+    return 0;
+}
+
+// Writes the rearranged animation as a save does (the one-frame layout for one frame, else the whole
+// animation), keeping a backup of a file it replaces, FILE itself included.
+int Save(const std::string& file, FliDocument& doc, const std::string& out) {
+    if (const auto encoded = EncodeFliDocument(doc); !encoded) return Fail(file + ": " + encoded.error());
+    std::error_code ec;
+    const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
+    if (!saved.ok()) return Fail(saved.error);
+    return 0;
+}
+
+int Arranged(const std::string& file, const FliArrangeResult& r) {
+    return r.ok() ? 0 : Fail(file + ": " + r.error());
+}
+
+// Loads FILE, rearranges it with `op` and writes the result to OUT, holding the save lock while OUT
+// is FILE itself.
+int Rearrange(const ArrangeWords& w, const std::function<FliArrangeResult(FliDocument&)>& op) {
+    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
+    FliDocument doc;
+    if (int rc = Load(w.pos[0], doc)) return rc;
+    if (int rc = Arranged(w.pos[0], op(doc))) return rc;
+    return Save(w.pos[0], doc, w.out);
+}
+
+int Delete(const std::vector<std::string>& args) {
+    ArrangeWords w;
+    if (int rc = Split(args, 2, {1}, "FILE N -o OUT", w)) return rc;
+    return Rearrange(w, [&w](FliDocument& doc) { return DeleteFliFrame(doc, w.numbers[0]); });
+}
+
+int Insert(const std::vector<std::string>& args) {
+    ArrangeWords w;
+    if (int rc = Split(args, 3, {1}, "FILE N PICTURE -o OUT", w, WithColourOptions({}))) return rc;
+    // The FLI editor shows the menu palette, so a picture is matched to it unless told otherwise.
+    ColourWords colour;
+    if (std::string why = ParseColourWords(w.words, kMenuPalette, true, colour); !why.empty()) return Usage(why);
+    const std::string& picturePath = w.pos[2];
+    if (NamesSameFile(w.out, picturePath)) return Fail(w.out + " is the picture to insert; choose another output.");
+    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
+    FliDocument doc;
+    if (int rc = Load(w.pos[0], doc)) return rc;
+    const int at = w.numbers[0];
+    // Checked before the picture is read, so a wrong number is named as such.
+    if (at < 1 || at > doc.FliFrameCount + 1) return Arranged(w.pos[0], InsertFliFrame(doc, at));
+    ReadResult read = ReadWholeFile(picturePath, std::max(kMaxBmpFileBytes, kMaxPictureFileBytes));
+    if (!read.ok()) return Fail(read.error());
+    Palette256 palette{};
+    if (int rc = ImportPalette(read.value(), doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
+    // The picture as an import takes it; one that ends early is not half a frame.
+    Bytes pixels(doc.frameBytes(), 0);
+    const BmpCopyResult copy = ImportPicture(read.value(), doc.FliWidth, doc.FliHeight, palette, colour.import,
+                                             pixels.data(), static_cast<std::size_t>(doc.FliWidth));
+    if (!copy.complete()) return Fail(picturePath + ": " + copy.problem + " Nothing was written.");
+    if (int rc = Arranged(w.pos[0], InsertFliFrame(doc, at, pixels.data()))) return rc;
+    return Save(w.pos[0], doc, w.out);
+}
+
+int Move(const std::vector<std::string>& args) {
+    ArrangeWords w;
+    if (int rc = Split(args, 3, {1, 2}, "FILE FROM TO -o OUT", w)) return rc;
+    return Rearrange(w, [&w](FliDocument& doc) { return MoveFliFrame(doc, w.numbers[0], w.numbers[1]); });
+}
+
+int Speed(const std::vector<std::string>& args) {
+    ArrangeWords w;
+    if (int rc = Split(args, 2, {1}, "FILE MS -o OUT", w)) return rc;
+    return Rearrange(w, [&w](FliDocument& doc) { return SetFliSpeedMs(doc, static_cast<std::uint32_t>(w.numbers[0])); });
+}
+
+}  // namespace
+
+int RunFliArrangeCommand(const std::vector<std::string>& args) {
+    const std::string cmd = args.empty() ? std::string() : args[0];
+    if (cmd == "delete") return Delete(args);
+    if (cmd == "insert") return Insert(args);
+    if (cmd == "move") return Move(args);
+    if (cmd == "speed") return Speed(args);
+    return Usage("unknown command '" + cmd + "'");
+}
+
+}  // namespace pw
