@@ -493,7 +493,8 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     int pieceStart = lead, end = lead + 1;
     const int minGap = r.header / r.unit + 1;  // units whose literal costs more than a header
     for (;;) {
-        const int j = firstDiff(a, b, end, n);
+        // Changed units mostly come in stretches: look at the next one before scanning.
+        const int j = end < n && a[end] != b[end] ? end : firstDiff(a, b, end, n);
         if (j == n) break;
         const int gap = j - end;
         auto oneRun = [&] {
