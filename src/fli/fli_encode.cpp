@@ -1,6 +1,7 @@
 // Writers of FLI data: the one-frame file of the save, and whole FLC animations.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "fli/fli_document.h"
@@ -304,13 +305,16 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     out.reserve(static_cast<std::size_t>(w));
     if (pl.steps.size() < static_cast<std::size_t>(w)) pl.steps.resize(static_cast<std::size_t>(w));
     std::size_t steps = 0;
-    struct State {
-        int bytes, packets, room;
-    };
-    constexpr int kNone = 1 << 28;
-    State closed{0, 0, 0}, open{kNone, 0, 0};
-    auto fewer = [](const State& x, const State& y) {
-        return x.bytes != y.bytes ? x.bytes < y.bytes : x.packets < y.packets;
+    // A state's bytes and packets in one number, bytes first: of plans of equal bytes the one of
+    // fewer packets is smaller (a line has fewer than 8192 packets). Kept apart: the room left in
+    // the open literal's packet.
+    constexpr std::int64_t kByte = 8192, kPacket = 1;
+    constexpr std::int64_t kNone = std::int64_t{1} << 40;
+    std::int64_t closed = 0, open = kNone;
+    int openRoom = 0;
+    // Of two open states, the smaller bytes, then the roomier, then the fewer packets.
+    auto openKey = [](std::int64_t s, int room) {
+        return ((s / kByte) << 21) + (std::int64_t{255 - room} << 13) + s % kByte;
     };
     bool pixelPlan = false;
     for (int i = 0; i < w;) {
@@ -333,48 +337,43 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
         const int len = e - i;
         Planners::Step step{i, len, false, false};
         // Written as runs, after whatever came before.
-        const bool fromOpen = fewer(open, closed);
-        State c = fromOpen ? open : closed;
+        const bool fromOpen = open < closed;
+        std::int64_t c = fromOpen ? open : closed;
         step.closedFromOpen = fromOpen;
-        State o{kNone, 0, 0};
+        std::int64_t o = kNone;
+        int oRoom = 0;
         if (len <= 3) {
-            c.bytes += r.header + r.unit;
-            ++c.packets;
+            c += (r.header + r.unit) * kByte + kPacket;
             // Into the open literal, or a new one after closed packets.
-            State more = open;
-            more.bytes += len;
-            if (more.room < len) {
-                more.bytes += r.header;
-                ++more.packets;
-                more.room += r.maxLiteral;
-            }
-            more.room -= len;
-            const State fresh{closed.bytes + r.header + len, closed.packets + 1, r.maxLiteral - len};
-            const bool extend = more.bytes < fresh.bytes ||
-                                (more.bytes == fresh.bytes && (more.room > fresh.room ||
-                                                               (more.room == fresh.room && more.packets <= fresh.packets)));
+            const bool newPacket = openRoom < len;
+            const std::int64_t more = open + len * kByte + (newPacket ? r.header * kByte + kPacket : 0);
+            const int moreRoom = openRoom + (newPacket ? r.maxLiteral : 0) - len;
+            const std::int64_t fresh = closed + (r.header + len) * kByte + kPacket;
+            const int freshRoom = r.maxLiteral - len;
+            const bool extend = openKey(more, moreRoom) <= openKey(fresh, freshRoom);
             o = extend ? more : fresh;
+            oRoom = extend ? moreRoom : freshRoom;
             step.openFromOpen = extend;
         } else if ((len - 1) % r.maxRun + 1 < 3) {
             pixelPlan = true;
             break;
         } else {
             const int runs = (len + r.maxRun - 1) / r.maxRun;
-            c.bytes += runs * (r.header + r.unit);
-            c.packets += runs;
+            c += runs * ((r.header + r.unit) * kByte + kPacket);
         }
         closed = c;
         open = o;
+        openRoom = oRoom;
         pl.steps[steps++] = step;
         i = e;
     }
     std::int64_t cost = 0;
     if (!pixelPlan) {
         // Back from the end: which stretches went into literals.
-        bool inOpen = !fewer(closed, open);  // on a tie a lone last pixel stays a literal
-        const State& end = inOpen ? open : closed;
-        cost = end.bytes;
-        if (end.packets > r.maxPackets) pixelPlan = true;
+        bool inOpen = !(closed < open);  // on a tie a lone last pixel stays a literal
+        const std::int64_t end = inOpen ? open : closed;
+        cost = end / kByte;
+        if (end % kByte > r.maxPackets) pixelPlan = true;
         for (std::size_t k = steps; k-- > 0;) {
             Planners::Step& st = pl.steps[k];
             const bool wasOpen = inOpen;
@@ -827,7 +826,11 @@ public:
         for (const int kind : order) {
             if (!kind) continue;
             const bool bounded = kind != firstKind;
-            if (bounded && !canWin(kind, lowerBound(kind, prev, cur))) continue;
+            if (bounded) {
+                const std::size_t bound = lowerBound(kind, prev, cur);
+                if (!canWin(kind, bound)) continue;
+                if (kind != kFliChunkByteRun && !deltaMayWin(kind, prev, cur, bound)) continue;
+            }
             const std::size_t* rest = bounded ? rest_.data() : nullptr;
             Bytes& s = scratch_[free()];
             s.clear();
@@ -937,6 +940,46 @@ private:
         }
         return n;
     }
+    // A delta that passed its bound may still lose by far. Its lines are planned for their size
+    // alone, those that exceeded their bounds most in the frames before first, until the bound
+    // with the sizes known so far cannot win: a losing delta is mostly found after a few lines.
+    // True when it may still win (it is then planned again, written).
+    bool deltaMayWin(int kind, const std::uint8_t* prev, const std::uint8_t* cur, std::size_t bound) {
+        const std::size_t uw = static_cast<std::size_t>(w_), h = static_cast<std::size_t>(h_);
+        std::vector<std::int64_t>& excess = excess_[kind == kFliChunkByteDelta ? 0 : 1];
+        excess.resize(h, 0);
+        order_.clear();
+        for (std::size_t y = 0; y < h; ++y)
+            if (rest_[y] != rest_[y + 1]) order_.push_back(static_cast<int>(y));
+        std::stable_sort(order_.begin(), order_.end(), [&excess](int a, int b) { return excess[a] > excess[b]; });
+        const std::int64_t limit = static_cast<std::int64_t>(std::min<std::size_t>(budget(kind), INT64_MAX));
+        std::int64_t total = static_cast<std::int64_t>(bound);
+        for (const int y : order_) {
+            const std::uint8_t* a = prev + static_cast<std::size_t>(y) * uw;
+            const std::uint8_t* b = cur + static_cast<std::size_t>(y) * uw;
+            std::int64_t cost = 0;
+            if (kind == kFliChunkByteDelta) {
+                cost = 1 + planDeltaLine(pl_.bytes, a, b, changedEnd(a, b, w_), kByteDeltaRules, pl_.packets);
+            } else {
+                const int words = w_ / 2;
+                pl_.prevWords.resize(static_cast<std::size_t>(words) + 1);
+                pl_.curWords.resize(static_cast<std::size_t>(words) + 1);
+                std::memcpy(pl_.prevWords.data(), a, 2 * static_cast<std::size_t>(words));
+                std::memcpy(pl_.curWords.data(), b, 2 * static_cast<std::size_t>(words));
+                const int n = changedEnd(pl_.prevWords.data(), pl_.curWords.data(), words);
+                cost = 2 + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
+                if (n > 0)
+                    cost += planDeltaLine(pl_.words, pl_.prevWords.data(), pl_.curWords.data(), n, kWordDeltaRules,
+                                          pl_.packets);
+            }
+            const std::int64_t over = cost - static_cast<std::int64_t>(rest_[static_cast<std::size_t>(y)] -
+                                                                       rest_[static_cast<std::size_t>(y) + 1]);
+            excess[static_cast<std::size_t>(y)] = over;
+            total += over;
+            if (total > limit) return false;
+        }
+        return true;
+    }
     void set(int type, const std::uint8_t* data, std::size_t n) {
         held_ = -1;
         type_ = type;
@@ -958,6 +1001,8 @@ private:
     std::vector<std::size_t> lineCosts_;  // byte-run bytes of each line of lineCostsOf_
     std::vector<std::uint8_t> changed_;
     std::vector<std::size_t> rest_;       // see lowerBound
+    std::vector<std::int64_t> excess_[2]; // per line: what the byte (word) delta took beyond its bound
+    std::vector<int> order_;
     const std::uint8_t* lineCostsOf_ = nullptr;
     Bytes scratch_[2];
     int held_ = -1;
