@@ -314,7 +314,7 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     int openRoom = 0;
     // Of two open states, the smaller bytes, then the roomier, then the fewer packets.
     auto openKey = [](std::int64_t s, int room) {
-        return ((s / kByte) << 21) + (std::int64_t{255 - room} << 13) + s % kByte;
+        return ((s >> 13) << 21) + (std::int64_t{255 - room} << 13) + (s & (kByte - 1));
     };
     bool pixelPlan = false;
     for (int i = 0; i < w;) {
@@ -335,7 +335,11 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
             }
         }
         const int len = e - i;
-        Planners::Step step{i, len, false, false};
+        // Filled in place: a Step built aside and copied in was read back before its stores landed.
+        Planners::Step& step = pl.steps[steps];
+        step.start = i;
+        step.len = len;
+        step.openFromOpen = false;
         // Written as runs, after whatever came before.
         const bool fromOpen = open < closed;
         std::int64_t c = fromOpen ? open : closed;
@@ -364,7 +368,7 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
         closed = c;
         open = o;
         openRoom = oRoom;
-        pl.steps[steps++] = step;
+        ++steps;
         i = e;
     }
     std::int64_t cost = 0;
@@ -372,8 +376,8 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
         // Back from the end: which stretches went into literals.
         bool inOpen = !(closed < open);  // on a tie a lone last pixel stays a literal
         const std::int64_t end = inOpen ? open : closed;
-        cost = end / kByte;
-        if (end % kByte > r.maxPackets) pixelPlan = true;
+        cost = end >> 13;
+        if ((end & (kByte - 1)) > r.maxPackets) pixelPlan = true;
         for (std::size_t k = steps; k-- > 0;) {
             Planners::Step& st = pl.steps[k];
             const bool wasOpen = inOpen;
@@ -827,8 +831,8 @@ public:
             if (!kind) continue;
             const bool bounded = kind != firstKind;
             if (bounded) {
-                const std::size_t bound = lowerBound(kind, prev, cur);
-                if (!canWin(kind, bound)) continue;
+                const std::size_t bound = lowerBound(kind, prev, cur, budget(kind));
+                if (bound == SIZE_MAX || !canWin(kind, bound)) continue;
                 if (kind != kFliChunkByteRun && !deltaMayWin(kind, prev, cur, bound)) continue;
             }
             const std::size_t* rest = bounded ? rest_.data() : nullptr;
@@ -908,13 +912,21 @@ private:
         if (!type_) return SIZE_MAX;
         return padded(size_) - (rank(type) < rank(type_) ? 0 : 1);
     }
-    // What a chunk of `type` takes at least (see the bounds above).
-    // Also fills rest_: what lines y.. take at least.
-    std::size_t lowerBound(int type, const std::uint8_t* prev, const std::uint8_t* cur) {
-        const std::size_t uw = static_cast<std::size_t>(w_);
+    // What a chunk of `type` takes at least (see the bounds above), or SIZE_MAX once it is known
+    // to take more than `limit`. Also fills rest_: what lines y.. take at least. The lines are
+    // bounded in the order of their bounds in the frame before, largest first, so a kind that
+    // cannot win is mostly found after a few lines.
+    std::size_t lowerBound(int type, const std::uint8_t* prev, const std::uint8_t* cur, std::size_t limit) {
+        const std::size_t uw = static_cast<std::size_t>(w_), h = static_cast<std::size_t>(h_);
         const bool known = prev && prev == lineCostsOf_;
-        rest_.assign(static_cast<std::size_t>(h_) + 1, 0);
-        for (int y = 0; y < h_; ++y) {
+        std::vector<std::size_t>& before = lineBounds_[type == kFliChunkByteRun ? 0 : type == kFliChunkByteDelta ? 1 : 2];
+        before.resize(h, 0);
+        order_.resize(h);
+        for (std::size_t y = 0; y < h; ++y) order_[y] = static_cast<int>(y);
+        std::stable_sort(order_.begin(), order_.end(), [&before](int a, int b) { return before[a] > before[b]; });
+        rest_.assign(h + 1, 0);
+        std::size_t partial = type == kFliChunkByteDelta ? 4 : type == kFliChunkWordDelta ? 2 : 0;
+        for (const int y : order_) {
             const std::uint8_t* a = prev ? prev + y * uw : nullptr;
             const std::uint8_t* b = cur + y * uw;
             const bool same = a && std::memcmp(a, b, uw) == 0;
@@ -929,6 +941,9 @@ private:
                     line = wordDeltaBound(a, b, w_ / 2) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
                 }
             }
+            before[static_cast<std::size_t>(y)] = line;
+            partial += line;
+            if (partial > limit) return SIZE_MAX;
         }
         for (int y = h_; y-- > 0;) rest_[static_cast<std::size_t>(y)] += rest_[static_cast<std::size_t>(y) + 1];
         std::size_t n = rest_[0] + (type == kFliChunkByteDelta ? 4 : type == kFliChunkWordDelta ? 2 : 0);
@@ -1003,6 +1018,7 @@ private:
     std::vector<std::size_t> rest_;       // see lowerBound
     std::vector<std::int64_t> excess_[2]; // per line: what the byte (word) delta took beyond its bound
     std::vector<int> order_;
+    std::vector<std::size_t> lineBounds_[3];  // per line: its last bound as a byte run, byte delta, word delta
     const std::uint8_t* lineCostsOf_ = nullptr;
     Bytes scratch_[2];
     int held_ = -1;
