@@ -28,7 +28,7 @@ inline const BenchPixFile& BenchPixFileOf(int w, int h) {
             for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
             frames.push_back({"FRAME" + std::to_string(k + 1), w, h, std::move(px)});
         }
-        f.doc.PixBytes = pw::ComposePixFile(frames);
+        f.doc.PixBytes = pw::ToPixelBytes(pw::ComposePixFile(frames));
         f.doc.PixFileLength = static_cast<std::int32_t>(f.doc.PixBytes.size());
         f.pixelBytes = static_cast<std::size_t>(w) * h * pw::kMaxPixFrames;
     }

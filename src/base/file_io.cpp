@@ -439,7 +439,8 @@ SaveLock::~SaveLock() {
 namespace {
 
 // Reads a regular file: all of it, or (`headOnly`) its first maxBytes bytes.
-ReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes, bool headOnly) {
+template <class Buffer>
+Result<Buffer> ReadRegularFile(const std::string& path, std::uint64_t maxBytes, bool headOnly) {
     Fd f;
     struct stat st {};
     std::string wrongKind;
@@ -448,7 +449,7 @@ ReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes, bool
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > maxBytes && !headOnly)
         return Failure(path + " is too large (" + std::to_string(st.st_size) + " bytes)");
-    Bytes bytes(static_cast<std::size_t>(std::min(size, maxBytes)));
+    Buffer bytes(static_cast<std::size_t>(std::min(size, maxBytes)));
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
@@ -466,11 +467,15 @@ ReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes, bool
 }  // namespace
 
 ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
-    return ReadRegularFile(path, maxBytes, false);
+    return ReadRegularFile<Bytes>(path, maxBytes, false);
+}
+
+Result<PixelBytes> ReadWholeFilePixels(const std::string& path, std::uint64_t maxBytes) {
+    return ReadRegularFile<PixelBytes>(path, maxBytes, false);
 }
 
 ReadResult ReadFileHead(const std::string& path, std::uint64_t maxBytes) {
-    return ReadRegularFile(path, maxBytes, true);
+    return ReadRegularFile<Bytes>(path, maxBytes, true);
 }
 
 SaveOutcome SaveFileBytes(const std::string& target, const std::uint8_t* data, std::size_t size, bool makeBackup) {

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/file_names.h"
+#include "base/pixel_buffer.h"
 #include "base/result.h"
 
 // The one file layer every read and write of the program goes through.
@@ -33,6 +34,9 @@ namespace pw {
 // or is larger than maxBytes: outside files never decide how much memory we take.
 using ReadResult = Result<Bytes>;
 ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
+// The same into pixel memory (base/pixel_buffer.h): a big file is read straight into fresh pages,
+// with no zero-fill before.
+Result<PixelBytes> ReadWholeFilePixels(const std::string& path, std::uint64_t maxBytes);
 // Reads the first maxBytes bytes of a file (all of it when it is shorter); what follows is never
 // read. Fails as ReadWholeFile does, but never for the file's size.
 ReadResult ReadFileHead(const std::string& path, std::uint64_t maxBytes);

@@ -53,5 +53,6 @@ using PixelBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
 bool operator==(const PixelBytes& a, const Bytes& b) noexcept;
 inline bool operator==(const Bytes& a, const PixelBytes& b) noexcept { return b == a; }
 inline Bytes ToBytes(const PixelBytes& p) { return Bytes(p.begin(), p.end()); }
+inline PixelBytes ToPixelBytes(const Bytes& b) { return PixelBytes(b.begin(), b.end()); }
 
 }  // namespace pw

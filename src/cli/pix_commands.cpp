@@ -93,7 +93,7 @@ int Info(const std::vector<std::string>& args) {
     if (w.positional.size() != 1) return Usage("info takes one FILE");
     const std::string& path = w.positional[0];
 
-    ReadResult read = ReadWholeFile(path, kMaxPixFileBytes);
+    Result<PixelBytes> read = ReadWholeFilePixels(path, kMaxPixFileBytes);
     if (!read.ok()) return Fail(read.error());
     PixDocument doc;
     doc.PixFileLength = static_cast<std::int32_t>(read.value().size());

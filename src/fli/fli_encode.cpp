@@ -1,6 +1,7 @@
 // Writers of FLI data: the one-frame file of the save, and whole FLC animations.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -114,6 +115,15 @@ public:
     // not included); packets() holds them. When the cheapest plan has more packets than the
     // count field holds, each packet is charged extra until it fits.
     std::int64_t plan(const U* prev, const U* cur, int n, const PacketRules& r) {
+        // A delta piece of one or two changed units, the commonest of all, is one packet: a run
+        // when the two are equal (a header and one unit against two), else a literal.
+        if (prev && n >= 1 && n <= 2 && prev[0] != cur[0] && prev[n - 1] != cur[n - 1]) {
+            const bool run = n == 2 && cur[0] == cur[1];
+            packets_.clear();
+            packets_.reserve(1);
+            packets_.push_back({0, 0, n, run});
+            return r.header + r.unit * (run ? 1 : n);
+        }
         std::int64_t cost = solve(prev, cur, n, r, 0);
         if (static_cast<int>(packets_.size()) <= r.maxPackets) return cost;
         std::int64_t lo = 0, hi = 1;
@@ -305,13 +315,16 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     out.reserve(static_cast<std::size_t>(w));
     if (pl.steps.size() < static_cast<std::size_t>(w)) pl.steps.resize(static_cast<std::size_t>(w));
     std::size_t steps = 0;
-    struct State {
-        int bytes, packets, room;
-    };
-    constexpr int kNone = 1 << 28;
-    State closed{0, 0, 0}, open{kNone, 0, 0};
-    auto fewer = [](const State& x, const State& y) {
-        return x.bytes != y.bytes ? x.bytes < y.bytes : x.packets < y.packets;
+    // A state's bytes and packets in one number, bytes first: of plans of equal bytes the one of
+    // fewer packets is smaller (a line has fewer than 8192 packets). Kept apart: the room left in
+    // the open literal's packet.
+    constexpr std::int64_t kByte = 8192, kPacket = 1;
+    constexpr std::int64_t kNone = std::int64_t{1} << 40;
+    std::int64_t closed = 0, open = kNone;
+    int openRoom = 0;
+    // Of two open states, the smaller bytes, then the roomier, then the fewer packets.
+    auto openKey = [](std::int64_t s, int room) {
+        return ((s >> 13) << 21) + (std::int64_t{255 - room} << 13) + (s & (kByte - 1));
     };
     bool pixelPlan = false;
     for (int i = 0; i < w;) {
@@ -332,50 +345,49 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
             }
         }
         const int len = e - i;
-        Planners::Step step{i, len, false, false};
+        // Filled in place: a Step built aside and copied in was read back before its stores landed.
+        Planners::Step& step = pl.steps[steps];
+        step.start = i;
+        step.len = len;
+        step.openFromOpen = false;
         // Written as runs, after whatever came before.
-        const bool fromOpen = fewer(open, closed);
-        State c = fromOpen ? open : closed;
+        const bool fromOpen = open < closed;
+        std::int64_t c = fromOpen ? open : closed;
         step.closedFromOpen = fromOpen;
-        State o{kNone, 0, 0};
+        std::int64_t o = kNone;
+        int oRoom = 0;
         if (len <= 3) {
-            c.bytes += r.header + r.unit;
-            ++c.packets;
+            c += (r.header + r.unit) * kByte + kPacket;
             // Into the open literal, or a new one after closed packets.
-            State more = open;
-            more.bytes += len;
-            if (more.room < len) {
-                more.bytes += r.header;
-                ++more.packets;
-                more.room += r.maxLiteral;
-            }
-            more.room -= len;
-            const State fresh{closed.bytes + r.header + len, closed.packets + 1, r.maxLiteral - len};
-            const bool extend = more.bytes < fresh.bytes ||
-                                (more.bytes == fresh.bytes && (more.room > fresh.room ||
-                                                               (more.room == fresh.room && more.packets <= fresh.packets)));
+            const bool newPacket = openRoom < len;
+            const std::int64_t more = open + len * kByte + (newPacket ? r.header * kByte + kPacket : 0);
+            const int moreRoom = openRoom + (newPacket ? r.maxLiteral : 0) - len;
+            const std::int64_t fresh = closed + (r.header + len) * kByte + kPacket;
+            const int freshRoom = r.maxLiteral - len;
+            const bool extend = openKey(more, moreRoom) <= openKey(fresh, freshRoom);
             o = extend ? more : fresh;
+            oRoom = extend ? moreRoom : freshRoom;
             step.openFromOpen = extend;
         } else if ((len - 1) % r.maxRun + 1 < 3) {
             pixelPlan = true;
             break;
         } else {
             const int runs = (len + r.maxRun - 1) / r.maxRun;
-            c.bytes += runs * (r.header + r.unit);
-            c.packets += runs;
+            c += runs * ((r.header + r.unit) * kByte + kPacket);
         }
         closed = c;
         open = o;
-        pl.steps[steps++] = step;
+        openRoom = oRoom;
+        ++steps;
         i = e;
     }
     std::int64_t cost = 0;
     if (!pixelPlan) {
         // Back from the end: which stretches went into literals.
-        bool inOpen = !fewer(closed, open);  // on a tie a lone last pixel stays a literal
-        const State& end = inOpen ? open : closed;
-        cost = end.bytes;
-        if (end.packets > r.maxPackets) pixelPlan = true;
+        bool inOpen = !(closed < open);  // on a tie a lone last pixel stays a literal
+        const std::int64_t end = inOpen ? open : closed;
+        cost = end >> 13;
+        if ((end & (kByte - 1)) > r.maxPackets) pixelPlan = true;
         for (std::size_t k = steps; k-- > 0;) {
             Planners::Step& st = pl.steps[k];
             const bool wasOpen = inOpen;
@@ -494,7 +506,8 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     int pieceStart = lead, end = lead + 1;
     const int minGap = r.header / r.unit + 1;  // units whose literal costs more than a header
     for (;;) {
-        const int j = firstDiff(a, b, end, n);
+        // Changed units mostly come in stretches: look at the next one before scanning.
+        const int j = end < n && a[end] != b[end] ? end : firstDiff(a, b, end, n);
         if (j == n) break;
         const int gap = j - end;
         auto oneRun = [&] {
@@ -827,7 +840,11 @@ public:
         for (const int kind : order) {
             if (!kind) continue;
             const bool bounded = kind != firstKind;
-            if (bounded && !canWin(kind, lowerBound(kind, prev, cur))) continue;
+            if (bounded) {
+                const std::size_t bound = lowerBound(kind, prev, cur, budget(kind));
+                if (bound == SIZE_MAX || !canWin(kind, bound)) continue;
+                if (kind != kFliChunkByteRun && !deltaMayWin(kind, prev, cur, bound)) continue;
+            }
             const std::size_t* rest = bounded ? rest_.data() : nullptr;
             Bytes& s = scratch_[free()];
             s.clear();
@@ -905,13 +922,21 @@ private:
         if (!type_) return SIZE_MAX;
         return padded(size_) - (rank(type) < rank(type_) ? 0 : 1);
     }
-    // What a chunk of `type` takes at least (see the bounds above).
-    // Also fills rest_: what lines y.. take at least.
-    std::size_t lowerBound(int type, const std::uint8_t* prev, const std::uint8_t* cur) {
-        const std::size_t uw = static_cast<std::size_t>(w_);
+    // What a chunk of `type` takes at least (see the bounds above), or SIZE_MAX once it is known
+    // to take more than `limit`. Also fills rest_: what lines y.. take at least. The lines are
+    // bounded in the order of their bounds in the frame before, largest first, so a kind that
+    // cannot win is mostly found after a few lines.
+    std::size_t lowerBound(int type, const std::uint8_t* prev, const std::uint8_t* cur, std::size_t limit) {
+        const std::size_t uw = static_cast<std::size_t>(w_), h = static_cast<std::size_t>(h_);
         const bool known = prev && prev == lineCostsOf_;
-        rest_.assign(static_cast<std::size_t>(h_) + 1, 0);
-        for (int y = 0; y < h_; ++y) {
+        std::vector<std::size_t>& before = lineBounds_[type == kFliChunkByteRun ? 0 : type == kFliChunkByteDelta ? 1 : 2];
+        before.resize(h, 0);
+        order_.resize(h);
+        for (std::size_t y = 0; y < h; ++y) order_[y] = static_cast<int>(y);
+        std::stable_sort(order_.begin(), order_.end(), [&before](int a, int b) { return before[a] > before[b]; });
+        rest_.assign(h + 1, 0);
+        std::size_t partial = type == kFliChunkByteDelta ? 4 : type == kFliChunkWordDelta ? 2 : 0;
+        for (const int y : order_) {
             const std::uint8_t* a = prev ? prev + y * uw : nullptr;
             const std::uint8_t* b = cur + y * uw;
             const bool same = a && std::memcmp(a, b, uw) == 0;
@@ -926,6 +951,9 @@ private:
                     line = wordDeltaBound(a, b, w_ / 2) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
                 }
             }
+            before[static_cast<std::size_t>(y)] = line;
+            partial += line;
+            if (partial > limit) return SIZE_MAX;
         }
         for (int y = h_; y-- > 0;) rest_[static_cast<std::size_t>(y)] += rest_[static_cast<std::size_t>(y) + 1];
         std::size_t n = rest_[0] + (type == kFliChunkByteDelta ? 4 : type == kFliChunkWordDelta ? 2 : 0);
@@ -936,6 +964,46 @@ private:
             for (int y = first; y <= last; ++y) n += rest_[static_cast<std::size_t>(y)] == rest_[static_cast<std::size_t>(y) + 1];
         }
         return n;
+    }
+    // A delta that passed its bound may still lose by far. Its lines are planned for their size
+    // alone, those that exceeded their bounds most in the frames before first, until the bound
+    // with the sizes known so far cannot win: a losing delta is mostly found after a few lines.
+    // True when it may still win (it is then planned again, written).
+    bool deltaMayWin(int kind, const std::uint8_t* prev, const std::uint8_t* cur, std::size_t bound) {
+        const std::size_t uw = static_cast<std::size_t>(w_), h = static_cast<std::size_t>(h_);
+        std::vector<std::int64_t>& excess = excess_[kind == kFliChunkByteDelta ? 0 : 1];
+        excess.resize(h, 0);
+        order_.clear();
+        for (std::size_t y = 0; y < h; ++y)
+            if (rest_[y] != rest_[y + 1]) order_.push_back(static_cast<int>(y));
+        std::stable_sort(order_.begin(), order_.end(), [&excess](int a, int b) { return excess[a] > excess[b]; });
+        const std::int64_t limit = static_cast<std::int64_t>(std::min<std::size_t>(budget(kind), INT64_MAX));
+        std::int64_t total = static_cast<std::int64_t>(bound);
+        for (const int y : order_) {
+            const std::uint8_t* a = prev + static_cast<std::size_t>(y) * uw;
+            const std::uint8_t* b = cur + static_cast<std::size_t>(y) * uw;
+            std::int64_t cost = 0;
+            if (kind == kFliChunkByteDelta) {
+                cost = 1 + planDeltaLine(pl_.bytes, a, b, changedEnd(a, b, w_), kByteDeltaRules, pl_.packets);
+            } else {
+                const int words = w_ / 2;
+                pl_.prevWords.resize(static_cast<std::size_t>(words) + 1);
+                pl_.curWords.resize(static_cast<std::size_t>(words) + 1);
+                std::memcpy(pl_.prevWords.data(), a, 2 * static_cast<std::size_t>(words));
+                std::memcpy(pl_.curWords.data(), b, 2 * static_cast<std::size_t>(words));
+                const int n = changedEnd(pl_.prevWords.data(), pl_.curWords.data(), words);
+                cost = 2 + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
+                if (n > 0)
+                    cost += planDeltaLine(pl_.words, pl_.prevWords.data(), pl_.curWords.data(), n, kWordDeltaRules,
+                                          pl_.packets);
+            }
+            const std::int64_t over = cost - static_cast<std::int64_t>(rest_[static_cast<std::size_t>(y)] -
+                                                                       rest_[static_cast<std::size_t>(y) + 1]);
+            excess[static_cast<std::size_t>(y)] = over;
+            total += over;
+            if (total > limit) return false;
+        }
+        return true;
     }
     void set(int type, const std::uint8_t* data, std::size_t n) {
         held_ = -1;
@@ -958,6 +1026,9 @@ private:
     std::vector<std::size_t> lineCosts_;  // byte-run bytes of each line of lineCostsOf_
     std::vector<std::uint8_t> changed_;
     std::vector<std::size_t> rest_;       // see lowerBound
+    std::vector<std::int64_t> excess_[2]; // per line: what the byte (word) delta took beyond its bound
+    std::vector<int> order_;
+    std::vector<std::size_t> lineBounds_[3];  // per line: its last bound as a byte run, byte delta, word delta
     const std::uint8_t* lineCostsOf_ = nullptr;
     Bytes scratch_[2];
     int held_ = -1;

@@ -111,7 +111,7 @@ PixScanReport ScanPixFrames(PixDocument& doc) {
 }
 
 PixLoadResult LoadPixDocument(const std::string& path, PixDocument& doc) {
-    ReadResult read = ReadWholeFile(path, kMaxPixFileBytes);
+    Result<PixelBytes> read = ReadWholeFilePixels(path, kMaxPixFileBytes);
     if (!read.ok()) return Unexpected<LoadError>{{read.error(), read.error()}};
     PixDocument fresh;
     fresh.PixFileLength = static_cast<std::int32_t>(read.value().size());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/pixel_buffer.h"
 #include "base/result.h"
 #include "imaging/palette.h"
 
@@ -13,10 +14,11 @@ namespace pw {
 constexpr int kMaxPixFrames = 250;
 
 // The loaded PIX file: its bytes, kept whole so that whatever the scan does not look at survives a
-// load and save unchanged, and the frame table the scan found. Frame arrays are indexed 1..250;
+// load and save unchanged, and the frame table the scan found. The bytes are pixel memory: a big
+// file is read into fresh pages without a zero-fill first. Frame arrays are indexed 1..250;
 // element 0 is unused so frame numbers read as they are shown to the user.
 struct PixDocument {
-    Bytes PixBytes;
+    PixelBytes PixBytes;
     std::int32_t PixFileLength = 0;
     std::array<std::string, kMaxPixFrames + 1> FrameNames{};
     std::array<std::int32_t, kMaxPixFrames + 1> FrameWidths{};

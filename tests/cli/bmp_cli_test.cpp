@@ -76,7 +76,7 @@ protected:
         WriteAll(dat, MakePaletteFile(Ramp(1), Ramp(3)));
         const Bytes d = ReadAll(dat);
         std::copy_n(d.begin(), pal.BmpHeaders.size(), pal.BmpHeaders.begin());
-        doc.PixBytes = bytes;
+        doc.PixBytes = ToPixelBytes(bytes);
         doc.PixFileLength = static_cast<std::int32_t>(bytes.size());
         ScanPixFrames(doc);
         fs::create_directories(out);

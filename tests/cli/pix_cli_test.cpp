@@ -42,7 +42,7 @@ protected:
                                 {"DOT", 1, 1, {9}}});
         WriteAll(pix, bytes);
         WriteAll(dat, MakePaletteFile(Ramp(1), Ramp(3)));
-        doc.PixBytes = bytes;
+        doc.PixBytes = ToPixelBytes(bytes);
         doc.PixFileLength = static_cast<std::int32_t>(bytes.size());
         ScanPixFrames(doc);
     }

@@ -361,6 +361,25 @@ TEST(FliEncode, EachFrameTakesTheSmallestChunk) {
         EXPECT_EQ(DecodeBytes(file, &report).FliPixels, frames);
         EXPECT_TRUE(report.clean()) << report.problem;
     }
+    // The same changes in one animation, each after the still frame, forwards and back: what the
+    // frames before took (the kind that won, the sizes of their lines) keeps no frame from its
+    // smallest chunk.
+    std::vector<const Case*> order;
+    for (const Case& c : cases) order.push_back(&c);
+    for (auto it = cases.rbegin(); it != cases.rend(); ++it) order.push_back(&*it);
+    Bytes chain;
+    for (const Case* c : order) {
+        Bytes second = still;
+        c->change(second);
+        chain.insert(chain.end(), still.begin(), still.end());
+        chain.insert(chain.end(), second.begin(), second.end());
+    }
+    const int chained = static_cast<int>(2 * order.size());
+    const Bytes file = EncodeFliAnimation(chain.data(), w, h, chained, Colours(1));
+    const auto kinds = FrameKinds(file);
+    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(chained) + 1);
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(kinds[2 * i + 1].second, order[i]->type) << order[i]->what;
+    EXPECT_EQ(DecodeBytes(file).FliPixels, chain);
     // Frame 1 sets every pixel: a byte run, or the literal frame or black when that is smaller.
     Bytes noise(w * h);
     for (auto& v : noise) v = static_cast<std::uint8_t>(rng() | 1);

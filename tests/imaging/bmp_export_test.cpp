@@ -36,7 +36,7 @@ Bytes Read(const std::string& path) { return ReadWholeFile(path, 1u << 26).value
 
 PixDocument Doc(const std::vector<PixFrameData>& frames) {
     PixDocument doc;
-    doc.PixBytes = ComposePixFile(frames);
+    doc.PixBytes = ToPixelBytes(ComposePixFile(frames));
     doc.PixFileLength = static_cast<std::int32_t>(doc.PixBytes.size());
     ScanPixFrames(doc);
     return doc;

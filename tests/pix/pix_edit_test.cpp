@@ -18,7 +18,7 @@ Bytes Counting(std::size_t n, int from = 1) {
 
 PixDocument ScannedDoc(const std::vector<PixFrameData>& frames) {
     PixDocument doc;
-    doc.PixBytes = ComposePixFile(frames);
+    doc.PixBytes = ToPixelBytes(ComposePixFile(frames));
     doc.PixFileLength = static_cast<std::int32_t>(doc.PixBytes.size());
     ScanPixFrames(doc);
     return doc;
@@ -45,7 +45,7 @@ TEST(LoadFrameForEditing, CopiesTheFrameAndAddsASpareByte) {
 
 TEST(CommitFrameEdits, WritesOnlyTheFramesBytesAndBuildsItsBmp) {
     PixDocument doc = ScannedDoc({{"A", 2, 2, {1, 2, 3, 4}}, {"B", 3, 2, {9, 8, 7, 6, 5, 4}}, {"C", 1, 1, {3}}});
-    const Bytes before = doc.PixBytes;
+    const Bytes before = ToBytes(doc.PixBytes);
     PixEditorState st;
     LoadFrameForEditing(doc, st, 2);
     st.EditPixels = {10, 11, 12, 13, 14, 15, 99};  // the spare byte must not land in the file
@@ -77,7 +77,7 @@ TEST(CommitFrameEdits, WritesOnlyTheFramesBytesAndBuildsItsBmp) {
 
 TEST(CommitFrameEdits, RefusesABufferShorterThanTheFrame) {
     PixDocument doc = ScannedDoc({{"A", 2, 2, {1, 2, 3, 4}}});
-    const Bytes before = doc.PixBytes;
+    const Bytes before = ToBytes(doc.PixBytes);
     PixEditorState st;
     st.EditPixels = {7, 7, 7};
     Bytes bmp;

@@ -14,7 +14,7 @@ namespace {
 PixDocument DocOf(Bytes bytes) {
     PixDocument doc;
     doc.PixFileLength = static_cast<std::int32_t>(bytes.size());
-    doc.PixBytes = std::move(bytes);
+    doc.PixBytes = ToPixelBytes(bytes);
     return doc;
 }
 
@@ -297,6 +297,25 @@ TEST(LoadPixDocument, LoadsTheFramesBeforeADamagedTail) {
     EXPECT_EQ(doc.PixFilePath, dir.file("TAIL.PIX"));
     EXPECT_EQ(doc.PixFileDir, dir.path());
     EXPECT_EQ(doc.PixFileName, "TAIL.PIX");
+}
+
+// A big file is read into pixel memory (fresh 2 MiB-aligned pages, no zero-fill first), not into
+// the heap; every byte still arrives, and a copy of the document is a copy.
+TEST(LoadPixDocument, ReadsBigFilesIntoPixelMemory) {
+    test::TempDir dir;
+    Bytes b = ComposePixFile({Filled("ONE", 1024, 1024, 7), Filled("TWO", 1024, 1024, 0), Filled("END", 3, 5, 255)});
+    ASSERT_GT(b.size(), kPixelMapThreshold);
+    test::WriteAll(dir.file("BIG.PIX"), b);
+    PixDocument doc;
+    ASSERT_TRUE(LoadPixDocument(dir.file("BIG.PIX"), doc).ok());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(doc.PixBytes.data()) % kPixelMapThreshold, 0u);
+    EXPECT_EQ(doc.PixBytes, b);
+    ASSERT_EQ(doc.PixFrameCount, 3);
+    EXPECT_EQ(FramePixelData(doc, 3)[14], 255);
+
+    PixDocument copy = doc;
+    copy.PixBytes[static_cast<std::size_t>(copy.FrameDataOffsets[1])] = 9;
+    EXPECT_EQ(doc.PixBytes, b);
 }
 
 }  // namespace

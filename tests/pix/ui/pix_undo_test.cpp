@@ -229,7 +229,7 @@ void PixUndoTest::commitStepChangesOnlyTheFileData() {
     t.commit();
     QCOMPARE(t.undoText(), QString("Undo Commit"));
     QCOMPARE(t.fileFrame(1), edited);
-    const Bytes fileBefore(t.ed.state.Pix.PixBytes);
+    const Bytes fileBefore = ToBytes(t.ed.state.Pix.PixBytes);
 
     // Back to just before the commit: the file data and its pictures as they were, the edits still
     // on the canvas waiting for a commit.
