@@ -22,18 +22,14 @@ namespace fs = std::filesystem;
 namespace pw {
 namespace {
 
-const char* kPixUsage =
-    "usage: pitwright-cli pix info FILE\n"
-    "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
-    "       pitwright-cli pix erase FILE FRAME -o OUT\n";
+std::string PixUsage() { return UsageLines({"pix info", "pix bmp", "pix flip", "pix erase"}); }
 
-int Usage(const std::string& why) { return UsageError("pitwright-cli pix", why, kPixUsage); }
+int Usage(const std::string& why) { return UsageError("pitwright-cli pix", why, PixUsage()); }
 
 // Loads FILE for a command that works on frame FRAME of it. Returns 0 when doc holds the file and
 // the frame exists, else the exit code after reporting.
 int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocument& doc, int& k) {
-    if (!ParseNumber(frameWord, k)) return Usage("FRAME must be a frame number, not '" + frameWord + "'");
+    if (!ParseNumber(frameWord, k)) return Usage(NotAFrameNumber(frameWord));
     const PixLoadResult load = LoadPixDocument(path, doc);
     // A file that could not be read is named by the reason already; a scan's finding is not.
     if (!load.ok()) return Fail(!load.error().fileError.empty() ? load.error().what : path + ": " + load.error().what);
@@ -116,15 +112,15 @@ int Bmp(const std::vector<std::string>& args) {
         // The same colours the BMP would carry.
         const BmpExportFrame frame = PixExportFrame(doc, k, outPath);
         Bytes png;
-        if (std::string err = EncodeIndexedPng(frame.width, frame.height, frame.pixels,
-                                               static_cast<std::size_t>(frame.width), HeaderBlockColours(bmp), png);
-            !err.empty())
-            return Fail(outPath + ": " + err);
+        if (const auto encoded = EncodeIndexedPng(frame.width, frame.height, frame.pixels,
+                                                  static_cast<std::size_t>(frame.width), HeaderBlockColours(bmp), png);
+            !encoded)
+            return Fail(outPath + ": " + encoded.error());
         bmp = std::move(png);
     } else {
         BuildPixFrameBmp(doc, k, bmp);
     }
-    if (std::string err = WriteFileAtomic(outPath, bmp); !err.empty()) return Fail(err);
+    if (const auto written = WriteFileAtomic(outPath, bmp); !written) return Fail(written.error());
     return 0;
 }
 
@@ -156,7 +152,7 @@ int EditAndSave(const std::vector<std::string>& args, bool flip) {
 
     std::error_code ec;
     const SaveOutcome saved = SavePixFile(doc, out->second, fs::exists(out->second, ec));
-    if (!saved.ok()) return Fail(saved.error);
+    if (!saved.ok()) return Fail(saved.error().reason);
     return 0;
 }
 

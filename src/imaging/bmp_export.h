@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 
 namespace pw {
 
@@ -36,8 +37,8 @@ struct BmpExportFailure {
     std::string reason;
 };
 
-// Encodes one frame into `file`; an empty string, or why the frame cannot be written.
-using ExportEncoder = std::function<std::string(const BmpExportFrame& frame, Bytes& file)>;
+// Encodes one frame into `file`, or says why the frame cannot be written.
+using ExportEncoder = std::function<Result<void>(const BmpExportFrame& frame, Bytes& file)>;
 
 // The export loop every picture format shares: each frame is encoded into `scratch` and written
 // to dir + "/" + fileName through the file layer. A frame that cannot be encoded or written is
