@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (header.ok() && pixelCount <= kMaxCheckedPixels) {
         const pw::IndexedPictureResult whole = pw::ReadIndexedPicture(file);
         if (whole.ok()) {
-            const pw::IndexedImage& img = whole.image;
+            const pw::IndexedImage& img = whole.value();
             if (img.width != header->width || img.height != header->height || img.pixels.size() != pixelCount) std::abort();
             // The copy into a frame of that size gives the same indices.
             if (Check(file, img.width, img.height, true) != std::vector<std::uint8_t>(img.pixels.begin(), img.pixels.end()))
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pw::Bytes again;
                 if (!pw::EncodeIndexedPng(img.width, img.height, img.pixels.data(), static_cast<std::size_t>(img.width),
                                           img.colours, again)
-                         .empty())
+                         .ok())
                     std::abort();
                 const pw::PngReadResult back = pw::ReadIndexedPng(again);
                 if (!back.ok() || back->pixels != img.pixels || back->colours != img.colours) std::abort();
