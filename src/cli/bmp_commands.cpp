@@ -78,8 +78,9 @@ int CopyOutcome(const std::string& bmpPath, const BmpCopyResult& copy) {
 }
 
 int PixExport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"--palette", "--frame", "--data", "--format"});
-    if (!w.error.empty()) return Usage(PixBmpUsage(), w.error);
+    const Result<Words> split = SplitWords(args, 1, {"--palette", "--frame", "--data", "--format"});
+    if (!split) return Usage(PixBmpUsage(), split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 2) return Usage(PixBmpUsage(), "export takes FILE DIR");
     const std::string format = ParseFormat(w);
     if (format.empty()) return Usage(PixBmpUsage(), "--format is bmp or png, not '" + Option(w, "--format") + "'");
@@ -132,8 +133,9 @@ std::set<std::string> WithColourOptions(std::set<std::string> known) {
 }
 
 int PixImport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, WithColourOptions({"-o"}));
-    if (!w.error.empty()) return Usage(PixBmpUsage(), w.error);
+    const Result<Words> split = SplitWords(args, 1, WithColourOptions({"-o"}));
+    if (!split) return Usage(PixBmpUsage(), split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 3) return Usage(PixBmpUsage(), "import takes FILE FRAME PICTURE -o OUT");
     ColourWords colour;
     if (int rc = ImportColours(PixBmpUsage(), w, kRacePalette, colour)) return rc;
@@ -173,8 +175,9 @@ int LoadFli(const std::string& path, FliDocument& doc) {
 }
 
 int FliExport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"--palette", "--data", "--format"});
-    if (!w.error.empty()) return Usage(FliBmpUsage(), w.error);
+    const Result<Words> split = SplitWords(args, 1, {"--palette", "--data", "--format"});
+    if (!split) return Usage(FliBmpUsage(), split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 2) return Usage(FliBmpUsage(), "export takes FILE DIR");
     const std::string format = ParseFormat(w);
     if (format.empty()) return Usage(FliBmpUsage(), "--format is bmp or png, not '" + Option(w, "--format") + "'");
@@ -195,8 +198,9 @@ int FliExport(const std::vector<std::string>& args) {
 }
 
 int FliImport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, WithColourOptions({"-o", "--frame"}));
-    if (!w.error.empty()) return Usage(FliBmpUsage(), w.error);
+    const Result<Words> split = SplitWords(args, 1, WithColourOptions({"-o", "--frame"}));
+    if (!split) return Usage(FliBmpUsage(), split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 2) return Usage(FliBmpUsage(), "import takes FILE PICTURE -o OUT");
     // The FLI editor shows the menu palette.
     ColourWords colour;

@@ -42,19 +42,13 @@ const char kUsage[] =
 
 }  // namespace
 
-Words SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
+Result<Words> SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
     Words w;
     for (std::size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.size() > 1 && a[0] == '-') {
-            if (!known.count(a)) {
-                w.error = "unknown option " + a;
-                return w;
-            }
-            if (i + 1 >= args.size()) {
-                w.error = a + " needs a value";
-                return w;
-            }
+            if (!known.count(a)) return Failure("unknown option " + a);
+            if (i + 1 >= args.size()) return Failure(a + " needs a value");
             w.options[a] = args[++i];
         } else {
             w.positional.push_back(a);

@@ -16,11 +16,11 @@ namespace pw {
 struct Words {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
-    std::string error;  // a usage error: an unknown option, or one without its value
 };
 
-// Splits args[from...] into positionals and the `known` options (each followed by its value).
-Words SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known);
+// Splits args[from...] into positionals and the `known` options (each followed by its value). Fails
+// with the usage error for an unknown option, or one without its value.
+Result<Words> SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known);
 
 // The value given for an option, or `fallback` when it was not given.
 std::string Option(const Words& w, const std::string& name, const std::string& fallback = {});

@@ -37,8 +37,9 @@ int Load(const std::string& path, FliDocument& doc, FliDecodeReport& report) {
 }
 
 int Info(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     const std::vector<std::string>& pos = w.positional;
     if (pos.size() != 1) return Usage("info takes one FILE");
     FliDocument doc;
@@ -55,8 +56,9 @@ int Info(const std::vector<std::string>& args) {
 // Every frame's indices, frame after frame. A damaged file gives the frames read before the
 // damage, and exit code 1.
 int Frames(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     const std::vector<std::string>& pos = w.positional;
     if (pos.size() != 2) return Usage("frames takes FILE OUT.raw");
     if (NamesSameFile(pos[1], pos[0])) return Fail(pos[1] + " is the animation itself; choose another output.");
@@ -74,8 +76,9 @@ int Frames(const std::vector<std::string>& args) {
 }
 
 int Bmp(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"--palette", "--data"});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {"--palette", "--data"});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     const std::vector<std::string>& pos = w.positional;
     const auto& opts = w.options;
     if (pos.size() != 3) return Usage("bmp takes FILE FRAME OUT.bmp");
@@ -120,8 +123,9 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 int Build(const std::vector<std::string>& args) {
     std::set<std::string> known = kColourOptions;
     known.insert("--speed");
-    const Words words = SplitWords(args, 1, known);
-    if (!words.error.empty()) return Usage(words.error);
+    const Result<Words> split = SplitWords(args, 1, known);
+    if (!split) return Usage(split.error());
+    const Words& words = split.value();
     const std::vector<std::string>& pos = words.positional;
     if (pos.size() < 2) return Usage("build takes OUT.fli and one or more pictures");
     std::uint32_t speed = 70;

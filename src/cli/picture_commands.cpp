@@ -25,8 +25,9 @@ std::string Lower(std::string s) {
 // The picture IN mapped to a game palette, written as an 8-bit indexed PNG or BMP.
 int Map(const std::vector<std::string>& args) {
     std::set<std::string> known = kColourOptions;
-    const Words w = SplitWords(args, 1, known);
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, known);
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 2) return Usage("map takes IN and OUT");
     const Result<ColourWords> parsed = ParseColourWords(w, kRacePalette, true);
     if (!parsed) return Usage(parsed.error());

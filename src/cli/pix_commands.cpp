@@ -64,8 +64,9 @@ std::string Printable(const std::string& name) {
 }
 
 int Info(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 1) return Usage("info takes one FILE");
     const std::string& path = w.positional[0];
 
@@ -87,8 +88,9 @@ int Info(const std::vector<std::string>& args) {
 }
 
 int Bmp(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"--palette", "--data", "--format"});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {"--palette", "--data", "--format"});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 3) return Usage("bmp takes FILE FRAME OUT.bmp");
     const auto formatOption = w.options.find("--format");
     const std::string format = formatOption != w.options.end() ? formatOption->second : "bmp";
@@ -128,8 +130,9 @@ int Bmp(const std::vector<std::string>& args) {
 // and the file is written by the save path, keeping a .bak of a file it replaces. No copy of the
 // frame and no picture are made: peak memory stays near the file's size.
 int EditAndSave(const std::vector<std::string>& args, bool flip) {
-    const Words w = SplitWords(args, 1, {"-o"});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {"-o"});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != (flip ? 3u : 2u))
         return Usage(flip ? "flip takes FILE FRAME h|v -o OUT" : "erase takes FILE FRAME -o OUT");
     const auto out = w.options.find("-o");

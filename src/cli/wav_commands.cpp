@@ -65,8 +65,9 @@ int Info(const std::vector<std::string>& a) {
 }
 
 int Convert(const std::vector<std::string>& a) {
-    const Words w = SplitWords(a, 1, {"--like", "--rate", "--channels", "--bits"});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(a, 1, {"--like", "--rate", "--channels", "--bits"});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 2) return Usage("convert needs IN and OUT.wav");
     const bool like = w.options.count("--like") != 0;
     const bool shaped = w.options.count("--rate") || w.options.count("--channels") || w.options.count("--bits");
