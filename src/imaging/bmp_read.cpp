@@ -254,35 +254,29 @@ struct Channel {
 struct BmpKind {
     BmpLayout layout;
     std::uint32_t infoSize = 0;
-    std::string error;
 };
 
-BmpKind ReadBmpKind(const std::uint8_t* data, std::size_t size) {
+// A BMP this program reads, or why it does not.
+Result<BmpKind> ReadBmpKind(const std::uint8_t* data, std::size_t size) {
     BmpKind k;
     const BmpHeaderResult header = ReadBmpHeader(data, size);
-    if (!header.ok()) {
-        k.error = header.error();
-        return k;
-    }
+    if (!header.ok()) return Failure(header.error());
     k.layout = header.value();
     k.infoSize = getLe32(data + 14);
     const BmpLayout& l = k.layout;
     const int bpp = l.bitsPerPixel;
     const bool known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-    if (!known) {
-        k.error = "It is a BMP picture of " + std::to_string(bpp) + " bits per pixel, which this program does not read.";
-        return k;
-    }
+    if (!known)
+        return Failure("It is a BMP picture of " + std::to_string(bpp) + " bits per pixel, which this program does not read.");
     const std::uint32_t c = l.compression;
     const bool fits = c == kBiRgb || (c == kBiRle8 && bpp == 8) ||
                       ((c == kBiBitfields || c == kBiAlphaBitfields) && (bpp == 16 || bpp == 32));
-    if (!fits) {
-        k.error = "It is a BMP picture compressed in a way this program does not read (method " + std::to_string(c) + ").";
-        return k;
-    }
+    if (!fits)
+        return Failure("It is a BMP picture compressed in a way this program does not read (method " + std::to_string(c) +
+                       ").");
     const auto budget = CheckPictureBudget(static_cast<std::uint64_t>(l.width), static_cast<std::uint64_t>(l.height),
                                            bpp <= 8 ? 1 : 4);
-    if (!budget) k.error = budget.error();
+    if (!budget) return Failure(budget.error());
     return k;
 }
 
@@ -347,16 +341,18 @@ std::string DecodeRle8(const std::uint8_t* data, std::size_t size, const BmpLayo
 }  // namespace
 
 PictureInfoResult ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
-    const BmpKind k = ReadBmpKind(data, size);
-    if (!k.error.empty()) return Failure(k.error);
+    const Result<BmpKind> read = ReadBmpKind(data, size);
+    if (!read) return Failure(read.error());
+    const BmpKind& k = read.value();
     return PictureInfo{"BMP", k.layout.width, k.layout.height,
                        k.layout.bitsPerPixel == 8 && (k.layout.compression == kBiRgb || k.layout.compression == kBiRle8)};
 }
 
 PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size) {
     Picture p;
-    const BmpKind k = ReadBmpKind(data, size);
-    if (!k.error.empty()) return Failure(k.error);
+    const Result<BmpKind> read = ReadBmpKind(data, size);
+    if (!read) return Failure(read.error());
+    const BmpKind& k = read.value();
     const BmpLayout& l = k.layout;
     p.format = "BMP";
     p.width = l.width;
