@@ -69,6 +69,8 @@ _pitwright_cli()
         "fli export") opts="--palette --data --format" ;;
         "fli import") opts="-o --frame --dither --palette --avoid --transparent --data" ;;
         "fli build") opts="--speed --palette --dither --avoid --transparent --data" ;;
+        "fli delete" | "fli move" | "fli speed") opts="-o" ;;
+        "fli insert") opts="-o --dither --palette --avoid --transparent --data" ;;
         "picture map") opts="--palette --dither --avoid --transparent --data" ;;
         "wav convert") opts="--like --rate --channels --bits" ;;
         "wav replace") opts="--backup --convert" ;;
@@ -88,7 +90,7 @@ _pitwright_cli()
             case ${cmd[0]-} in
                 palettes) COMPREPLY=($(compgen -W 'build' -- "$cur")) ;;
                 pix) COMPREPLY=($(compgen -W 'info bmp flip erase export import' -- "$cur")) ;;
-                fli) COMPREPLY=($(compgen -W 'info frames bmp export import build' -- "$cur")) ;;
+                fli) COMPREPLY=($(compgen -W 'info frames bmp export import build delete insert move speed' -- "$cur")) ;;
                 picture) COMPREPLY=($(compgen -W 'map' -- "$cur")) ;;
                 wav) COMPREPLY=($(compgen -W 'info convert replace restore export' -- "$cur")) ;;
                 make-demo) _filedir -d ;;
@@ -107,9 +109,10 @@ _pitwright_cli()
                 flip:2) COMPREPLY=($(compgen -W 'h v' -- "$cur")) ;;
                 bmp:2) _filedir '@(bmp|png)' ;;
             esac ;;
-        "fli info" | "fli frames" | "fli bmp" | "fli export" | "fli import")
+        "fli info" | "fli frames" | "fli bmp" | "fli export" | "fli import" | "fli delete" | "fli insert" | "fli move" | "fli speed")
             case "${cmd[1]-}:$n" in
                 *:0) _filedir '@(fli|flc)' ;;
+                insert:2) _filedir '@(bmp|png|jpg|jpeg|gif)' ;;
                 export:1) _filedir -d ;;
                 import:1) _filedir '@(bmp|png|jpg|jpeg|gif)' ;;
                 frames:1) _filedir raw ;;

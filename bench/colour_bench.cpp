@@ -76,10 +76,10 @@ const Palette256& Race() {
     static const Palette256 p = [] {
         const PaletteSourceResult r = ReadPaletteSource(PW_SOURCE_DIR "/assets/race.pal");
         if (!r.ok()) {
-            std::fprintf(stderr, "%s\n", r.error.c_str());
+            std::fprintf(stderr, "%s\n", r.error().c_str());
             std::exit(1);
         }
-        return r.colours;
+        return r.value();
     }();
     return p;
 }
@@ -201,11 +201,11 @@ void WriteInputs() {
     std::string ppm = "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n";
     Bytes file(ppm.begin(), ppm.end());
     for (std::size_t i = 0; i < p.pixelCount(); ++i) file.insert(file.end(), &p.frames[0].pixels[i * 4], &p.frames[0].pixels[i * 4 + 3]);
-    WriteFileAtomic(TempDir() + "/src.ppm", file);
+    (void)WriteFileAtomic(TempDir() + "/src.ppm", file);
     Bytes idx(256), png;
     for (int i = 0; i < 256; ++i) idx[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     EncodeIndexedPng(16, 16, idx.data(), 16, Race(), png);
-    WriteFileAtomic(TempDir() + "/palette.png", png);
+    (void)WriteFileAtomic(TempDir() + "/palette.png", png);
 }
 
 ImResult RunIm(const std::string& settings) {
@@ -217,7 +217,7 @@ ImResult RunIm(const std::string& settings) {
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const PictureResult r = ReadPictureFile(out);
     if (!r.ok()) return {};
-    return {MeanError(FrameRgba(r.picture, 0)), s, settings};
+    return {MeanError(FrameRgba(r.value(), 0)), s, settings};
 }
 
 // ImageMagick's best figure for a mode: ordered dithering before -remap needs a level count.
@@ -242,11 +242,11 @@ void BM_Map(benchmark::State& state) {
     MapResult r;
     for (auto _ : state) {
         r = MapPicture(Photo(), Race(), options);
-        benchmark::DoNotOptimize(r.frames.data());
+        benchmark::DoNotOptimize(r->frames.data());
     }
     state.SetLabel(DitherName(d));
     state.counters["MP/s"] = benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
-    state.counters["dE00"] = MeanError(ToRgba(r.frames[0], Race()));
+    state.counters["dE00"] = MeanError(ToRgba(r->frames[0], Race()));
     const ImResult& im = ImFor(d);
     state.counters["IM_dE00"] = im.error;
     state.counters["IM_MP/s"] = im.seconds > 0 ? double(W) * H / 1e6 / im.seconds : 0;  // with process start and file I/O

@@ -374,7 +374,7 @@ int LoadPeak(const char* path) {
 // Writes the animation to a temporary file and loads it in a fresh process of this program.
 void ReportLoadPeak(const char* self) {
     const std::string path = (std::filesystem::temp_directory_path() / ("fli_bench_" + std::to_string(getpid()) + ".fli")).string();
-    if (!pw::WriteFileAtomic(path, FileBytes()).empty()) return;
+    if (!pw::WriteFileAtomic(path, FileBytes()).ok()) return;
     char mode[] = "--load-peak";
     std::string pathArg = path;
     std::string selfArg = self;
@@ -393,7 +393,7 @@ void ReportLoadPeak(const char* self) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--load-peak") return LoadPeak(argv[2]);
     // The benchmark's animation as a file, for timing a whole `pitwright-cli fli info` process.
-    if (argc == 3 && std::string(argv[1]) == "--write-animation") return pw::WriteFileAtomic(argv[2], FileBytes()).empty() ? 0 : 1;
+    if (argc == 3 && std::string(argv[1]) == "--write-animation") return pw::WriteFileAtomic(argv[2], FileBytes()).ok() ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("FLC fixture: %d frames of %d x %d, %zu bytes\n", kFrames, kW, kH, FileBytes().size());

@@ -75,7 +75,7 @@ const BigPixFile& BigFile() {
         big.dir = tmpl;
         big.path = big.dir + "/BIG.PIX";
         const BenchPixFile& file = BenchPixFileOf(512, 512);
-        if (!pw::WriteFileAtomic(big.path, file.doc.PixBytes.data(), file.doc.PixBytes.size()).empty()) return big;
+        if (!pw::WriteFileAtomic(big.path, file.doc.PixBytes.data(), file.doc.PixBytes.size()).ok()) return big;
         big.bytes = file.doc.PixBytes.size();
         return big;
     }();
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     // ColdLoad's file, for timing a whole `pitwright-cli pix info` process.
     if (argc == 3 && std::string(argv[1]) == "--write-pix") {
         const BenchPixFile& f = BenchPixFileOf(512, 512);
-        return pw::WriteFileAtomic(argv[2], f.doc.PixBytes.data(), f.doc.PixBytes.size()).empty() ? 0 : 1;
+        return pw::WriteFileAtomic(argv[2], f.doc.PixBytes.data(), f.doc.PixBytes.size()).ok() ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

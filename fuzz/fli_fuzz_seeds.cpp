@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
         {"header-only.fli", pw::Bytes(anim.begin(), anim.begin() + 128)},
     };
     for (const Seed& s : seeds) {
-        if (std::string err = pw::WriteFileAtomic(dir + "/" + s.name, s.bytes); !err.empty()) {
-            std::cerr << err << "\n";
+        if (const auto written = pw::WriteFileAtomic(dir + "/" + s.name, s.bytes); !written) {
+            std::cerr << written.error() << "\n";
             return 1;
         }
     }

@@ -51,7 +51,7 @@ std::vector<std::uint8_t> Check(const pw::Bytes& file, int w, int h, bool indexe
 void CheckBmpLayout(const pw::Bytes& file) {
     const pw::BmpHeaderResult header = pw::ReadBmpHeader(file);
     if (!header.ok()) return;
-    const pw::BmpLayout& l = header.layout;
+    const pw::BmpLayout& l = header.value();
     if (l.width <= 0 || l.height <= 0 || l.stride < (static_cast<std::uint64_t>(l.width) * l.bitsPerPixel + 7) / 8)
         std::abort();
     if (static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.height) > kMaxCheckedPixels) return;
@@ -75,14 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The header's size is the size every other reader finds.
     const pw::PictureHeaderResult header = pw::ReadIndexedPictureHeader(file);
-    if (header.ok() && (header.width <= 0 || header.height <= 0)) std::abort();
-    if (!header.ok() && (header.width != 0 || header.height != 0)) std::abort();
-    const std::uint64_t pixelCount = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+    if (header.ok() && (header->width <= 0 || header->height <= 0)) std::abort();
+    if (!header.ok() && (header->width != 0 || header->height != 0)) std::abort();
+    const std::uint64_t pixelCount = static_cast<std::uint64_t>(header->width) * static_cast<std::uint64_t>(header->height);
     if (header.ok() && pixelCount <= kMaxCheckedPixels) {
         const pw::IndexedPictureResult whole = pw::ReadIndexedPicture(file);
         if (whole.ok()) {
-            const pw::IndexedImage& img = whole.image;
-            if (img.width != header.width || img.height != header.height || img.pixels.size() != pixelCount) std::abort();
+            const pw::IndexedImage& img = whole.value();
+            if (img.width != header->width || img.height != header->height || img.pixels.size() != pixelCount) std::abort();
             // The copy into a frame of that size gives the same indices.
             if (Check(file, img.width, img.height, true) != std::vector<std::uint8_t>(img.pixels.begin(), img.pixels.end()))
                 std::abort();
@@ -90,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pw::Bytes again;
                 if (!pw::EncodeIndexedPng(img.width, img.height, img.pixels.data(), static_cast<std::size_t>(img.width),
                                           img.colours, again)
-                         .empty())
+                         .ok())
                     std::abort();
                 const pw::PngReadResult back = pw::ReadIndexedPng(again);
-                if (!back.ok() || back.image.pixels != img.pixels || back.image.colours != img.colours) std::abort();
+                if (!back.ok() || back->pixels != img.pixels || back->colours != img.colours) std::abort();
             }
         }
     }
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // whose header gives another size is refused, whatever its pixels.
     if (size >= 2) {
         const int w = 1 + data[size - 1] % 16, h = 1 + data[size - 2] % 16;
-        const bool other = header.ok() && (header.width != w || header.height != h);
+        const bool other = header.ok() && (header->width != w || header->height != h);
         const std::vector<std::uint8_t> copied = Check(file, w, h, true);
         if (other && !copied.empty()) std::abort();
     }

@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.needsSettingsWindow && s.settings.GamePath != "/") std::abort();
 
     const pw::PaletteFileResult d = pw::ReadPaletteData(path);
-    if ((d.status == pw::PaletteFileStatus::Ok) != (size == pw::kPaletteDataSize)) std::abort();
-    if (d.status == pw::PaletteFileStatus::Ok &&
-        (!std::equal(d.data.BmpHeaders.begin(), d.data.BmpHeaders.end(), data) ||
-         !std::equal(d.data.RgbPalettes.begin(), d.data.RgbPalettes.end(), data + d.data.BmpHeaders.size())))
+    if (d.ok() != (size == pw::kPaletteDataSize)) std::abort();
+    if (d.ok() &&
+        (!std::equal(d->BmpHeaders.begin(), d->BmpHeaders.end(), data) ||
+         !std::equal(d->RgbPalettes.begin(), d->RgbPalettes.end(), data + d->BmpHeaders.size())))
         std::abort();
 
     const pw::PaletteSourceResult p = pw::ReadPaletteSource(path);
-    if (!p.ok() && p.error.find(path) == std::string::npos) std::abort();
+    if (!p.ok() && p.error().find(path) == std::string::npos) std::abort();
     return 0;
 }

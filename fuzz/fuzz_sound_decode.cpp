@@ -18,22 +18,22 @@ std::uint32_t Le32(const pw::Bytes& b, std::size_t at) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const pw::DecodedSound probe = pw::ProbeSound(data, size);
-    const pw::DecodedSound d = pw::DecodeSound(data, size, kMaxSamples);
+    const pw::DecodeResult probe = pw::ProbeSound(data, size);
+    const pw::DecodeResult d = pw::DecodeSound(data, size, kMaxSamples);
     if (!d.ok()) {
-        if (d.error.empty() || !d.samples.empty()) std::abort();
+        if (d.error().empty() || !d->samples.empty()) std::abort();
         return 0;
     }
-    if (!probe.ok() || probe.info.kind != d.info.kind || probe.info.channels != d.info.channels) std::abort();
-    if (d.info.frames <= 0 || d.samples.size() != static_cast<std::size_t>(d.info.frames) * d.info.channels) std::abort();
+    if (!probe.ok() || probe->info.kind != d->info.kind || probe->info.channels != d->info.channels) std::abort();
+    if (d->info.frames <= 0 || d->samples.size() != static_cast<std::size_t>(d->info.frames) * d->info.channels) std::abort();
     // A short target keeps the resampler's work small: a tenth of the source's rate at most.
-    const int rate = d.info.rate / 10 < 1000 ? 1000 : d.info.rate / 10;
+    const int rate = d->info.rate / 10 < 1000 ? 1000 : d->info.rate / 10;
     for (const pw::SoundTarget t : {pw::SoundTarget{rate, 1, 8}, pw::SoundTarget{rate, 2, 16}}) {
-        const pw::ConvertedSound c = pw::ConvertSound(d, t);
+        const pw::ConvertResult c = pw::ConvertSound(d, t);
         if (!c.ok()) std::abort();  // a decoded sound always converts
-        const std::uint32_t dataBytes = Le32(c.wav, 40);
-        if (c.wav.size() != 44 + dataBytes + (dataBytes & 1u)) std::abort();
-        if (dataBytes != static_cast<std::uint64_t>(c.frames) * t.channels * (t.bits / 8)) std::abort();
+        const std::uint32_t dataBytes = Le32(c->wav, 40);
+        if (c->wav.size() != 44 + dataBytes + (dataBytes & 1u)) std::abort();
+        if (dataBytes != static_cast<std::uint64_t>(c->frames) * t.channels * (t.bits / 8)) std::abort();
     }
     return 0;
 }

@@ -7,8 +7,9 @@
 #include "sound/wav_probe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const pw::WavInfo w = pw::ProbeWav(data, size);
-    if (!w.ok()) return 0;
+    const pw::WavProbeResult probed = pw::ProbeWav(data, size);
+    if (!probed.ok()) return 0;
+    const pw::WavInfo& w = probed.value();
     if (w.channels < 1 || w.channels > 8 || w.sampleRate < 1000 || w.sampleRate > 384000) std::abort();
     if (w.bitsPerSample != 8 && w.bitsPerSample != 16 && w.bitsPerSample != 32) std::abort();
     const std::uint32_t frame = static_cast<std::uint32_t>(w.channels * w.bitsPerSample / 8);

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         {"header-only.png", pw::Bytes(oddPng.begin(), oddPng.begin() + 33)},
     };
     for (const Seed& s : seeds) {
-        if (std::string err = pw::WriteFileAtomic(dir + "/" + s.name, s.bytes); !err.empty()) {
-            std::cerr << err << "\n";
+        if (const auto written = pw::WriteFileAtomic(dir + "/" + s.name, s.bytes); !written) {
+            std::cerr << written.error() << "\n";
             return 1;
         }
     }

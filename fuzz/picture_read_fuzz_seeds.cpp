@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     int n = 0;
     auto put = [&](const pw::Bytes& b) {
-        if (!pw::WriteFileAtomic(dir + "/seed" + std::to_string(++n), b).empty()) std::exit(1);
+        if (!pw::WriteFileAtomic(dir + "/seed" + std::to_string(++n), b).ok()) std::exit(1);
     };
     auto sample = [](int x, int y, int c) -> unsigned { return static_cast<unsigned>(x * 40 + y * 9 + c * 70) & 255; };
     put(WritePng(Png(PNG_COLOR_TYPE_RGB_ALPHA, 8), 5, 4, sample));

@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         }
         const pw::Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
         for (const auto& [name, bytes] : {std::pair{std::string(k.name), whole}, std::pair{"cut-" + std::string(k.name), cut}}) {
-            if (std::string err = pw::WriteFileAtomic(dir + "/" + name, bytes); !err.empty()) {
-                std::cerr << err << "\n";
+            if (const auto written = pw::WriteFileAtomic(dir + "/" + name, bytes); !written) {
+                std::cerr << written.error() << "\n";
                 return 1;
             }
         }

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
         {"header-only.wav", pw::Bytes(mono8.begin(), mono8.begin() + 44)},
     };
     for (const Seed& s : seeds) {
-        if (std::string err = pw::WriteFileAtomic(dir + "/" + s.name, s.bytes); !err.empty()) {
-            std::cerr << err << "\n";
+        if (const auto written = pw::WriteFileAtomic(dir + "/" + s.name, s.bytes); !written) {
+            std::cerr << written.error() << "\n";
             return 1;
         }
     }

@@ -273,41 +273,43 @@ void SyncDirectory(const fs::path& dir) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Why the backup name cannot take a backup of the target (lstat'ed as `target`); empty when it can.
-std::string CheckBackupName(const std::string& backup, const struct stat& target) {
+// Whether the backup name can take a backup of the target (lstat'ed as `target`), and why not.
+Result<void> CheckBackupName(const std::string& backup, const struct stat& target) {
     const std::string cannot = "cannot make the backup " + backup;
     struct stat st {};
-    if (::lstat(backup.c_str(), &st) != 0) return errno == ENOENT ? std::string() : errnoText(cannot, errno);
+    if (::lstat(backup.c_str(), &st) != 0) return errno == ENOENT ? Result<void>() : Failure(errnoText(cannot, errno));
     if (S_ISLNK(st.st_mode)) {
         // The link itself is replaced, unless it leads to the very file being saved.
         struct stat to {};
-        if (::stat(backup.c_str(), &to) == 0 && SameFile(to, target)) return cannot + ": it is the file being saved";
+        if (::stat(backup.c_str(), &to) == 0 && SameFile(to, target))
+            return Failure(cannot + ": it is the file being saved");
         return {};
     }
-    if (SameFile(st, target)) return cannot + ": it is the file being saved";
-    if (S_ISDIR(st.st_mode)) return cannot + ": it is a directory";
-    if (!S_ISREG(st.st_mode)) return cannot + ": not a regular file";
+    if (SameFile(st, target)) return Failure(cannot + ": it is the file being saved");
+    if (S_ISDIR(st.st_mode)) return Failure(cannot + ": it is a directory");
+    if (!S_ISREG(st.st_mode)) return Failure(cannot + ": not a regular file");
     return {};
 }
 
 // Copies the target to the backup name through the backup's own temporary file, renamed over the
-// name itself. Empty on success.
-std::string MakeBackup(const fs::path& target, const std::string& backup) {
+// name itself.
+Result<void> MakeBackup(const fs::path& target, const std::string& backup) {
     const std::string cannot = "cannot make the backup " + backup;
     Fd src;
     struct stat st {};
     std::string wrongKind;
-    if (int err = OpenRegularForReading(target.string(), src, st, wrongKind)) return errnoText(cannot, err);
-    if (!wrongKind.empty()) return cannot + ": " + wrongKind;
+    if (int err = OpenRegularForReading(target.string(), src, st, wrongKind)) return Failure(errnoText(cannot, err));
+    if (!wrongKind.empty()) return Failure(cannot + ": " + wrongKind);
 
     const fs::path name(backup);
     TempFile tmp;
-    if (int err = tmp.create(DirectoryOfPath(name), name.filename().string(), 0600)) return errnoText(cannot, err);
+    if (int err = tmp.create(DirectoryOfPath(name), name.filename().string(), 0600))
+        return Failure(errnoText(cannot, err));
     int err = CopyBlocks(src.fd, tmp.fd);
-    if (!err && SimulatedFailure(backup)) return errnoText(cannot, ENOSPC) + " (simulated failure)";
+    if (!err && SimulatedFailure(backup)) return Failure(errnoText(cannot, ENOSPC) + " (simulated failure)");
     if (!err) err = tmp.finish(&st);
     if (!err) err = tmp.renameOver(name);
-    if (err) return errnoText(cannot, err);
+    if (err) return Failure(errnoText(cannot, err));
     SyncDirectory(DirectoryOfPath(name));
     return {};
 }
@@ -344,13 +346,11 @@ using Filler = std::function<int(int fd)>;
 
 // newMode: the permissions a new file is made with, before the umask takes its part.
 SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions& options, mode_t newMode) {
-    SaveOutcome out;
-    auto fail = [&out](SaveOutcome::Step step, std::string why) {
-        out.failedStep = step;
-        out.error = std::move(why);
-        return out;
+    Saved out;
+    auto fail = [&out](SaveFailure::Step step, std::string why) -> SaveOutcome {
+        return Unexpected<SaveFailure>{{step, std::move(why), out.backupMade}};
     };
-    constexpr auto kWrite = SaveOutcome::Step::Write;
+    constexpr auto kWrite = SaveFailure::Step::Write;
     const std::string cannot = "cannot write " + path;
     const fs::path target = ResolveTarget(path);
     const fs::path dir = DirectoryOfPath(target);
@@ -381,8 +381,8 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
 
     const bool backup = exists && !options.backupPath.empty();
     if (backup) {
-        if (std::string why = CheckBackupName(options.backupPath, st); !why.empty())
-            return fail(SaveOutcome::Step::Backup, why);
+        if (const auto fits = CheckBackupName(options.backupPath, st); !fits)
+            return fail(SaveFailure::Step::Backup, fits.error());
     }
 
     // A replaced file's content may be private: its temporary file starts private and takes the
@@ -398,8 +398,8 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
     // The backup comes only now that the new content is known to fit, so a failed save keeps the
     // previous backup too.
     if (backup) {
-        if (std::string why = MakeBackup(target, options.backupPath); !why.empty())
-            return fail(SaveOutcome::Step::Backup, why);
+        if (const auto made = MakeBackup(target, options.backupPath); !made)
+            return fail(SaveFailure::Step::Backup, made.error());
         out.backupMade = true;
     }
     if (int e = tmp.renameOver(target)) return fail(kWrite, errnoText(cannot, e));
@@ -482,11 +482,12 @@ SaveOutcome SaveFileBytes(const std::string& target, const std::uint8_t* data, s
     SaveOptions options;
     if (makeBackup) options.backupPath = BackupName(target);
     SaveOutcome saved = WriteFileAtomic(target, data, size, options);
-    if (saved.failedStep == SaveOutcome::Step::Backup)
-        saved.error = "The backup could not be made, so nothing was saved (" + saved.error + ").";
-    else if (!saved.ok())
-        saved.error = "The file could not be saved (" + saved.error + ").";
-    return saved;
+    if (saved) return saved;
+    SaveFailure failure = saved.error();
+    failure.reason = failure.step == SaveFailure::Step::Backup
+                         ? "The backup could not be made, so nothing was saved (" + failure.reason + ")."
+                         : "The file could not be saved (" + failure.reason + ").";
+    return Unexpected<SaveFailure>{std::move(failure)};
 }
 
 SaveOutcome WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size,
@@ -494,27 +495,31 @@ SaveOutcome WriteFileAtomic(const std::string& path, const std::uint8_t* data, s
     return Save(path, [&](int fd) { return WriteAll(fd, data, size); }, options, 0666);
 }
 
-std::string WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    return WriteFileAtomic(path, data, size, SaveOptions{}).error;
+namespace {
+
+Result<void> ReasonOnly(const SaveOutcome& saved) {
+    if (saved) return {};
+    return Failure(saved.error().reason);
+}
+
+}  // namespace
+
+Result<void> WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    return ReasonOnly(WriteFileAtomic(path, data, size, SaveOptions{}));
 }
 
 SaveOutcome CopyFileAtomic(const std::string& from, const std::string& to, const SaveOptions& options) {
     Fd src;
     struct stat st {};
     std::string wrongKind;
-    SaveOutcome out;
     if (int err = OpenRegularForReading(from, src, st, wrongKind)) wrongKind = errnoText("cannot open " + from, err);
-    if (!wrongKind.empty()) {
-        out.failedStep = SaveOutcome::Step::Write;
-        out.error = wrongKind;
-        return out;
-    }
+    if (!wrongKind.empty()) return Unexpected<SaveFailure>{{SaveFailure::Step::Write, wrongKind}};
     // A new copy is no more open than its source (as cp makes it): a private file stays private.
     return Save(to, [&](int fd) { return CopyBlocks(src.fd, fd); }, options, st.st_mode & 0666);
 }
 
-std::string CopyFileAtomic(const std::string& from, const std::string& to) {
-    return CopyFileAtomic(from, to, SaveOptions{}).error;
+Result<void> CopyFileAtomic(const std::string& from, const std::string& to) {
+    return ReasonOnly(CopyFileAtomic(from, to, SaveOptions{}));
 }
 
 bool NamesSameFile(const std::string& a, const std::string& b) {

@@ -47,13 +47,21 @@ struct SaveOptions {
     std::string backupPath;
 };
 
-struct SaveOutcome {
-    enum class Step { None, Backup, Write };
-    Step failedStep = Step::None;  // the step that failed; nothing was written either way
-    std::string error;             // empty on success
+// A save that went through. backupMade: the target's previous content was kept as the backup.
+struct Saved {
     bool backupMade = false;
-    bool ok() const { return failedStep == Step::None; }
 };
+
+// Why a save failed, and at which step: nothing was written either way, but a backup that could
+// not be made is worded apart from a write that failed.
+struct SaveFailure {
+    enum class Step { Backup, Write };
+    Step step = Step::Write;
+    std::string reason;       // ready to show
+    bool backupMade = false;  // the backup was made before the write failed
+};
+
+using SaveOutcome = Result<Saved, SaveFailure>;
 
 // The save the editors' files go through: `size` bytes of `data` to target, atomically as below.
 // With makeBackup and an existing target, BackupName(target) receives the target's content from
@@ -67,16 +75,16 @@ SaveOutcome WriteFileAtomic(const std::string& path, const std::uint8_t* data, s
 inline SaveOutcome WriteFileAtomic(const std::string& path, const Bytes& data, const SaveOptions& options) {
     return WriteFileAtomic(path, data.data(), data.size(), options);
 }
-// Without a backup; an empty string means success.
-std::string WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size);
-inline std::string WriteFileAtomic(const std::string& path, const Bytes& data) {
+// Without a backup, where how it failed matters less than why.
+Result<void> WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size);
+inline Result<void> WriteFileAtomic(const std::string& path, const Bytes& data) {
     return WriteFileAtomic(path, data.data(), data.size());
 }
 
 // Copies `from` over `to` in blocks (holes of a sparse file stay holes), saved as above. A new `to`
 // gets the mode of `from` less the umask, as cp gives it.
 SaveOutcome CopyFileAtomic(const std::string& from, const std::string& to, const SaveOptions& options);
-std::string CopyFileAtomic(const std::string& from, const std::string& to);  // empty on success
+Result<void> CopyFileAtomic(const std::string& from, const std::string& to);
 
 // True when a and b name one file: the same path once links and ".." are resolved, or the same
 // existing file reached another way (a hard link). For commands that must not write over an input.

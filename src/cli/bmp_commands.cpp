@@ -26,16 +26,10 @@ namespace fs = std::filesystem;
 namespace pw {
 namespace {
 
-const char* kPixBmpUsage =
-    "usage: pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli pix import FILE FRAME PICTURE -o OUT [--dither none|diffuse|ordered] [--palette race|menu]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n";
-const char* kFliBmpUsage =
-    "usage: pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli fli import FILE PICTURE -o OUT [--frame N] [--dither none|diffuse|ordered] [--palette menu|race]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n";
+std::string PixBmpUsage() { return UsageLines({"pix export", "pix import"}); }
+std::string FliBmpUsage() { return UsageLines({"fli export", "fli import"}); }
 
-int Usage(const char* usage, const std::string& why) { return UsageError("pitwright-cli", why, usage); }
+int Usage(const std::string& usage, const std::string& why) { return UsageError("pitwright-cli", why, usage); }
 
 // Puts palette n's header block at the start of bmp; an exit code after reporting, else 0.
 int LoadHeaderBlock(const Words& w, int n, Bytes& bmp) {
@@ -93,17 +87,18 @@ int CopyOutcome(const std::string& bmpPath, const BmpCopyResult& copy) {
 }
 
 int PixExport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"--palette", "--frame", "--data", "--format"});
-    if (!w.error.empty()) return Usage(kPixBmpUsage, w.error);
-    if (w.positional.size() != 2) return Usage(kPixBmpUsage, "export takes FILE DIR");
+    const Result<Words> split = SplitWords(args, 1, {"--palette", "--frame", "--data", "--format"});
+    if (!split) return Usage(PixBmpUsage(), split.error());
+    const Words& w = split.value();
+    if (w.positional.size() != 2) return Usage(PixBmpUsage(), "export takes FILE DIR");
     const std::string format = ParseFormat(w);
-    if (format.empty()) return Usage(kPixBmpUsage, "--format is bmp or png, not '" + Option(w, "--format") + "'");
+    if (format.empty()) return Usage(PixBmpUsage(), "--format is bmp or png, not '" + Option(w, "--format") + "'");
     const int palette = ParsePalette(w, kRacePalette);
-    if (palette == 0) return Usage(kPixBmpUsage, "--palette is race or menu, not '" + Option(w, "--palette") + "'");
+    if (palette == 0) return Usage(PixBmpUsage(), "--palette is race or menu, not '" + Option(w, "--palette") + "'");
     int frame = 0;
     const std::string frameWord = Option(w, "--frame");
     if (!frameWord.empty() && !ParseNumber(frameWord, frame))
-        return Usage(kPixBmpUsage, "--frame takes a frame number, not '" + frameWord + "'");
+        return Usage(PixBmpUsage(), NotAFrameNumber(frameWord, true));
     const std::string& dir = w.positional[1];
     if (!IsExistingDirectory(dir)) return Fail(dir + " is no directory");
 
@@ -121,8 +116,10 @@ int PixExport(const std::vector<std::string>& args) {
 }
 
 // The colour options of an import; 0 when `colour` holds them, else the exit code after saying why.
-int ImportColours(const char* usage, const Words& w, int defaultPalette, ColourWords& colour) {
-    if (std::string why = ParseColourWords(w, defaultPalette, true, colour); !why.empty()) return Usage(usage, why);
+int ImportColours(const std::string& usage, const Words& w, int defaultPalette, ColourWords& colour) {
+    const Result<ColourWords> parsed = ParseColourWords(w, defaultPalette, true);
+    if (!parsed) return Usage(usage, parsed.error());
+    colour = parsed.value();
     return 0;
 }
 
@@ -133,9 +130,11 @@ int ImportColours(const char* usage, const Words& w, int defaultPalette, ColourW
 // that is refused anyway (another size, no picture) is refused for that.
 int ImportPalette(const Bytes& file, int w, int h, const ColourWords& colour, Palette256& palette) {
     const PictureInfoResult info = ReadPictureInfo(file);
-    if (!info.ok() || info.info.width != w || info.info.height != h) return 0;
-    if (!colour.import.dither && info.info.indexed8) return 0;
-    if (std::string why = LoadGamePalette(colour.dataPath, colour.palette, palette); !why.empty()) return Fail(why);
+    if (!info.ok() || info->width != w || info->height != h) return 0;
+    if (!colour.import.dither && info->indexed8) return 0;
+    const Result<Palette256> loaded = LoadGamePalette(colour.dataPath, colour.palette);
+    if (!loaded) return Fail(loaded.error());
+    palette = loaded.value();
     return 0;
 }
 
@@ -147,16 +146,17 @@ std::set<std::string> WithColourOptions(std::set<std::string> known) {
 namespace {
 
 int PixImport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, WithColourOptions({"-o"}));
-    if (!w.error.empty()) return Usage(kPixBmpUsage, w.error);
-    if (w.positional.size() != 3) return Usage(kPixBmpUsage, "import takes FILE FRAME PICTURE -o OUT");
+    const Result<Words> split = SplitWords(args, 1, WithColourOptions({"-o"}));
+    if (!split) return Usage(PixBmpUsage(), split.error());
+    const Words& w = split.value();
+    if (w.positional.size() != 3) return Usage(PixBmpUsage(), "import takes FILE FRAME PICTURE -o OUT");
     ColourWords colour;
-    if (int rc = ImportColours(kPixBmpUsage, w, kRacePalette, colour)) return rc;
+    if (int rc = ImportColours(PixBmpUsage(), w, kRacePalette, colour)) return rc;
     const std::string out = Option(w, "-o");
-    if (out.empty()) return Usage(kPixBmpUsage, "-o OUT is required");
+    if (out.empty()) return Usage(PixBmpUsage(), "-o OUT is required");
     int k = 0;
     if (!ParseNumber(w.positional[1], k))
-        return Usage(kPixBmpUsage, "FRAME must be a frame number, not '" + w.positional[1] + "'");
+        return Usage(PixBmpUsage(), NotAFrameNumber(w.positional[1]));
 
     const auto inPlace = LockWhenEditingInPlace(w.positional[0], out);
     PixDocument doc;
@@ -173,7 +173,7 @@ int PixImport(const std::vector<std::string>& args) {
 
     std::error_code ec;
     const SaveOutcome saved = SavePixFile(doc, out, fs::exists(out, ec));
-    if (!saved.ok()) return Fail(saved.error);
+    if (!saved.ok()) return Fail(saved.error().reason);
     return CopyOutcome(w.positional[2], copy);
 }
 
@@ -198,14 +198,15 @@ int LoadFli(const std::string& path, FliDocument& doc, bool withBar = false) {
 }
 
 int FliExport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"--palette", "--data", "--format"});
-    if (!w.error.empty()) return Usage(kFliBmpUsage, w.error);
-    if (w.positional.size() != 2) return Usage(kFliBmpUsage, "export takes FILE DIR");
+    const Result<Words> split = SplitWords(args, 1, {"--palette", "--data", "--format"});
+    if (!split) return Usage(FliBmpUsage(), split.error());
+    const Words& w = split.value();
+    if (w.positional.size() != 2) return Usage(FliBmpUsage(), "export takes FILE DIR");
     const std::string format = ParseFormat(w);
-    if (format.empty()) return Usage(kFliBmpUsage, "--format is bmp or png, not '" + Option(w, "--format") + "'");
+    if (format.empty()) return Usage(FliBmpUsage(), "--format is bmp or png, not '" + Option(w, "--format") + "'");
     // The FLI editor opens in the menu palette.
     const int palette = ParsePalette(w, kMenuPalette);
-    if (palette == 0) return Usage(kFliBmpUsage, "--palette is menu or race, not '" + Option(w, "--palette") + "'");
+    if (palette == 0) return Usage(FliBmpUsage(), "--palette is menu or race, not '" + Option(w, "--palette") + "'");
     const std::string& dir = w.positional[1];
     if (!IsExistingDirectory(dir)) return Fail(dir + " is no directory");
 
@@ -220,18 +221,19 @@ int FliExport(const std::vector<std::string>& args) {
 }
 
 int FliImport(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, WithColourOptions({"-o", "--frame"}));
-    if (!w.error.empty()) return Usage(kFliBmpUsage, w.error);
-    if (w.positional.size() != 2) return Usage(kFliBmpUsage, "import takes FILE PICTURE -o OUT");
+    const Result<Words> split = SplitWords(args, 1, WithColourOptions({"-o", "--frame"}));
+    if (!split) return Usage(FliBmpUsage(), split.error());
+    const Words& w = split.value();
+    if (w.positional.size() != 2) return Usage(FliBmpUsage(), "import takes FILE PICTURE -o OUT");
     // The FLI editor shows the menu palette.
     ColourWords colour;
-    if (int rc = ImportColours(kFliBmpUsage, w, kMenuPalette, colour)) return rc;
+    if (int rc = ImportColours(FliBmpUsage(), w, kMenuPalette, colour)) return rc;
     const std::string out = Option(w, "-o");
-    if (out.empty()) return Usage(kFliBmpUsage, "-o OUT is required");
+    if (out.empty()) return Usage(FliBmpUsage(), "-o OUT is required");
     int k = 1;
     const std::string frameWord = Option(w, "--frame");
     if (!frameWord.empty() && !ParseNumber(frameWord, k))
-        return Usage(kFliBmpUsage, "--frame takes a frame number, not '" + frameWord + "'");
+        return Usage(FliBmpUsage(), NotAFrameNumber(frameWord, true));
 
     const auto inPlace = LockWhenEditingInPlace(w.positional[0], out);
     FliDocument doc;
@@ -251,7 +253,7 @@ int FliImport(const std::vector<std::string>& args) {
     if (const auto encoded = EncodeFliDocument(doc); !encoded.ok()) return Fail(w.positional[0] + ": " + encoded.error());
     std::error_code ec;
     const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
-    if (!saved.ok()) return Fail(saved.error);
+    if (!saved.ok()) return Fail(saved.error().reason);
     return CopyOutcome(w.positional[1], copy);
 }
 
@@ -260,13 +262,13 @@ int FliImport(const std::vector<std::string>& args) {
 int RunPixBmpCommand(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "export") return PixExport(args);
     if (!args.empty() && args[0] == "import") return PixImport(args);
-    return Usage(kPixBmpUsage, "unknown command");
+    return Usage(PixBmpUsage(), "unknown command");
 }
 
 int RunFliBmpCommand(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "export") return FliExport(args);
     if (!args.empty() && args[0] == "import") return FliImport(args);
-    return Usage(kFliBmpUsage, "unknown command");
+    return Usage(FliBmpUsage(), "unknown command");
 }
 
 Palette256 HeaderBlockColours(const Bytes& bmpHeaderBlock) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #include "base/file_io.h"
 #include "cli/progress.h"
@@ -11,19 +12,50 @@
 
 namespace pw {
 
-Words SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
+namespace {
+
+// Every command's usage, in the order --help lists them; a line that does not name the program
+// continues the one before.
+const char kUsage[] =
+    "usage: pitwright-cli palettes build --race SRC --menu SRC -o FILE\n"
+    "       pitwright-cli make-demo DIR\n"
+    "       pitwright-cli pix info FILE [--json]\n"
+    "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE] [--format bmp|png]\n"
+    "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
+    "       pitwright-cli pix erase FILE FRAME -o OUT\n"
+    "       pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE] [--format bmp|png]\n"
+    "       pitwright-cli pix import FILE FRAME PICTURE -o OUT [--dither none|diffuse|ordered] [--palette race|menu]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli fli info FILE [--json]\n"
+    "       pitwright-cli fli frames FILE OUT.raw\n"
+    "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
+    "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
+    "       pitwright-cli fli import FILE PICTURE -o OUT [--frame N] [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS] [--palette first|menu|race|optimal]\n"
+    "                     [--dither none|diffuse|ordered] [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli fli delete FILE N -o OUT\n"
+    "       pitwright-cli fli insert FILE N PICTURE -o OUT [--dither none|diffuse|ordered] [--palette menu|race]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli fli move FILE FROM TO -o OUT\n"
+    "       pitwright-cli fli speed FILE MS -o OUT\n"
+    "       pitwright-cli picture map IN OUT.png|OUT.bmp [--palette race|menu] [--dither none|diffuse|ordered]\n"
+    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
+    "       pitwright-cli wav info FILE\n"
+    "       pitwright-cli wav convert IN OUT.wav (--like GAME_WAV | --rate R --channels C --bits 8|16)\n"
+    "       pitwright-cli wav replace GAME_WAV USER_SOUND [--backup] [--convert]\n"
+    "       pitwright-cli wav restore BAK\n"
+    "       pitwright-cli wav export GAME_WAV DIR\n";
+
+}  // namespace
+
+Result<Words> SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
     Words w;
     for (std::size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.size() > 1 && a[0] == '-') {
-            if (!known.count(a)) {
-                w.error = "unknown option " + a;
-                return w;
-            }
-            if (i + 1 >= args.size()) {
-                w.error = a + " needs a value";
-                return w;
-            }
+            if (!known.count(a)) return Failure("unknown option " + a);
+            if (i + 1 >= args.size()) return Failure(a + " needs a value");
             w.options[a] = args[++i];
         } else {
             w.positional.push_back(a);
@@ -67,7 +99,29 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-int UsageError(const std::string& who, const std::string& why, const char* usage) {
+std::string UsageLines(const std::vector<std::string>& commands) {
+    std::string lines;
+    std::istringstream all(kUsage);
+    bool lastMatched = false;
+    for (std::string line; std::getline(all, line);) {
+        const std::size_t at = line.find("pitwright-cli");
+        if (at == std::string::npos) {
+            if (lastMatched) lines += line + "\n";
+            continue;
+        }
+        const std::string cmdLine = line.substr(at);
+        lastMatched = commands.empty();
+        for (const std::string& c : commands) {
+            const std::string prefix = "pitwright-cli " + c;
+            lastMatched = lastMatched || (cmdLine.compare(0, prefix.size(), prefix) == 0 &&
+                                          (cmdLine.size() == prefix.size() || cmdLine[prefix.size()] == ' '));
+        }
+        if (lastMatched) lines += (lines.empty() ? "usage: " : "       ") + cmdLine + "\n";
+    }
+    return lines;
+}
+
+int UsageError(const std::string& who, const std::string& why, const std::string& usage) {
     std::cerr << who << ": " << why << "\n" << usage;
     return 2;
 }
@@ -85,13 +139,21 @@ std::string DefaultPaletteFile() {
     return (exe.parent_path() / "pitwr.dat").string();
 }
 
-int LoadHeaderBlock(const std::string& path, int n, Bytes& bmp) {
+Result<PaletteData> ReadPaletteFile(const std::string& path) {
     const PaletteFileResult pal = ReadPaletteData(path);
-    if (pal.status == PaletteFileStatus::Missing) return Fail("cannot read the palette file " + path);
-    if (pal.status != PaletteFileStatus::Ok)
-        return Fail(path + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes");
-    CopyBmpHeader(bmp, pal.data, n);
+    if (!pal) return Failure(pal.error().reason);
+    return pal.value();
+}
+
+int LoadHeaderBlock(const std::string& path, int n, Bytes& bmp) {
+    const Result<PaletteData> pal = ReadPaletteFile(path);
+    if (!pal) return Fail(pal.error());
+    CopyBmpHeader(bmp, pal.value(), n);
     return 0;
+}
+
+std::string NotAFrameNumber(const std::string& word, bool asOption) {
+    return (asOption ? "--frame takes a frame number, not '" : "FRAME must be a frame number, not '") + word + "'";
 }
 
 std::string NoSuchFrame(const std::string& path, int count, const std::string& frameWord) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
+#include "imaging/palette.h"
 
 namespace pw {
 
@@ -14,11 +16,11 @@ namespace pw {
 struct Words {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
-    std::string error;  // a usage error: an unknown option, or one without its value
 };
 
-// Splits args[from...] into positionals and the `known` options (each followed by its value).
-Words SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known);
+// Splits args[from...] into positionals and the `known` options (each followed by its value). Fails
+// with the usage error for an unknown option, or one without its value.
+Result<Words> SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known);
 
 // Whether the flag (an option without a value) stands among args[from...]; every occurrence is
 // taken out of args.
@@ -42,7 +44,12 @@ bool ParseNumber(const std::string& s, int& k);
 int Fail(const std::string& why);
 
 // Bad usage: "WHO: WHY" and the command's usage lines on stderr; returns the exit status 2.
-int UsageError(const std::string& who, const std::string& why, const char* usage);
+int UsageError(const std::string& who, const std::string& why, const std::string& usage);
+
+// The usage lines of the commands whose words begin with one of `commands` ("pix", "pix export"), in
+// the order of the full list, the first after "usage: "; every command's when none is given. Empty
+// when none matches.
+std::string UsageLines(const std::vector<std::string>& commands = {});
 
 // The --palette option: race or menu, `fallback` when not given; 0 for anything else.
 int ParsePalette(const Words& w, int fallback);
@@ -50,9 +57,15 @@ int ParsePalette(const Words& w, int fallback);
 // pitwr.dat beside the program, as the build and a portable copy keep it.
 std::string DefaultPaletteFile();
 
-// Puts palette n's (1 race, 2 menu) BMP header block from the palette file at `path` at the start
+// The palette file at `path`, or why it cannot serve ("cannot read the palette file ...").
+Result<PaletteData> ReadPaletteFile(const std::string& path);
+
+// Puts palette n's (kRacePalette or kMenuPalette) BMP header block from the palette file at `path` at the start
 // of bmp. 0, else the exit status after saying what is wrong with the file.
 int LoadHeaderBlock(const std::string& path, int n, Bytes& bmp);
+
+// The usage error for a frame number that is none, given as FRAME or (`asOption`) as --frame.
+std::string NotAFrameNumber(const std::string& word, bool asOption = false);
 
 // "FILE has N frames; there is no frame FRAME." for a frame number outside 1..count.
 std::string NoSuchFrame(const std::string& path, int count, const std::string& frameWord);

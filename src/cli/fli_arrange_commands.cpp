@@ -20,14 +20,9 @@ namespace fs = std::filesystem;
 namespace pw {
 namespace {
 
-const char* kArrangeUsage =
-    "usage: pitwright-cli fli delete FILE N -o OUT\n"
-    "       pitwright-cli fli insert FILE N PICTURE -o OUT [--dither none|diffuse|ordered] [--palette menu|race]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
-    "       pitwright-cli fli move FILE FROM TO -o OUT\n"
-    "       pitwright-cli fli speed FILE MS -o OUT\n";
-
-int Usage(const std::string& why) { return UsageError("pitwright-cli fli", why, kArrangeUsage); }
+int Usage(const std::string& why) {
+    return UsageError("pitwright-cli fli", why, UsageLines({"fli delete", "fli insert", "fli move", "fli speed"}));
+}
 
 // The words of one command: `count` positionals after the command word, numbers where `numbers`
 // says (their index among the positionals), -o OUT and the options `known` besides.
@@ -41,9 +36,10 @@ struct ArrangeWords {
 int Split(const std::vector<std::string>& args, std::size_t count, const std::vector<std::size_t>& numbers,
           const char* shape, ArrangeWords& words, std::set<std::string> known = {}) {
     known.insert("-o");
-    const Words w = SplitWords(args, 1, known);
+    const Result<Words> split = SplitWords(args, 1, known);
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     words.words = w;
-    if (!w.error.empty()) return Usage(w.error);
     if (w.positional.size() != count) return Usage(args[0] + " takes " + shape);
     words.out = Option(w, "-o");
     if (words.out.empty()) return Usage("-o OUT is required");
@@ -74,7 +70,7 @@ int Save(const std::string& file, FliDocument& doc, const std::string& out) {
     if (const auto encoded = EncodeFliDocument(doc); !encoded) return Fail(file + ": " + encoded.error());
     std::error_code ec;
     const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
-    if (!saved.ok()) return Fail(saved.error);
+    if (!saved.ok()) return Fail(saved.error().reason);
     return 0;
 }
 
@@ -102,8 +98,9 @@ int Insert(const std::vector<std::string>& args) {
     ArrangeWords w;
     if (int rc = Split(args, 3, {1}, "FILE N PICTURE -o OUT", w, WithColourOptions({}))) return rc;
     // The FLI editor shows the menu palette, so a picture is matched to it unless told otherwise.
-    ColourWords colour;
-    if (std::string why = ParseColourWords(w.words, kMenuPalette, true, colour); !why.empty()) return Usage(why);
+    const Result<ColourWords> colourWords = ParseColourWords(w.words, kMenuPalette, true);
+    if (!colourWords) return Usage(colourWords.error());
+    const ColourWords& colour = colourWords.value();
     const std::string& picturePath = w.pos[2];
     if (NamesSameFile(w.out, picturePath)) return Fail(w.out + " is the picture to insert; choose another output.");
     const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);

@@ -26,22 +26,9 @@ namespace fs = std::filesystem;
 namespace pw {
 namespace {
 
-const char* kFliUsage =
-    "usage: pitwright-cli fli info FILE [--json]\n"
-    "       pitwright-cli fli frames FILE OUT.raw\n"
-    "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
-    "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli fli import FILE PICTURE -o OUT [--frame N] [--dither none|diffuse|ordered] [--palette menu|race]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
-    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS] [--palette first|menu|race|optimal]\n"
-    "                     [--dither none|diffuse|ordered] [--avoid LIST] [--transparent N] [--data FILE]\n"
-    "       pitwright-cli fli delete FILE N -o OUT\n"
-    "       pitwright-cli fli insert FILE N PICTURE -o OUT [--dither none|diffuse|ordered] [--palette menu|race]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
-    "       pitwright-cli fli move FILE FROM TO -o OUT\n"
-    "       pitwright-cli fli speed FILE MS -o OUT\n";
+std::string FliUsage() { return UsageLines({"fli"}); }
 
-int Usage(const std::string& why) { return UsageError("pitwright-cli fli", why, kFliUsage); }
+int Usage(const std::string& why) { return UsageError("pitwright-cli fli", why, FliUsage()); }
 
 // Reads and decodes FILE; 0 when doc holds it (damaged or not), else the exit code after reporting.
 int Load(const std::string& path, FliDocument& doc, FliDecodeReport& report) {
@@ -69,8 +56,9 @@ void PrintInfoJson(const std::string& path, const FliDocument& doc, const FliDec
 int Info(const std::vector<std::string>& args) {
     std::vector<std::string> rest = args;
     const bool json = TakeFlag(rest, 1, "--json");
-    const Words w = SplitWords(rest, 1, {});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(rest, 1, {});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     const std::vector<std::string>& pos = w.positional;
     if (pos.size() != 1) return Usage("info takes one FILE");
     FliDocument doc;
@@ -91,8 +79,9 @@ int Info(const std::vector<std::string>& args) {
 // Every frame's indices, frame after frame. A damaged file gives the frames read before the
 // damage, and exit code 1.
 int Frames(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     const std::vector<std::string>& pos = w.positional;
     if (pos.size() != 2) return Usage("frames takes FILE OUT.raw");
     if (NamesSameFile(pos[1], pos[0])) return Fail(pos[1] + " is the animation itself; choose another output.");
@@ -101,17 +90,18 @@ int Frames(const std::vector<std::string>& args) {
     if (int rc = Load(pos[0], doc, report)) return rc;
     const int frames = report.damaged ? report.framesDecoded : doc.FliFrameCount;
     if (frames == 0) return Fail(pos[0] + ": " + report.problem + " Nothing was written.");
-    if (std::string err = WriteFileAtomic(pos[1], doc.FliPixels.data(), doc.frameBytes() * static_cast<std::size_t>(frames));
-        !err.empty())
-        return Fail(err);
+    if (const auto written = WriteFileAtomic(pos[1], doc.FliPixels.data(), doc.frameBytes() * static_cast<std::size_t>(frames));
+        !written)
+        return Fail(written.error());
     if (report.damaged)
         return Fail(pos[0] + ": " + report.problem + " Only the " + std::to_string(frames) + " frames before it were written.");
     return 0;
 }
 
 int Bmp(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"--palette", "--data"});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {"--palette", "--data"});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     const std::vector<std::string>& pos = w.positional;
     const auto& opts = w.options;
     if (pos.size() != 3) return Usage("bmp takes FILE FRAME OUT.bmp");
@@ -121,7 +111,7 @@ int Bmp(const std::vector<std::string>& args) {
         return Usage("--palette is menu, race or file, not '" + paletteName + "'");
     const std::string& frameWord = pos[1];
     int k = 0;
-    if (!ParseNumber(frameWord, k)) return Usage("FRAME must be a frame number, not '" + frameWord + "'");
+    if (!ParseNumber(frameWord, k)) return Usage(NotAFrameNumber(frameWord));
     const std::string& outPath = pos[2];
     if (NamesSameFile(outPath, pos[0]) || (paletteName != "file" && NamesSameFile(outPath, dataPath)))
         return Fail(outPath + " is one of the command's inputs; choose another output.");
@@ -142,7 +132,7 @@ int Bmp(const std::vector<std::string>& args) {
         if (int rc = LoadHeaderBlock(dataPath, paletteName == "race" ? kRacePalette : kMenuPalette, bmp)) return rc;
     }
     BuildBmpImage(bmp, doc.FliWidth, doc.FliHeight, doc.frame(k));
-    if (std::string err = WriteFileAtomic(outPath, bmp); !err.empty()) return Fail(err);
+    if (const auto written = WriteFileAtomic(outPath, bmp); !written) return Fail(written.error());
     if (report.damaged) std::cerr << "pitwright-cli: warning: " << report.problem << "\n";
     return 0;
 }
@@ -156,8 +146,9 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 int Build(const std::vector<std::string>& args) {
     std::set<std::string> known = kColourOptions;
     known.insert("--speed");
-    const Words words = SplitWords(args, 1, known);
-    if (!words.error.empty()) return Usage(words.error);
+    const Result<Words> split = SplitWords(args, 1, known);
+    if (!split) return Usage(split.error());
+    const Words& words = split.value();
     const std::vector<std::string>& pos = words.positional;
     if (pos.size() < 2) return Usage("build takes OUT.fli and one or more pictures");
     std::uint32_t speed = 70;
@@ -168,8 +159,9 @@ int Build(const std::vector<std::string>& args) {
         if (!ParseNumber(value, ms) || ms == 0) return Usage("--speed takes the milliseconds between frames, not '" + value + "'");
         speed = static_cast<std::uint32_t>(ms);
     }
-    ColourWords colour;
-    if (std::string why = ParseColourWords(words, kMenuPalette, false, colour); !why.empty()) return Usage(why);
+    const Result<ColourWords> parsed = ParseColourWords(words, kMenuPalette, false);
+    if (!parsed) return Usage(parsed.error());
+    const ColourWords& colour = parsed.value();
     const std::string paletteWord = Option(words, "--palette");
     if (!paletteWord.empty() && paletteWord != "first" && paletteWord != "menu" && paletteWord != "race" &&
         paletteWord != "optimal")
@@ -192,24 +184,24 @@ int Build(const std::vector<std::string>& args) {
         ReadResult read = ReadWholeFile(path, kMaxPictureFileBytes);
         if (!read.ok()) return Fail(read.error());
         const PictureInfoResult info = ReadPictureInfo(read.value());
-        if (!info.ok()) return Fail(path + ": " + info.error);
+        if (!info.ok()) return Fail(path + ": " + info.error());
         if (i == 1) {
-            w = info.info.width;
-            h = info.info.height;
+            w = info->width;
+            h = info->height;
             if (w > kMaxFliSide || h > kMaxFliSide)
                 return Fail(path + " is " + SizeText(w, h) + " pixels; an animation is at most " +
                             SizeText(kMaxFliSide, kMaxFliSide) + ".");
-        } else if (info.info.width != w || info.info.height != h) {
-            return Fail(path + " is " + SizeText(info.info.width, info.info.height) + " pixels, but the first picture, " +
+        } else if (info->width != w || info->height != h) {
+            return Fail(path + " is " + SizeText(info->width, info->height) + " pixels, but the first picture, " +
                         pos[1] + ", is " + SizeText(w, h) + ": all frames of an animation are of one size.");
         }
         PictureResult picture = ReadPicture(read.value());
-        if (!picture.ok()) return Fail(path + ": " + picture.error);
-        frameCount += picture.picture.frames.size();
+        if (!picture.ok()) return Fail(path + ": " + picture.error());
+        frameCount += picture->frames.size();
         if (frameCount > 0xFFFF) return Fail("an animation holds at most 65535 frames; these pictures hold more");
         if (frameCount * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > kMaxFliDecodedBytes)
             return Fail(std::to_string(frameCount) + " frames of " + SizeText(w, h) + " pixels are more than an animation may hold.");
-        pictures.push_back(std::move(picture.picture));
+        pictures.push_back(std::move(picture.value()));
     }
 
     const bool allIndexed = std::all_of(pictures.begin(), pictures.end(), [](const Picture& p) { return p.indexed8(); });
@@ -224,13 +216,14 @@ int Build(const std::vector<std::string>& args) {
         std::vector<const Picture*> all;
         for (const Picture& p : pictures) all.push_back(&p);
         const QuantizeResult q = OptimalPalette(all, options.mapOptions());
-        if (!q.ok()) return Fail(q.error);
-        colours = q.colours;
+        if (!q.ok()) return Fail(q.error());
+        colours = q.value();
         options.dither = options.mapOptions().dither;  // a new palette: every picture is matched to it
     } else {
-        if (std::string why = LoadGamePalette(colour.dataPath, paletteMode == "race" ? kRacePalette : kMenuPalette, colours);
-            !why.empty())
-            return Fail(why);
+        const Result<Palette256> loaded =
+            LoadGamePalette(colour.dataPath, paletteMode == "race" ? kRacePalette : kMenuPalette);
+        if (!loaded) return Fail(loaded.error());
+        colours = loaded.value();
     }
 
     // Pictures whose colours are matched are matched as one animation, so a pixel that does not
@@ -245,7 +238,7 @@ int Build(const std::vector<std::string>& args) {
     MapResult mapped;
     if (!matched.frames.empty()) {
         mapped = MapPicture(matched, colours, options.mapOptions());
-        if (!mapped.ok()) return Fail(mapped.error);
+        if (!mapped.ok()) return Fail(mapped.error());
         matched.frames.clear();
     }
     Bytes frames;
@@ -255,7 +248,7 @@ int Build(const std::vector<std::string>& args) {
     for (const Picture& p : pictures) {
         const bool kept = p.indexed8() && !options.dither;
         for (std::size_t f = 0; f < p.frames.size(); ++f) {
-            const Bytes& px = kept ? p.frames[f].pixels : mapped.frames[next++];
+            const Bytes& px = kept ? p.frames[f].pixels : mapped->frames[next++];
             frames.insert(frames.end(), px.begin(), px.end());
             if (p.frames.size() > 1) delays.push_back(p.frames[f].delayMs);
         }
@@ -294,7 +287,7 @@ int Build(const std::vector<std::string>& args) {
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
     std::error_code ec;
     const SaveOutcome saved = SaveFliFile(doc, outPath, fs::exists(outPath, ec) || fs::is_symlink(outPath, ec));
-    if (!saved.ok()) return Fail(saved.error);
+    if (!saved.ok()) return Fail(saved.error().reason);
     return 0;
 }
 

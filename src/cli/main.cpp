@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_words.h"
 #include "cli/pix_commands.h"
 #include "cli/fli_commands.h"
 #include "cli/wav_commands.h"
@@ -20,61 +20,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kUsage =
-    "usage: pitwright-cli palettes build --race SRC --menu SRC -o FILE\n"
-    "       pitwright-cli make-demo DIR\n"
-    "       pitwright-cli pix info FILE [--json]\n"
-    "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
-    "       pitwright-cli pix erase FILE FRAME -o OUT\n"
-    "       pitwright-cli pix export FILE DIR [--palette race|menu] [--frame N] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli pix import FILE FRAME PICTURE -o OUT [--dither none|diffuse|ordered] [--palette race|menu]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
-    "       pitwright-cli fli info FILE [--json]\n"
-    "       pitwright-cli fli frames FILE OUT.raw\n"
-    "       pitwright-cli fli bmp FILE FRAME OUT.bmp [--palette menu|race|file] [--data FILE]\n"
-    "       pitwright-cli fli export FILE DIR [--palette menu|race] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli fli import FILE PICTURE -o OUT [--frame N] [--dither none|diffuse|ordered] [--palette menu|race]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
-    "       pitwright-cli fli build OUT.fli PICTURE... [--speed MS] [--palette first|menu|race|optimal]\n"
-    "                     [--dither none|diffuse|ordered] [--avoid LIST] [--transparent N] [--data FILE]\n"
-    "       pitwright-cli fli delete FILE N -o OUT\n"
-    "       pitwright-cli fli insert FILE N PICTURE -o OUT [--dither none|diffuse|ordered] [--palette menu|race]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
-    "       pitwright-cli fli move FILE FROM TO -o OUT\n"
-    "       pitwright-cli fli speed FILE MS -o OUT\n"
-    "       pitwright-cli picture map IN OUT.png|OUT.bmp [--palette race|menu] [--dither none|diffuse|ordered]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n"
-    "       pitwright-cli wav info FILE\n"
-    "       pitwright-cli wav convert IN OUT.wav (--like GAME_WAV | --rate R --channels C --bits 8|16)\n"
-    "       pitwright-cli wav replace GAME_WAV USER_SOUND [--backup] [--convert]\n"
-    "       pitwright-cli wav restore BAK\n"
-    "       pitwright-cli wav export GAME_WAV DIR\n";
 
 int usage() {
-    std::cerr << kUsage;
+    std::cerr << pw::UsageLines();
     return 2;
 }
 
 // --help, for the whole program or for the command words before it ("pix", "pix export"): the
 // usage lines that start with those words.
 int help(const std::vector<std::string>& words) {
-    std::string prefix = "pitwright-cli";
-    for (const std::string& w : words) prefix += " " + w;
-    std::string lines;
-    std::istringstream all(kUsage);
-    bool lastMatched = false;  // a line without the program's name continues the one before
-    for (std::string line; std::getline(all, line);) {
-        const std::size_t at = line.find("pitwright-cli");
-        if (at == std::string::npos) {
-            if (lastMatched) lines += line + "\n";
-            continue;
-        }
-        const std::string cmdLine = line.substr(at);
-        lastMatched = cmdLine.compare(0, prefix.size(), prefix) == 0 &&
-                      (cmdLine.size() == prefix.size() || cmdLine[prefix.size()] == ' ');
-        if (lastMatched) lines += (lines.empty() ? "usage: " : "       ") + cmdLine + "\n";
-    }
+    std::string command;
+    for (const std::string& w : words) command += (command.empty() ? "" : " ") + w;
+    const std::string lines = words.empty() ? pw::UsageLines() : pw::UsageLines({command});
     if (lines.empty()) return usage();
     std::cout << lines;
     if (words.empty())
@@ -102,16 +59,16 @@ int palettesBuild(const std::vector<std::string>& a) {
     }
     const pw::PaletteSourceResult r = pw::ReadPaletteSource(race);
     if (!r.ok()) {
-        std::cerr << "pitwright-cli: " << r.error << "\n";
+        std::cerr << "pitwright-cli: " << r.error() << "\n";
         return 1;
     }
     const pw::PaletteSourceResult m = pw::ReadPaletteSource(menu);
     if (!m.ok()) {
-        std::cerr << "pitwright-cli: " << m.error << "\n";
+        std::cerr << "pitwright-cli: " << m.error() << "\n";
         return 1;
     }
-    if (std::string err = pw::WriteFileAtomic(out, pw::MakePaletteFile(r.colours, m.colours)); !err.empty()) {
-        std::cerr << "pitwright-cli: " << err << "\n";
+    if (const auto written = pw::WriteFileAtomic(out, pw::MakePaletteFile(r.value(), m.value())); !written) {
+        std::cerr << "pitwright-cli: " << written.error() << "\n";
         return 1;
     }
     return 0;
@@ -128,11 +85,11 @@ int makeDemo(const std::vector<std::string>& a) {
             return 1;
         }
     }
-    std::string err = pw::WriteDemoSounds((root / "data/sound").string());
-    if (err.empty()) err = pw::WriteDemoPixFiles((root / "data/pixelmap").string());
-    if (err.empty()) err = pw::WriteDemoFliFiles((root / "data/anim").string());
-    if (!err.empty()) {
-        std::cerr << "pitwright-cli: " << err << "\n";
+    pw::Result<void> written = pw::WriteDemoSounds((root / "data/sound").string());
+    if (written) written = pw::WriteDemoPixFiles((root / "data/pixelmap").string());
+    if (written) written = pw::WriteDemoFliFiles((root / "data/anim").string());
+    if (!written) {
+        std::cerr << "pitwright-cli: " << written.error() << "\n";
         return 1;
     }
     return 0;

@@ -15,19 +15,7 @@ namespace pw {
 
 namespace {
 
-const char* kPictureUsage =
-    "usage: pitwright-cli picture map IN OUT.png|OUT.bmp [--palette race|menu] [--dither none|diffuse|ordered]\n"
-    "                     [--avoid LIST] [--transparent N] [--data FILE]\n";
-
-int Usage(const std::string& why) {
-    std::cerr << "pitwright-cli picture: " << why << "\n" << kPictureUsage;
-    return 2;
-}
-
-int Fail(const std::string& why) {
-    std::cerr << "pitwright-cli: " << why << "\n";
-    return 1;
-}
+int Usage(const std::string& why) { return UsageError("pitwright-cli picture", why, UsageLines({"picture"})); }
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -37,11 +25,13 @@ std::string Lower(std::string s) {
 // The picture IN mapped to a game palette, written as an 8-bit indexed PNG or BMP.
 int Map(const std::vector<std::string>& args) {
     std::set<std::string> known = kColourOptions;
-    const Words w = SplitWords(args, 1, known);
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, known);
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 2) return Usage("map takes IN and OUT");
-    ColourWords colour;
-    if (std::string why = ParseColourWords(w, kRacePalette, true, colour); !why.empty()) return Usage(why);
+    const Result<ColourWords> parsed = ParseColourWords(w, kRacePalette, true);
+    if (!parsed) return Usage(parsed.error());
+    const ColourWords& colour = parsed.value();
     const std::string& in = w.positional[0];
     const std::string& out = w.positional[1];
     const std::string ext = Lower(fs::path(out).extension().string());
@@ -49,26 +39,27 @@ int Map(const std::vector<std::string>& args) {
     if (NamesSameFile(out, in) || NamesSameFile(out, colour.dataPath))
         return Fail(out + " is one of the command's inputs; choose another output.");
 
-    Palette256 palette{};
-    if (std::string why = LoadGamePalette(colour.dataPath, colour.palette, palette); !why.empty()) return Fail(why);
+    const Result<Palette256> loaded = LoadGamePalette(colour.dataPath, colour.palette);
+    if (!loaded) return Fail(loaded.error());
+    const Palette256& palette = loaded.value();
     const PictureResult read = ReadPictureFile(in);
-    if (!read.ok()) return Fail(read.error);
-    const Picture& p = read.picture;
+    if (!read.ok()) return Fail(read.error());
+    const Picture& p = read.value();
     MapOptions options = colour.import.mapOptions();
     const MapResult mapped = MapPicture(p, palette, options);
-    if (!mapped.ok()) return Fail(in + ": " + mapped.error);
+    if (!mapped.ok()) return Fail(in + ": " + mapped.error());
 
     Bytes file;
     if (ext == ".png") {
-        if (std::string err = EncodeIndexedPng(p.width, p.height, mapped.frames[0].data(), static_cast<std::size_t>(p.width), palette, file);
-            !err.empty())
-            return Fail(out + ": " + err);
+        if (const auto encoded = EncodeIndexedPng(p.width, p.height, mapped->frames[0].data(), static_cast<std::size_t>(p.width), palette, file);
+            !encoded)
+            return Fail(out + ": " + encoded.error());
     } else {
         const auto block = MakeBmpHeaderBlock(palette);
         file.assign(block.begin(), block.end());
-        BuildBmpImage(file, p.width, p.height, mapped.frames[0].data());
+        BuildBmpImage(file, p.width, p.height, mapped->frames[0].data());
     }
-    if (std::string err = WriteFileAtomic(out, file); !err.empty()) return Fail(err);
+    if (const auto written = WriteFileAtomic(out, file); !written) return Fail(written.error());
     if (p.frames.size() > 1)
         std::cerr << "pitwright-cli: warning: " << in << " is an animation of " << p.frames.size()
                   << " frames; its first frame was written.\n";
@@ -77,45 +68,36 @@ int Map(const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::string DefaultPaletteFilePath() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "pitwr.dat";
-    return (exe.parent_path() / "pitwr.dat").string();
-}
-
-std::string ParseColourWords(const Words& w, int defaultPalette, bool readPalette, ColourWords& out) {
-    out = {};
+Result<ColourWords> ParseColourWords(const Words& w, int defaultPalette, bool readPalette) {
+    ColourWords out;
     if (const std::string d = Option(w, "--dither"); !d.empty() || w.options.count("--dither")) {
         out.import.dither = ParseDither(d);
-        if (!out.import.dither) return "--dither is none, diffuse or ordered, not '" + d + "'";
+        if (!out.import.dither) return Failure("--dither is none, diffuse or ordered, not '" + d + "'");
     }
-    if (w.options.count("--avoid"))
-        if (std::string why = ParseIndexList(Option(w, "--avoid"), out.import.avoid); !why.empty()) return "--avoid: " + why;
+    if (w.options.count("--avoid")) {
+        const auto avoid = ParseIndexList(Option(w, "--avoid"));
+        if (!avoid) return Failure("--avoid: " + avoid.error());
+        out.import.avoid = avoid.value();
+    }
     if (w.options.count("--transparent")) {
         int t = 0;
         if (!ParseNumber(Option(w, "--transparent"), t) || t > 255)
-            return "--transparent takes an index from 0 to 255, not '" + Option(w, "--transparent") + "'";
+            return Failure("--transparent takes an index from 0 to 255, not '" + Option(w, "--transparent") + "'");
         out.import.transparentIndex = t;
     }
     out.palette = defaultPalette;
     if (readPalette && w.options.count("--palette")) {
-        const std::string p = Option(w, "--palette");
-        if (p == "race") out.palette = kRacePalette;
-        else if (p == "menu") out.palette = kMenuPalette;
-        else return "--palette is race or menu, not '" + p + "'";
+        out.palette = ParsePalette(w, 0);
+        if (!out.palette) return Failure("--palette is race or menu, not '" + Option(w, "--palette") + "'");
     }
-    out.dataPath = Option(w, "--data", DefaultPaletteFilePath());
-    return {};
+    out.dataPath = Option(w, "--data", DefaultPaletteFile());
+    return out;
 }
 
-std::string LoadGamePalette(const std::string& dataPath, int n, Palette256& out) {
-    const PaletteFileResult pal = ReadPaletteData(dataPath);
-    if (pal.status == PaletteFileStatus::Missing) return "cannot read the palette file " + dataPath;
-    if (pal.status != PaletteFileStatus::Ok)
-        return dataPath + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes";
-    out = pal.data.palette(n);
-    return {};
+Result<Palette256> LoadGamePalette(const std::string& dataPath, int n) {
+    const Result<PaletteData> pal = ReadPaletteFile(dataPath);
+    if (!pal) return Failure(pal.error());
+    return pal->palette(n);
 }
 
 int RunPictureCommand(const std::vector<std::string>& args) {

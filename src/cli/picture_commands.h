@@ -20,13 +20,10 @@ struct ColourWords {
     std::string dataPath;
 };
 inline const std::set<std::string> kColourOptions = {"--dither", "--avoid", "--transparent", "--palette", "--data"};
-// Empty on success, else the usage error. --palette is read only when `readPalette`.
-std::string ParseColourWords(const Words& w, int defaultPalette, bool readPalette, ColourWords& out);
+// The options, or the usage error. --palette is read only when `readPalette`.
+Result<ColourWords> ParseColourWords(const Words& w, int defaultPalette, bool readPalette);
 
-// Game palette n (race or menu) from the palette file; empty on success, else the reason.
-std::string LoadGamePalette(const std::string& dataPath, int n, Palette256& out);
-
-// pitwr.dat beside the program.
-std::string DefaultPaletteFilePath();
+// Game palette n (kRacePalette or kMenuPalette) from the palette file.
+Result<Palette256> LoadGamePalette(const std::string& dataPath, int n);
 
 }  // namespace pw

@@ -25,18 +25,14 @@ namespace fs = std::filesystem;
 namespace pw {
 namespace {
 
-const char* kPixUsage =
-    "usage: pitwright-cli pix info FILE [--json]\n"
-    "       pitwright-cli pix bmp FILE FRAME OUT.bmp [--palette race|menu] [--data FILE] [--format bmp|png]\n"
-    "       pitwright-cli pix flip FILE FRAME h|v -o OUT\n"
-    "       pitwright-cli pix erase FILE FRAME -o OUT\n";
+std::string PixUsage() { return UsageLines({"pix info", "pix bmp", "pix flip", "pix erase"}); }
 
-int Usage(const std::string& why) { return UsageError("pitwright-cli pix", why, kPixUsage); }
+int Usage(const std::string& why) { return UsageError("pitwright-cli pix", why, PixUsage()); }
 
 // Loads FILE for a command that works on frame FRAME of it. Returns 0 when doc holds the file and
 // the frame exists, else the exit code after reporting.
 int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocument& doc, int& k) {
-    if (!ParseNumber(frameWord, k)) return Usage("FRAME must be a frame number, not '" + frameWord + "'");
+    if (!ParseNumber(frameWord, k)) return Usage(NotAFrameNumber(frameWord));
     const PixLoadResult load = LoadPixDocument(path, doc);
     // A file that could not be read is named by the reason already; a scan's finding is not.
     if (!load.ok()) return Fail(!load.error().fileError.empty() ? load.error().what : path + ": " + load.error().what);
@@ -88,8 +84,9 @@ void PrintInfoJson(const std::string& path, const PixDocument& doc, const PixSca
 int Info(const std::vector<std::string>& args) {
     std::vector<std::string> rest = args;
     const bool json = TakeFlag(rest, 1, "--json");
-    const Words w = SplitWords(rest, 1, {});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(rest, 1, {});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 1) return Usage("info takes one FILE");
     const std::string& path = w.positional[0];
 
@@ -115,8 +112,9 @@ int Info(const std::vector<std::string>& args) {
 }
 
 int Bmp(const std::vector<std::string>& args) {
-    const Words w = SplitWords(args, 1, {"--palette", "--data", "--format"});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {"--palette", "--data", "--format"});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 3) return Usage("bmp takes FILE FRAME OUT.bmp");
     const auto formatOption = w.options.find("--format");
     const std::string format = formatOption != w.options.end() ? formatOption->second : "bmp";
@@ -140,15 +138,15 @@ int Bmp(const std::vector<std::string>& args) {
         // The same colours the BMP would carry.
         const BmpExportFrame frame = PixExportFrame(doc, k, outPath);
         Bytes png;
-        if (std::string err = EncodeIndexedPng(frame.width, frame.height, frame.pixels,
-                                               static_cast<std::size_t>(frame.width), HeaderBlockColours(bmp), png);
-            !err.empty())
-            return Fail(outPath + ": " + err);
+        if (const auto encoded = EncodeIndexedPng(frame.width, frame.height, frame.pixels,
+                                                  static_cast<std::size_t>(frame.width), HeaderBlockColours(bmp), png);
+            !encoded)
+            return Fail(outPath + ": " + encoded.error());
         bmp = std::move(png);
     } else {
         BuildPixFrameBmp(doc, k, bmp);
     }
-    if (std::string err = WriteFileAtomic(outPath, bmp); !err.empty()) return Fail(err);
+    if (const auto written = WriteFileAtomic(outPath, bmp); !written) return Fail(written.error());
     return 0;
 }
 
@@ -156,8 +154,9 @@ int Bmp(const std::vector<std::string>& args) {
 // and the file is written by the save path, keeping a .bak of a file it replaces. No copy of the
 // frame and no picture are made: peak memory stays near the file's size.
 int EditAndSave(const std::vector<std::string>& args, bool flip) {
-    const Words w = SplitWords(args, 1, {"-o"});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(args, 1, {"-o"});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != (flip ? 3u : 2u))
         return Usage(flip ? "flip takes FILE FRAME h|v -o OUT" : "erase takes FILE FRAME -o OUT");
     const auto out = w.options.find("-o");
@@ -180,7 +179,7 @@ int EditAndSave(const std::vector<std::string>& args, bool flip) {
 
     std::error_code ec;
     const SaveOutcome saved = SavePixFile(doc, out->second, fs::exists(out->second, ec));
-    if (!saved.ok()) return Fail(saved.error);
+    if (!saved.ok()) return Fail(saved.error().reason);
     return 0;
 }
 

@@ -19,14 +19,9 @@ namespace fs = std::filesystem;
 namespace pw {
 namespace {
 
-const char* kWavUsage =
-    "usage: pitwright-cli wav info FILE\n"
-    "       pitwright-cli wav convert IN OUT.wav (--like GAME_WAV | --rate R --channels C --bits 8|16)\n"
-    "       pitwright-cli wav replace GAME_WAV USER_SOUND [--backup] [--convert]\n"
-    "       pitwright-cli wav restore BAK\n"
-    "       pitwright-cli wav export GAME_WAV DIR\n";
+std::string WavUsage() { return UsageLines({"wav"}); }
 
-int Usage(const std::string& why) { return UsageError("pitwright-cli wav", why, kWavUsage); }
+int Usage(const std::string& why) { return UsageError("pitwright-cli wav", why, WavUsage()); }
 
 bool IsFile(const std::string& path) {
     std::error_code ec;
@@ -56,9 +51,9 @@ std::string Scaled(double gainDb) {
 // FORMAT BITS CHANNELS RATE FRAMES SECONDS PEAK_DBFS
 int Info(const std::vector<std::string>& a) {
     if (a.size() != 2) return Usage("info needs FILE");
-    const DecodedSound d = DecodeSoundFile(a[1]);
-    if (!d.ok()) return Fail(a[1] + " cannot be read: " + d.error + ".");
-    const SoundInfo& i = d.info;
+    const DecodeResult d = DecodeSoundFile(a[1]);
+    if (!d.ok()) return Fail(a[1] + " cannot be read: " + d.error() + ".");
+    const SoundInfo& i = d->info;
     char peak[32];
     if (std::isinf(i.peakDbfs)) std::snprintf(peak, sizeof peak, "-inf");
     else std::snprintf(peak, sizeof peak, "%.1f", i.peakDbfs);
@@ -70,8 +65,9 @@ int Info(const std::vector<std::string>& a) {
 }
 
 int Convert(const std::vector<std::string>& a) {
-    const Words w = SplitWords(a, 1, {"--like", "--rate", "--channels", "--bits"});
-    if (!w.error.empty()) return Usage(w.error);
+    const Result<Words> split = SplitWords(a, 1, {"--like", "--rate", "--channels", "--bits"});
+    if (!split) return Usage(split.error());
+    const Words& w = split.value();
     if (w.positional.size() != 2) return Usage("convert needs IN and OUT.wav");
     const bool like = w.options.count("--like") != 0;
     const bool shaped = w.options.count("--rate") || w.options.count("--channels") || w.options.count("--bits");
@@ -83,27 +79,27 @@ int Convert(const std::vector<std::string>& a) {
         // The game sound as replace finds it: the existing file under any case.
         std::string game = FindFileNoCase(DirectoryOf(Option(w, "--like")), FileNameOf(Option(w, "--like")));
         if (game.empty()) game = Option(w, "--like");
-        const DecodedSound g = ProbeSoundFile(game);
-        if (!g.ok()) return Fail(game + " cannot be read: " + g.error + ".");
-        std::string why;
-        t = TargetOf(g.info, &why);
-        if (!why.empty()) return Fail("the format of " + game + " cannot be matched: " + why + ".");
+        const DecodeResult g = ProbeSoundFile(game);
+        if (!g.ok()) return Fail(game + " cannot be read: " + g.error() + ".");
+        const Result<SoundTarget> matched = TargetOf(g->info);
+        if (!matched) return Fail("the format of " + game + " cannot be matched: " + matched.error() + ".");
+        t = matched.value();
         if (NamesSameFile(out, game)) return Fail(out + " is one of the command's inputs; choose another output.");
     } else {
         if (!ParseNumber(Option(w, "--rate"), t.rate) || !ParseNumber(Option(w, "--channels"), t.channels) ||
             !ParseNumber(Option(w, "--bits"), t.bits))
             return Usage("convert needs --rate, --channels and --bits, each a number");
         if (t.bits != 8 && t.bits != 16) return Usage("--bits must be 8 or 16");
-        if (std::string why = CheckTarget(t); !why.empty()) return Usage(why);
+        if (const auto fits = CheckTarget(t); !fits) return Usage(fits.error());
     }
     if (NamesSameFile(out, in)) return Fail(out + " is one of the command's inputs; choose another output.");
-    const DecodedSound src = DecodeSoundFile(in);
-    if (!src.ok()) return Fail(in + " cannot be read: " + src.error + ".");
-    const ConvertedSound c = ConvertSound(src, t);
-    if (!c.ok()) return Fail(in + " cannot be converted: " + c.error + ".");
-    if (std::string err = WriteFileAtomic(out, c.wav); !err.empty()) return Fail(err);
-    std::cout << "wrote " << out << " (" << Shape(t) << ", " << c.frames << " frames)";
-    if (c.scaled()) std::cout << ", " << Scaled(c.gainDb);
+    const DecodeResult src = DecodeSoundFile(in);
+    if (!src.ok()) return Fail(in + " cannot be read: " + src.error() + ".");
+    const ConvertResult c = ConvertSound(src, t);
+    if (!c.ok()) return Fail(in + " cannot be converted: " + c.error() + ".");
+    if (const auto written = WriteFileAtomic(out, c->wav); !written) return Fail(written.error());
+    std::cout << "wrote " << out << " (" << Shape(t) << ", " << c->frames << " frames)";
+    if (c->scaled()) std::cout << ", " << Scaled(c->gainDb);
     std::cout << "\n";
     return 0;
 }
@@ -125,10 +121,9 @@ int Replace(const std::vector<std::string>& a) {
     double gainDb = 0;
     const ReplaceOutcome out =
         convert ? ReplaceGameSoundConverted(game, pos[1], backup, &gainDb) : ReplaceGameSound(game, pos[1], backup);
-    if (out.notWav) return Fail(out.error + " Add --convert to convert it.");
-    if (!out.ok()) return Fail(out.error);
-    if (out.backupMade) std::cout << "backed up " << game << " to " << out.backupPath << "\n";
-    if (out.backupKept) std::cout << "kept the existing backup " << out.backupPath << "\n";
+    if (!out.ok()) return Fail(out.error().reason + (out.error().notWav ? " Add --convert to convert it." : ""));
+    if (out->backupMade) std::cout << "backed up " << game << " to " << out->backupPath << "\n";
+    if (out->backupKept) std::cout << "kept the existing backup " << out->backupPath << "\n";
     std::cout << (convert ? "replaced " + game + " with " + pos[1] + " converted to its format" : "replaced " + game);
     if (gainDb < 0) std::cout << ", " << Scaled(gainDb);
     std::cout << "\n";
@@ -142,7 +137,7 @@ int Restore(const std::vector<std::string>& a) {
     if (!EndsWithNoCase(bak, ".bak")) return Fail(bak + " is no backup (its name does not end in .bak)");
     if (!IsFile(bak)) return Fail("no backup " + bak);
     std::string target;
-    if (std::string err = RestoreSoundBackup(bak, &target); !err.empty()) return Fail(err);
+    if (const auto restored = RestoreSoundBackup(bak, &target); !restored) return Fail(restored.error());
     std::cout << "restored " << target << "\n";
     return 0;
 }
@@ -152,7 +147,7 @@ int Export(const std::vector<std::string>& a) {
     if (!IsFile(a[1])) return Fail("no game sound " + a[1]);
     if (!IsExistingDirectory(a[2])) return Fail("no directory " + a[2]);
     std::string target;
-    if (std::string err = ExportGameSound(a[1], a[2], &target); !err.empty()) return Fail(err);
+    if (const auto exported = ExportGameSound(a[1], a[2], &target); !exported) return Fail(exported.error());
     std::cout << "exported " << target << "\n";
     return 0;
 }

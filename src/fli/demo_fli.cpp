@@ -153,10 +153,9 @@ std::vector<std::pair<std::string, Bytes>> DemoFliFiles() {
     return {{"TITLE1.FLI", title1()}, {"FLAG30.FLI", flag30()}, {"CRASH24.FLI", crash24()}};
 }
 
-std::string WriteDemoFliFiles(const std::string& animDir) {
+Result<void> WriteDemoFliFiles(const std::string& animDir) {
     for (const auto& [name, bytes] : DemoFliFiles()) {
-        const std::string err = WriteFileAtomic(PaneJoin(animDir, name), bytes);
-        if (!err.empty()) return err;
+        if (auto written = WriteFileAtomic(PaneJoin(animDir, name), bytes); !written) return written;
     }
     return {};
 }

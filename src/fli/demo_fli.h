@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 #include "imaging/palette.h"
 
 namespace pw {
@@ -17,8 +18,7 @@ Palette256 DemoFliPalette();
 // byte-run, delta and empty frames. Deterministic: the same bytes every time.
 std::vector<std::pair<std::string, Bytes>> DemoFliFiles();
 
-// Writes DemoFliFiles() into `animDir` (which must exist). Empty string on success, else what
-// went wrong.
-std::string WriteDemoFliFiles(const std::string& animDir);
+// Writes DemoFliFiles() into `animDir` (which must exist).
+Result<void> WriteDemoFliFiles(const std::string& animDir);
 
 }  // namespace pw

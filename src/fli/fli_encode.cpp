@@ -162,6 +162,20 @@ private:
         const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
         int litHead = 0, litTail = 0, skipHead = 0, skipTail = 0;
         int runEnd = 0;
+        // The run from i, as long as it can be, after the best way to reach i (costing base).
+        auto offerRun = [&](int i, std::int64_t base) {
+            if (i >= runEnd) {
+                runEnd = i + 1;
+                while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
+            }
+            const int e = i + std::min(r.maxRun, runEnd - i);
+            const std::int64_t c = base + header + unit;
+            if (c < best_[e]) {
+                best_[e] = c;
+                from_[e] = i;
+                isRun_[e] = 1;
+            }
+        };
         if (n <= r.maxLiteral && (!prev || n <= r.maxSkip)) {
             // Most pieces are this short: no window ever drops a position, so each is a running
             // minimum (ties going to the later position, as in the windows below).
@@ -188,17 +202,7 @@ private:
                     litKey = base - i * unit;
                     litArg = i;
                 }
-                if (i >= runEnd) {
-                    runEnd = i + 1;
-                    while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
-                }
-                const int e = i + std::min(r.maxRun, runEnd - i);
-                const std::int64_t c = base + header + unit;
-                if (c < best_[e]) {
-                    best_[e] = c;
-                    from_[e] = i;
-                    isRun_[e] = 1;
-                }
+                offerRun(i, base);
             }
         } else
         for (int i = 0;; ++i) {
@@ -227,18 +231,7 @@ private:
             key_[i] = base - i * unit;
             while (litTail > litHead && key_[litQ_[litTail - 1]] >= key_[i]) --litTail;
             litQ_[litTail++] = i;
-            // The run from i, as long as it can be.
-            if (i >= runEnd) {
-                runEnd = i + 1;
-                while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
-            }
-            const int e = i + std::min(r.maxRun, runEnd - i);
-            const std::int64_t c = base + header + unit;
-            if (c < best_[e]) {
-                best_[e] = c;
-                from_[e] = i;
-                isRun_[e] = 1;
-            }
+            offerRun(i, base);
         }
         packets_.clear();
         packets_.reserve(static_cast<std::size_t>(n));

@@ -53,12 +53,13 @@ std::vector<BmpExportFailure> ExportFrames(const std::string& dir, const std::ve
             failed.push_back({path, "the frame has no pixels"});
             continue;
         }
-        if (std::string err = encode(f, scratch); !err.empty()) {
-            failed.push_back({path, err});
+        if (const auto encoded = encode(f, scratch); !encoded) {
+            failed.push_back({path, encoded.error()});
             continue;
         }
-        if (std::string err = WriteFileAtomic(path, scratch); !err.empty()) {
+        if (const auto written = WriteFileAtomic(path, scratch); !written) {
             // The file layer names the path; the caller lists the paths, so keep only the reason.
+            std::string err = written.error();
             const std::string named = "cannot write " + path + ": ";
             if (err.compare(0, named.size(), named) == 0) err.erase(0, named.size());
             failed.push_back({path, err});
@@ -70,9 +71,9 @@ std::vector<BmpExportFailure> ExportFrames(const std::string& dir, const std::ve
 
 std::vector<BmpExportFailure> ExportBmpFrames(const std::string& dir, const std::vector<BmpExportFrame>& frames,
                                               Bytes& bmpImage, const ExportProgressFn& progress) {
-    return ExportFrames(dir, frames, bmpImage, [](const BmpExportFrame& f, Bytes& image) -> std::string {
+    return ExportFrames(dir, frames, bmpImage, [](const BmpExportFrame& f, Bytes& image) -> Result<void> {
         // The header takes 16-bit sizes; a larger frame would be written with a wrong size.
-        if (f.width > 0xFFFF || f.height > 0xFFFF) return "the frame is larger than 65535 pixels on a side";
+        if (f.width > 0xFFFF || f.height > 0xFFFF) return Failure("the frame is larger than 65535 pixels on a side");
         BuildBmpImage(image, f.width, f.height, f.pixels);
         return {};
     }, progress);

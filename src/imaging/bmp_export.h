@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 
 namespace pw {
 
@@ -36,8 +37,8 @@ struct BmpExportFailure {
     std::string reason;
 };
 
-// Encodes one frame into `file`; an empty string, or why the frame cannot be written.
-using ExportEncoder = std::function<std::string(const BmpExportFrame& frame, Bytes& file)>;
+// Encodes one frame into `file`, or says why the frame cannot be written.
+using ExportEncoder = std::function<Result<void>(const BmpExportFrame& frame, Bytes& file)>;
 
 // Told after each frame of an export: frames done (written or failed) and the number in all.
 using ExportProgressFn = std::function<void(std::size_t done, std::size_t total)>;

@@ -27,50 +27,35 @@ std::string BmpKindProblem(const BmpLayout& l) {
 }  // namespace
 
 BmpHeaderResult ReadBmpHeader(const std::uint8_t* data, std::size_t size) {
-    BmpHeaderResult r;
-    if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') {
-        r.error = "It is not a BMP picture.";
-        return r;
-    }
+    BmpLayout l;
+    if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') return Failure("It is not a BMP picture.");
     const std::uint32_t infoSize = getLe32(data + 14);
-    BmpLayout& l = r.layout;
     std::int64_t width = 0, height = 0;
     if (infoSize == kCoreHeaderSize) {
-        if (size < kFileHeaderSize + kCoreHeaderSize) {
-            r.error = "Its header is cut short.";
-            return r;
-        }
+        if (size < kFileHeaderSize + kCoreHeaderSize) return Failure("Its header is cut short.");
         width = getLe16(data + 18);
         height = getLe16(data + 20);
         l.bitsPerPixel = static_cast<int>(getLe16(data + 24));
         l.compression = 0;
     } else if (infoSize >= kInfoHeaderSize) {
-        if (size < kFileHeaderSize + kInfoHeaderSize) {
-            r.error = "Its header is cut short.";
-            return r;
-        }
+        if (size < kFileHeaderSize + kInfoHeaderSize) return Failure("Its header is cut short.");
         width = static_cast<std::int32_t>(getLe32(data + 18));
         height = static_cast<std::int32_t>(getLe32(data + 22));
         l.bitsPerPixel = static_cast<int>(getLe16(data + 28));
         l.compression = getLe32(data + 30);
     } else {
-        r.error = "Its header is of a kind this program does not know.";
-        return r;
+        return Failure("Its header is of a kind this program does not know.");
     }
     if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min()) {
-        r.error = "Its size (" + SizeText(width, height) + ") is no picture size.";
-        return r;
+        return Failure("Its size (" + SizeText(width, height) + ") is no picture size.");
     }
     l.width = static_cast<int>(width);
     l.topDown = height < 0;
     l.height = static_cast<int>(height < 0 ? -height : height);
     l.dataOffset = getLe32(data + 10);
-    if (l.dataOffset < kFileHeaderSize + infoSize) {
-        r.error = "Its pixel data would start inside its header.";
-        return r;
-    }
+    if (l.dataOffset < kFileHeaderSize + infoSize) return Failure("Its pixel data would start inside its header.");
     l.stride = (static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.bitsPerPixel) + 31) / 32 * 4;
-    return r;
+    return l;
 }
 
 std::uint64_t BmpRowBytesHeld(const BmpLayout& l, std::uint64_t fileSize, int row) {
@@ -85,10 +70,10 @@ BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* targe
     BmpCopyResult r;
     const BmpHeaderResult header = ReadBmpHeader(file);
     if (!header.ok()) {
-        r.problem = header.error;
+        r.problem = header.error();
         return r;
     }
-    const BmpLayout& l = header.layout;
+    const BmpLayout& l = header.value();
     if (!l.is8BitUncompressed()) {
         r.problem = BmpKindProblem(l);
         return r;
@@ -132,44 +117,28 @@ std::string PngProblem(const std::string& error) {
 }  // namespace
 
 PictureHeaderResult ReadIndexedPictureHeader(const Bytes& file) {
-    PictureHeaderResult r;
     if (LooksLikePng(file)) {
         // The image header must come first: length 13, "IHDR", width and height (big-endian),
         // bit depth, colour type.
         static const std::uint8_t kIhdr[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-        if (file.size() < 33 || std::memcmp(file.data() + 8, kIhdr, sizeof kIhdr) != 0) {
-            r.error = PngProblem("damaged PNG: its image header is missing");
-            return r;
-        }
+        if (file.size() < 33 || std::memcmp(file.data() + 8, kIhdr, sizeof kIhdr) != 0)
+            return Failure(PngProblem("damaged PNG: its image header is missing"));
         auto be32 = [&file](std::size_t at) {
             return std::uint32_t{file[at]} << 24 | std::uint32_t{file[at + 1]} << 16 | std::uint32_t{file[at + 2]} << 8 |
                    file[at + 3];
         };
         const std::uint32_t w = be32(16), h = be32(20);
-        if (file[24] != 8 || file[25] != 3) {
-            r.error = PngProblem("not an 8-bit indexed PNG");
-        } else if (w == 0 || h == 0 || w > kMaxPngSide || h > kMaxPngSide ||
-                   std::uint64_t{w} * std::uint64_t{h} > kMaxPngPixels) {
-            r.error = "It is " + SizeText(w, h) + " pixels, too large a picture.";
-        } else {
-            r.width = static_cast<int>(w);
-            r.height = static_cast<int>(h);
-        }
-        return r;
+        if (file[24] != 8 || file[25] != 3) return Failure(PngProblem("not an 8-bit indexed PNG"));
+        if (w == 0 || h == 0 || w > kMaxPngSide || h > kMaxPngSide || std::uint64_t{w} * std::uint64_t{h} > kMaxPngPixels)
+            return Failure("It is " + SizeText(w, h) + " pixels, too large a picture.");
+        return PictureSize{static_cast<int>(w), static_cast<int>(h)};
     }
     const BmpHeaderResult header = ReadBmpHeader(file);
-    if (!header.ok()) {
-        r.error = header.error == kNotBmp ? kNeither : header.error;
-        return r;
-    }
-    if (!header.layout.is8BitUncompressed()) {
-        r.error = BmpKindProblem(header.layout);
-        return r;
-    }
-    r.width = header.layout.width;
-    r.height = header.layout.height;
-    return r;
+    if (!header.ok()) return Failure(header.error() == kNotBmp ? kNeither : header.error());
+    if (!header->is8BitUncompressed()) return Failure(BmpKindProblem(header.value()));
+    return PictureSize{header->width, header->height};
 }
+
 
 BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
     if (!LooksLikePng(file)) {
@@ -180,18 +149,18 @@ BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* t
     BmpCopyResult r;
     // The header first: a picture of another size is refused before its pixels take any memory.
     const PictureHeaderResult header = ReadIndexedPictureHeader(file);
-    if (!header.ok() || header.width != w || header.height != h || w <= 0 || h <= 0) {
-        r.problem = !header.ok() ? header.error
-                                 : "It is " + SizeText(header.width, header.height) + " pixels; the frame is " +
+    if (!header.ok() || header->width != w || header->height != h || w <= 0 || h <= 0) {
+        r.problem = !header.ok() ? header.error()
+                                 : "It is " + SizeText(header->width, header->height) + " pixels; the frame is " +
                                        SizeText(w, h) + ".";
         return r;
     }
     const PngReadResult png = ReadIndexedPng(file);
     if (!png.ok()) {
-        r.problem = PngProblem(png.error);
+        r.problem = PngProblem(png.error());
         return r;
     }
-    const IndexedImage& img = png.image;
+    const IndexedImage& img = png.value();
     if (img.width != w || img.height != h || w <= 0 || h <= 0) {
         r.problem = "It is " + SizeText(img.width, img.height) + " pixels; the frame is " + SizeText(w, h) + ".";
         return r;
@@ -206,48 +175,32 @@ BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* t
 }
 
 IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* rowPixelsHeld) {
-    IndexedPictureResult r;
     if (rowPixelsHeld) rowPixelsHeld->clear();
     if (LooksLikePng(file)) {
         PngReadResult png = ReadIndexedPng(file);
-        if (!png.ok()) {
-            r.error = PngProblem(png.error);
-            return r;
-        }
-        r.image = std::move(png.image);
-        if (rowPixelsHeld) rowPixelsHeld->assign(static_cast<std::size_t>(r.image.height), r.image.width);
-        return r;
+        if (!png.ok()) return Failure(PngProblem(png.error()));
+        if (rowPixelsHeld) rowPixelsHeld->assign(static_cast<std::size_t>(png->height), png->width);
+        return png;
     }
     const BmpHeaderResult header = ReadBmpHeader(file);
-    if (!header.ok()) {
-        r.error = header.error == kNotBmp ? kNeither : header.error;
-        return r;
-    }
-    const BmpLayout& l = header.layout;
+    if (!header.ok()) return Failure(header.error() == kNotBmp ? kNeither : header.error());
+    const BmpLayout& l = header.value();
     if (l.width > kMaxPngSide || l.height > kMaxPngSide ||
-        static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.height) > kMaxPngPixels) {
-        r.error = "It is " + SizeText(l.width, l.height) + " pixels, too large a picture.";
-        return r;
-    }
+        static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.height) > kMaxPngPixels)
+        return Failure("It is " + SizeText(l.width, l.height) + " pixels, too large a picture.");
     // A whole picture is wanted: a file too short for its last stored row takes no pixel memory.
     // (A preview of what a cut file holds asks for its rows; its size is bounded above.)
     if (!rowPixelsHeld && l.is8BitUncompressed() &&
         std::uint64_t{l.dataOffset} + (static_cast<std::uint64_t>(l.height) - 1) * l.stride + static_cast<std::uint64_t>(l.width) >
-            file.size()) {
-        r.error = "The file ends inside its pixel rows.";
-        return r;
-    }
-    IndexedImage& img = r.image;
+            file.size())
+        return Failure("The file ends inside its pixel rows.");
+    IndexedImage img;
     img.width = l.width;
     img.height = l.height;
     img.pixels.assign(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), 0);
     const BmpCopyResult copy = CopyBmpPixels(file, l.width, l.height, img.pixels.data(), static_cast<std::size_t>(l.width));
     const bool partAllowed = rowPixelsHeld && copy.status == BmpCopyResult::Status::Partial;
-    if (!copy.complete() && !partAllowed) {
-        r.image = {};
-        r.error = copy.problem;
-        return r;
-    }
+    if (!copy.complete() && !partAllowed) return Failure(copy.problem);
     // The colour table follows the info header: 4 bytes (blue, green, red, 0) an entry, or 3 in
     // the old core form; as many entries as the header says are used, 256 when it says 0.
     const std::uint32_t infoSize = getLe32(file.data() + 14);
@@ -271,7 +224,7 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* row
             (*rowPixelsHeld)[static_cast<std::size_t>(row)] = static_cast<int>(
                 std::min<std::uint64_t>(static_cast<std::uint64_t>(l.width), BmpRowBytesHeld(l, file.size(), row)));
     }
-    return r;
+    return img;
 }
 
 // ---- Every BMP kind, for pictures whose colours are to be matched ----
@@ -301,35 +254,29 @@ struct Channel {
 struct BmpKind {
     BmpLayout layout;
     std::uint32_t infoSize = 0;
-    std::string error;
 };
 
-BmpKind ReadBmpKind(const std::uint8_t* data, std::size_t size) {
+// A BMP this program reads, or why it does not.
+Result<BmpKind> ReadBmpKind(const std::uint8_t* data, std::size_t size) {
     BmpKind k;
     const BmpHeaderResult header = ReadBmpHeader(data, size);
-    if (!header.ok()) {
-        k.error = header.error;
-        return k;
-    }
-    k.layout = header.layout;
+    if (!header.ok()) return Failure(header.error());
+    k.layout = header.value();
     k.infoSize = getLe32(data + 14);
     const BmpLayout& l = k.layout;
     const int bpp = l.bitsPerPixel;
     const bool known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-    if (!known) {
-        k.error = "It is a BMP picture of " + std::to_string(bpp) + " bits per pixel, which this program does not read.";
-        return k;
-    }
+    if (!known)
+        return Failure("It is a BMP picture of " + std::to_string(bpp) + " bits per pixel, which this program does not read.");
     const std::uint32_t c = l.compression;
     const bool fits = c == kBiRgb || (c == kBiRle8 && bpp == 8) ||
                       ((c == kBiBitfields || c == kBiAlphaBitfields) && (bpp == 16 || bpp == 32));
-    if (!fits) {
-        k.error = "It is a BMP picture compressed in a way this program does not read (method " + std::to_string(c) + ").";
-        return k;
-    }
-    const std::string why = CheckPictureBudget(static_cast<std::uint64_t>(l.width), static_cast<std::uint64_t>(l.height),
-                                               bpp <= 8 ? 1 : 4);
-    if (!why.empty()) k.error = why;
+    if (!fits)
+        return Failure("It is a BMP picture compressed in a way this program does not read (method " + std::to_string(c) +
+                       ").");
+    const auto budget = CheckPictureBudget(static_cast<std::uint64_t>(l.width), static_cast<std::uint64_t>(l.height),
+                                           bpp <= 8 ? 1 : 4);
+    if (!budget) return Failure(budget.error());
     return k;
 }
 
@@ -394,24 +341,19 @@ std::string DecodeRle8(const std::uint8_t* data, std::size_t size, const BmpLayo
 }  // namespace
 
 PictureInfoResult ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
-    PictureInfoResult r;
-    const BmpKind k = ReadBmpKind(data, size);
-    r.error = k.error;
-    if (r.ok())
-        r.info = {"BMP", k.layout.width, k.layout.height,
-                  k.layout.bitsPerPixel == 8 && (k.layout.compression == kBiRgb || k.layout.compression == kBiRle8)};
-    return r;
+    const Result<BmpKind> read = ReadBmpKind(data, size);
+    if (!read) return Failure(read.error());
+    const BmpKind& k = read.value();
+    return PictureInfo{"BMP", k.layout.width, k.layout.height,
+                       k.layout.bitsPerPixel == 8 && (k.layout.compression == kBiRgb || k.layout.compression == kBiRle8)};
 }
 
 PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size) {
-    PictureResult r;
-    const BmpKind k = ReadBmpKind(data, size);
-    if (!k.error.empty()) {
-        r.error = k.error;
-        return r;
-    }
+    Picture p;
+    const Result<BmpKind> read = ReadBmpKind(data, size);
+    if (!read) return Failure(read.error());
+    const BmpKind& k = read.value();
     const BmpLayout& l = k.layout;
-    Picture& p = r.picture;
     p.format = "BMP";
     p.width = l.width;
     p.height = l.height;
@@ -423,32 +365,20 @@ PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size) {
     if (l.bitsPerPixel == 8 && l.compression == kBiRgb) {
         // The 8-bit picture as the import has always read it.
         IndexedPictureResult indexed = ReadIndexedPicture(Bytes(data, data + size));
-        if (!indexed.ok()) {
-            r.picture = {};
-            r.error = indexed.error;
-            return r;
-        }
+        if (!indexed.ok()) return Failure(indexed.error());
         p.kind = Picture::Kind::Indexed;
         p.indexBits = 8;
-        p.colours = indexed.image.colours;
-        px = std::move(indexed.image.pixels);
+        p.colours = indexed->colours;
+        px = std::move(indexed->pixels);
     } else if (l.bitsPerPixel <= 8) {
         p.kind = Picture::Kind::Indexed;
         p.indexBits = l.bitsPerPixel;
         ReadColourTable(data, size, k, p);
         px.assign(w * h, 0);
         if (l.compression == kBiRle8) {
-            if (std::string why = DecodeRle8(data, size, l, px); !why.empty()) {
-                r.picture = {};
-                r.error = why;
-                return r;
-            }
+            if (std::string why = DecodeRle8(data, size, l, px); !why.empty()) return Failure(why);
         } else {
-            if (l.dataOffset + l.stride * h > size) {
-                r.picture = {};
-                r.error = "The file ends inside its pixel rows.";
-                return r;
-            }
+            if (l.dataOffset + l.stride * h > size) return Failure("The file ends inside its pixel rows.");
             const int bits = l.bitsPerPixel;
             const unsigned perByte = 8u / static_cast<unsigned>(bits), valueMask = (1u << bits) - 1u;
             for (std::size_t row = 0; row < h; ++row) {
@@ -462,19 +392,13 @@ PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size) {
         }
     } else {
         p.kind = Picture::Kind::Rgba;
-        if (l.dataOffset + l.stride * h > size) {
-            r.picture = {};
-            r.error = "The file ends inside its pixel rows.";
-            return r;
-        }
+        if (l.dataOffset + l.stride * h > size) return Failure("The file ends inside its pixel rows.");
         Channel red, green, blue, alpha;
         if (l.compression == kBiBitfields || l.compression == kBiAlphaBitfields) {
             // The masks follow a 40-byte header, or are part of a longer one.
             const bool withAlpha = l.compression == kBiAlphaBitfields || k.infoSize >= 56;
             if (14 + 40 + (withAlpha ? 16u : 12u) > std::min<std::uint64_t>(size, l.dataOffset)) {
-                r.picture = {};
-                r.error = "Its header is cut short.";
-                return r;
+                return Failure("Its header is cut short.");
             }
             red = Channel(getLe32(data + 54));
             green = Channel(getLe32(data + 58));
@@ -513,7 +437,7 @@ PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size) {
         const std::uint64_t n = getLe32(data + 14 + 116);
         if (at + n <= size) ApplyIccProfile(data + at, static_cast<std::size_t>(n), p);
     }
-    return r;
+    return p;
 }
 
 }  // namespace pw

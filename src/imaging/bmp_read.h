@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 #include "imaging/png_io.h"
 
 namespace pw {
@@ -24,11 +25,7 @@ struct BmpLayout {
     bool is8BitUncompressed() const { return bitsPerPixel == 8 && compression == 0; }
 };
 
-struct BmpHeaderResult {
-    BmpLayout layout;
-    std::string error;  // plain words; empty when the headers could be read
-    bool ok() const { return error.empty(); }
-};
+using BmpHeaderResult = Result<BmpLayout>;
 
 // Reads the file header and the info header (the 40-byte form and its longer successors, or the
 // old 12-byte core form). Fails for anything that is not a BMP with a sane size and data offset.
@@ -64,23 +61,19 @@ BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* targe
 // header, before its pixels are decoded.
 BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride);
 
-struct PictureHeaderResult {
+struct PictureSize {
     int width = 0;
     int height = 0;
-    std::string error;  // plain words, as the import says them; empty when the picture may be read
-    bool ok() const { return error.empty(); }
 };
+// The size, or in plain words as the import says them why the picture cannot be read.
+using PictureHeaderResult = Result<PictureSize>;
 
 // The size in the header of an 8-bit uncompressed BMP or an 8-bit indexed PNG, read without
 // touching its pixels, so that a picture of the wrong size is refused before any pixel memory is
 // taken. Anything the header alone shows cannot be imported is an error here.
 PictureHeaderResult ReadIndexedPictureHeader(const Bytes& file);
 
-struct IndexedPictureResult {
-    IndexedImage image;
-    std::string error;  // plain words; empty when the picture was read whole
-    bool ok() const { return error.empty(); }
-};
+using IndexedPictureResult = Result<IndexedImage>;
 
 // A whole 8-bit picture, indices and colours, from a BMP (8-bit uncompressed; colours from its
 // colour table) or an 8-bit indexed PNG. Pictures beyond kMaxPngSide or kMaxPngPixels are refused.

@@ -28,7 +28,7 @@ const char* DitherName(Dither d) {
     return "";
 }
 
-std::string ParseIndexList(const std::string& text, IndexSet& out) {
+Result<IndexSet> ParseIndexList(const std::string& text) {
     IndexSet set;
     auto number = [](const std::string& s, int& v) {
         if (s.empty() || s.size() > 3 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -45,13 +45,12 @@ std::string ParseIndexList(const std::string& text, IndexSet& out) {
         const bool good = dash == std::string::npos
                               ? number(item, lo) && number(item, hi)
                               : number(item.substr(0, dash), lo) && number(item.substr(dash + 1), hi) && lo <= hi;
-        if (!good) return "'" + item + "' is no index (0 to 255) or range of them (such as 240-255)";
+        if (!good) return Failure("'" + item + "' is no index (0 to 255) or range of them (such as 240-255)");
         for (int i = lo; i <= hi; ++i) set.set(static_cast<std::size_t>(i));
         if (comma == std::string::npos) break;
         at = comma + 1;
     }
-    out = set;
-    return {};
+    return set;
 }
 
 // ---- PaletteMatcher ----
@@ -461,16 +460,12 @@ void MapDiffused(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRg
 }  // namespace
 
 MapResult MapPicture(const Picture& picture, const Palette256& palette, const MapOptions& options) {
-    MapResult r;
-    if (options.transparentIndex < 0 || options.transparentIndex > 255) {
-        r.error = "The transparent index must be 0 to 255.";
-        return r;
-    }
+    if (options.transparentIndex < 0 || options.transparentIndex > 255)
+        return Failure("The transparent index must be 0 to 255.");
     const PaletteMatcher matcher(palette, options.avoid);
-    if (matcher.empty()) {
-        r.error = "Every colour of the palette is kept out of the matching; there is none left to choose.";
-        return r;
-    }
+    if (matcher.empty())
+        return Failure("Every colour of the palette is kept out of the matching; there is none left to choose.");
+    MappedPicture r;
     const auto transparent = static_cast<std::uint8_t>(options.transparentIndex);
     std::unique_ptr<ColourCache<Mix>> mixCache;
     if (options.dither == Dither::Ordered) mixCache = std::make_unique<ColourCache<Mix>>();

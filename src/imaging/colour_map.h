@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 #include "imaging/colour_space.h"
 #include "imaging/palette.h"
 #include "imaging/picture.h"
@@ -24,8 +25,8 @@ std::optional<Dither> ParseDither(const std::string& word);
 const char* DitherName(Dither d);
 
 using IndexSet = std::bitset<256>;
-// A list of indices and ranges, "0,240-255"; empty string on success, else the reason.
-std::string ParseIndexList(const std::string& text, IndexSet& out);
+// A list of indices and ranges, "0,240-255".
+Result<IndexSet> ParseIndexList(const std::string& text);
 
 // The nearest palette colour in OKLab among the indices allowed, exactly as a search through all
 // of them finds it (ties go to the lower index), but fast: the colour space is cut into cells,
@@ -89,11 +90,10 @@ struct MapOptions {
     int transparentIndex = 0;  // for pixels at least half transparent
 };
 
-struct MapResult {
+struct MappedPicture {
     std::vector<Bytes> frames;  // width x height indices each, top-down
-    std::string error;
-    bool ok() const { return error.empty(); }
 };
+using MapResult = Result<MappedPicture>;
 
 // Maps every frame of the picture to `palette`. Pixels at least half transparent take the
 // transparent index; the others are shown over black. In an animation a pixel whose colour is

@@ -56,27 +56,21 @@ int InterlacedRow(int i, int h) {
 }
 
 PictureResult Read(const std::uint8_t* data, std::size_t size, bool headerOnly) {
-    PictureResult r;
+    Picture p;
     MemoryInput input{data, size};
     int error = 0;
     GifPtr gif(DGifOpen(&input, ReadMemory, &error));
-    if (!gif) {
-        r.error = Damaged(error);
-        return r;
-    }
-    Picture& p = r.picture;
+    if (!gif) return Failure(Damaged(error));
     p.format = "GIF";
     p.kind = Picture::Kind::Rgba;
     p.width = gif->SWidth;
     p.height = gif->SHeight;
-    if (std::string why = CheckPictureBudget(static_cast<std::uint64_t>(std::max(0, p.width)),
+    if (const auto fits = CheckPictureBudget(static_cast<std::uint64_t>(std::max(0, p.width)),
                                              static_cast<std::uint64_t>(std::max(0, p.height)), 4);
-        !why.empty()) {
-        r.picture = {};
-        r.error = why;
-        return r;
+        !fits) {
+        return Failure(fits.error());
     }
-    if (headerOnly) return r;
+    if (headerOnly) return p;
 
     const std::size_t w = static_cast<std::size_t>(p.width), h = static_cast<std::size_t>(p.height);
     // The canvas starts transparent, as viewers show a GIF's background.
@@ -85,75 +79,39 @@ PictureResult Read(const std::uint8_t* data, std::size_t size, bool headerOnly) 
     std::uint64_t decoded = 0;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
-            r.picture = {};
-            r.error = Damaged(gif->Error);
-            return r;
-        }
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return Failure(Damaged(gif->Error));
         if (type == TERMINATE_RECORD_TYPE) break;
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) {
-                r.picture = {};
-                r.error = Damaged(gif->Error);
-                return r;
-            }
+            if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return Failure(Damaged(gif->Error));
             if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) DGifExtensionToGCB(ext[0], ext + 1, &gcb);
             while (ext) {
-                if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) {
-                    r.picture = {};
-                    r.error = Damaged(gif->Error);
-                    return r;
-                }
+                if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return Failure(Damaged(gif->Error));
             }
             continue;
         }
-        if (type != IMAGE_DESC_RECORD_TYPE) {
-            r.picture = {};
-            r.error = Damaged(D_GIF_ERR_WRONG_RECORD);
-            return r;
-        }
-        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-            r.picture = {};
-            r.error = Damaged(gif->Error);
-            return r;
-        }
+        if (type != IMAGE_DESC_RECORD_TYPE) return Failure(Damaged(D_GIF_ERR_WRONG_RECORD));
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return Failure(Damaged(gif->Error));
         if (p.frames.size() >= kMaxGifFrames) {
-            r.picture = {};
-            r.error = "It is a GIF animation of more than " + std::to_string(kMaxGifFrames) + " frames.";
-            return r;
+            return Failure("It is a GIF animation of more than " + std::to_string(kMaxGifFrames) + " frames.");
         }
         const GifImageDesc& d = gif->Image;
         if (d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0) {
-            r.picture = {};
-            r.error = "It is a damaged GIF picture (a frame has no size).";
-            return r;
+            return Failure("It is a damaged GIF picture (a frame has no size).");
         }
         // The frame's own rectangle is bounded too: its rows are decoded even where they fall
         // outside the picture.
-        std::string why = CheckPictureBudget(static_cast<std::uint64_t>(d.Width), static_cast<std::uint64_t>(d.Height), 0);
-        if (why.empty()) why = CheckPictureBudget(w, h, 4, decoded);
-        if (!why.empty()) {
-            r.picture = {};
-            r.error = why;
-            return r;
-        }
+        Result<void> fits = CheckPictureBudget(static_cast<std::uint64_t>(d.Width), static_cast<std::uint64_t>(d.Height), 0);
+        if (fits) fits = CheckPictureBudget(w, h, 4, decoded);
+        if (!fits) return Failure(fits.error());
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-        if (!map || !map->Colors) {
-            r.picture = {};
-            r.error = "It is a damaged GIF picture (a frame has no colours).";
-            return r;
-        }
+        if (!map || !map->Colors) return Failure("It is a damaged GIF picture (a frame has no colours).");
         if (gcb.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
         const int fw = d.Width, fh = d.Height;
         line.assign(static_cast<std::size_t>(fw), 0);
         for (int i = 0; i < fh; ++i) {
-            if (DGifGetLine(gif.get(), line.data(), fw) == GIF_ERROR) {
-                r.picture = {};
-                r.error = Damaged(gif->Error);
-                return r;
-            }
+            if (DGifGetLine(gif.get(), line.data(), fw) == GIF_ERROR) return Failure(Damaged(gif->Error));
             const std::size_t y = static_cast<std::size_t>(d.Top) + static_cast<std::size_t>(d.Interlace ? InterlacedRow(i, fh) : i);
             if (y >= h) continue;
             for (int x = 0; x < fw; ++x) {
@@ -195,13 +153,9 @@ PictureResult Read(const std::uint8_t* data, std::size_t size, bool headerOnly) 
             }
         }
     }
-    if (p.frames.empty()) {
-        r.picture = {};
-        r.error = "It is a GIF picture without any frame.";
-        return r;
-    }
+    if (p.frames.empty()) return Failure("It is a GIF picture without any frame.");
     if (p.frames.size() == 1) p.frames[0].delayMs = 0;
-    return r;
+    return p;
 }
 
 }  // namespace

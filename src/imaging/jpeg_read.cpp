@@ -60,7 +60,7 @@ struct Decoder {
 
 // Reads a JPEG; with headerOnly just its header. `dec` outlives the longjmp in the caller.
 PictureResult Read(const std::uint8_t* data, std::size_t size, bool headerOnly) {
-    PictureResult r;
+    Picture p;
     Decoder dec;
     std::vector<JSAMPROW> rows;
     dec.cinfo.err = jpeg_std_error(&dec.error.mgr);
@@ -69,9 +69,7 @@ PictureResult Read(const std::uint8_t* data, std::size_t size, bool headerOnly) 
     const auto inputSize = static_cast<unsigned long>(std::min<std::size_t>(size, 0xFFFFFFFFu));
     Bytes profile;
     if (setjmp(dec.error.jump)) {
-        r.picture = {};
-        r.error = std::string("It is a damaged JPEG picture (") + dec.error.message + ").";
-        return r;
+        return Failure(std::string("It is a damaged JPEG picture (") + dec.error.message + ").");
     }
     jpeg_create_decompress(&dec.cinfo);
     dec.created = true;
@@ -82,17 +80,14 @@ PictureResult Read(const std::uint8_t* data, std::size_t size, bool headerOnly) 
     jpeg_mem_src(&dec.cinfo, data, inputSize);
     jpeg_save_markers(&dec.cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&dec.cinfo, TRUE);
-    Picture& p = r.picture;
     p.format = "JPEG";
     p.kind = Picture::Kind::Rgba;
     p.width = static_cast<int>(dec.cinfo.image_width);
     p.height = static_cast<int>(dec.cinfo.image_height);
-    if (std::string why = CheckPictureBudget(dec.cinfo.image_width, dec.cinfo.image_height, 4); !why.empty()) {
-        r.picture = {};
-        r.error = why;
-        return r;
+    if (const auto fits = CheckPictureBudget(dec.cinfo.image_width, dec.cinfo.image_height, 4); !fits) {
+        return Failure(fits.error());
     }
-    if (headerOnly) return r;
+    if (headerOnly) return p;
     std::uint8_t* icc = nullptr;
     unsigned int iccSize = 0;
     if (jpeg_read_icc_profile(&dec.cinfo, &icc, &iccSize) && icc) profile.assign(icc, icc + iccSize);
@@ -119,7 +114,7 @@ PictureResult Read(const std::uint8_t* data, std::size_t size, bool headerOnly) 
     } else if (!profile.empty()) {
         ApplyIccProfile(profile.data(), profile.size(), p);
     }
-    return r;
+    return p;
 }
 
 }  // namespace

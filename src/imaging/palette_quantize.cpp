@@ -23,7 +23,7 @@ struct ResultDeleter {
 }  // namespace
 
 QuantizeResult OptimalPalette(const std::vector<const Picture*>& pictures, const MapOptions& options) {
-    QuantizeResult r;
+    Palette256 chosen{};
     // The histogram of every opaque colour, as it shows over black.
     std::unordered_map<std::uint32_t, std::uint32_t> counts;
     bool anyTransparent = false;
@@ -46,11 +46,8 @@ QuantizeResult OptimalPalette(const std::vector<const Picture*>& pictures, const
     for (int i = 0; i < 256; ++i)
         if (!options.avoid.test(static_cast<std::size_t>(i)) && !(anyTransparent && i == options.transparentIndex))
             slots.push_back(static_cast<std::uint8_t>(i));
-    if (slots.empty()) {
-        r.error = "Every index is kept out of the matching; there is no room for the colours.";
-        return r;
-    }
-    if (counts.empty()) return r;  // nothing opaque: every pixel takes the transparent index
+    if (slots.empty()) return Failure("Every index is kept out of the matching; there is no room for the colours.");
+    if (counts.empty()) return chosen;  // nothing opaque: every pixel takes the transparent index
 
     // In a fixed order, so the same pictures always give the same palette.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted(counts.begin(), counts.end());
@@ -64,8 +61,7 @@ QuantizeResult OptimalPalette(const std::vector<const Picture*>& pictures, const
     }
     std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
     if (!attr) {
-        r.error = "There is not enough memory to make a palette.";
-        return r;
+        return Failure("There is not enough memory to make a palette.");
     }
     liq_set_max_colors(attr.get(), static_cast<int>(std::min<std::size_t>(slots.size(), 256)));
     liq_set_speed(attr.get(), 3);
@@ -73,8 +69,7 @@ QuantizeResult OptimalPalette(const std::vector<const Picture*>& pictures, const
     liq_result* raw = nullptr;
     if (!hist || liq_histogram_add_colors(hist.get(), attr.get(), entries.data(), static_cast<int>(entries.size()), 0) != LIQ_OK ||
         liq_histogram_quantize(hist.get(), attr.get(), &raw) != LIQ_OK || !raw) {
-        r.error = "No palette could be made for these pictures.";
-        return r;
+        return Failure("No palette could be made for these pictures.");
     }
     std::unique_ptr<liq_result, ResultDeleter> result(raw);
     const liq_palette* pal = liq_get_palette(result.get());
@@ -84,8 +79,8 @@ QuantizeResult OptimalPalette(const std::vector<const Picture*>& pictures, const
         colours.push_back({pal->entries[i].r, pal->entries[i].g, pal->entries[i].b});
     std::stable_sort(colours.begin(), colours.end(),
                      [](const Rgb& x, const Rgb& y) { return SrgbToOklab(x).L < SrgbToOklab(y).L; });
-    for (std::size_t i = 0; i < colours.size(); ++i) r.colours[slots[i]] = colours[i];
-    return r;
+    for (std::size_t i = 0; i < colours.size(); ++i) chosen[slots[i]] = colours[i];
+    return chosen;
 }
 
 }  // namespace pw

@@ -2,17 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "imaging/colour_map.h"
 #include "imaging/palette.h"
 #include "imaging/picture.h"
 
 namespace pw {
 
-struct QuantizeResult {
-    Palette256 colours{};
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
+using QuantizeResult = Result<Palette256>;
 
 // One palette made for all frames of the pictures together (libimagequant), for a new animation.
 // Its colours take the indices that are neither avoided nor the transparent index (which is kept

@@ -9,11 +9,7 @@
 namespace pw {
 namespace {
 
-PaletteSourceResult fail(const std::string& path, const std::string& why) {
-    PaletteSourceResult r;
-    r.error = path + ": " + why;
-    return r;
-}
+PaletteSourceResult fail(const std::string& path, const std::string& why) { return Failure(path + ": " + why); }
 
 PaletteSourceResult fromBmp(const std::string& path, const Bytes& b) {
     if (b.size() < 54) return fail(path, "the BMP header is cut short");
@@ -25,12 +21,12 @@ PaletteSourceResult fromBmp(const std::string& path, const Bytes& b) {
     if (used == 0 || used > 256) used = 256;
     const std::size_t table = 14 + infoSize;
     if (b.size() < table + 4 * used) return fail(path, "the colour table is cut short");
-    PaletteSourceResult r;
+    Palette256 colours{};
     for (std::size_t k = 0; k < used; ++k) {
         const std::uint8_t* e = b.data() + table + 4 * k;
-        r.colours[k] = {e[2], e[1], e[0]};
+        colours[k] = {e[2], e[1], e[0]};
     }
-    return r;
+    return colours;
 }
 
 PaletteSourceResult fromJasc(const std::string& path, const Bytes& b) {
@@ -51,7 +47,7 @@ PaletteSourceResult fromJasc(const std::string& path, const Bytes& b) {
         if (res.ec != std::errc() || count < 1 || count > 256)
             return fail(path, "the colour count must be 1 to 256");
     }
-    PaletteSourceResult r;
+    Palette256 colours{};
     for (int k = 0; k < count; ++k) {
         if (!next(line)) return fail(path, "colour " + std::to_string(k) + " is missing");
         std::istringstream f(line);
@@ -59,28 +55,24 @@ PaletteSourceResult fromJasc(const std::string& path, const Bytes& b) {
         if (!(f >> c[0] >> c[1] >> c[2])) return fail(path, "line " + std::to_string(k + 4) + " is not three numbers");
         for (int v : c)
             if (v < 0 || v > 255) return fail(path, "line " + std::to_string(k + 4) + " has a value outside 0 to 255");
-        r.colours[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
-                                                  static_cast<std::uint8_t>(c[2])};
+        colours[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                                                static_cast<std::uint8_t>(c[2])};
     }
-    return r;
+    return colours;
 }
 
 }  // namespace
 
 PaletteSourceResult ReadPaletteSource(const std::string& path) {
     ReadResult file = ReadWholeFile(path, 16 * 1024 * 1024);
-    if (!file.ok()) {  // the reason names the file already
-        PaletteSourceResult r;
-        r.error = file.error();
-        return r;
-    }
+    if (!file.ok()) return Failure(file.error());  // the reason names the file already
     const Bytes& b = file.value();
     if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return fromBmp(path, b);
     if (b.size() >= 8 && std::string(b.begin(), b.begin() + 8) == "JASC-PAL") return fromJasc(path, b);
     if (b.size() == 768) {
-        PaletteSourceResult r;
-        for (std::size_t k = 0; k < 256; ++k) r.colours[k] = {b[3 * k], b[3 * k + 1], b[3 * k + 2]};
-        return r;
+        Palette256 colours{};
+        for (std::size_t k = 0; k < 256; ++k) colours[k] = {b[3 * k], b[3 * k + 1], b[3 * k + 2]};
+        return colours;
     }
     return fail(path, "not an 8-bit BMP, a JASC-PAL file or a raw 768-byte palette");
 }

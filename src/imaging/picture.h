@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 #include "imaging/palette.h"
 
 namespace pw {
@@ -43,11 +44,8 @@ struct Picture {
     std::size_t pixelCount() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
 };
 
-struct PictureResult {
-    Picture picture;
-    std::string error;  // one sentence for the user; empty when the picture was read whole
-    bool ok() const { return error.empty(); }
-};
+// A picture read whole, or one sentence for the user on why not.
+using PictureResult = Result<Picture>;
 
 // What a picture's header says, without decoding its pixels.
 struct PictureInfo {
@@ -56,11 +54,7 @@ struct PictureInfo {
     int height = 0;
     bool indexed8 = false;  // an 8-bit indexed picture (BMP or PNG)
 };
-struct PictureInfoResult {
-    PictureInfo info;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
+using PictureInfoResult = Result<PictureInfo>;
 // What a reader's header-only pass found, as the facts ReadPictureInfo gives.
 PictureInfoResult InfoOfHead(const PictureResult& head);
 
@@ -87,9 +81,9 @@ Bytes FrameRgba(const Picture& picture, std::size_t frame);
 // The lower-case file name endings of every picture ReadPicture reads, for file lists.
 const std::vector<std::string>& PictureFileExtensions();
 
-// The budget check every reader makes before it allocates: empty when a w x h frame of
-// bytesPerPixel bytes fits beside `alreadyDecoded` bytes of earlier frames, else the reason.
-std::string CheckPictureBudget(std::uint64_t w, std::uint64_t h, std::uint64_t bytesPerPixel,
+// The budget check every reader makes before it allocates: fails with the reason unless a w x h
+// frame of bytesPerPixel bytes fits beside `alreadyDecoded` bytes of earlier frames.
+Result<void> CheckPictureBudget(std::uint64_t w, std::uint64_t h, std::uint64_t bytesPerPixel,
                                std::uint64_t alreadyDecoded = 0);
 
 }  // namespace pw

@@ -11,15 +11,15 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 }  // namespace
 
 PictureFramesResult PictureIndices(const Picture& picture, const Palette256& palette, const PictureImportOptions& options) {
-    PictureFramesResult r;
+    PictureFrames r;
     if (picture.indexed8() && !options.dither) {
         r.keptIndices = true;
         for (const Picture::Frame& f : picture.frames) r.frames.push_back(f.pixels);
         return r;
     }
     MapResult mapped = MapPicture(picture, palette, options.mapOptions());
-    r.error = mapped.error;
-    r.frames = std::move(mapped.frames);
+    if (!mapped) return Failure(mapped.error());
+    r.frames = std::move(mapped->frames);
     return r;
 }
 
@@ -32,19 +32,19 @@ BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& p
     BmpCopyResult r;
     const PictureInfoResult info = ReadPictureInfo(file);
     if (!info.ok()) {
-        r.problem = info.error;
+        r.problem = info.error();
         return r;
     }
-    if (info.info.width != w || info.info.height != h) {
-        r.problem = "It is " + SizeText(info.info.width, info.info.height) + " pixels; the frame is " + SizeText(w, h) + ".";
+    if (info->width != w || info->height != h) {
+        r.problem = "It is " + SizeText(info->width, info->height) + " pixels; the frame is " + SizeText(w, h) + ".";
         return r;
     }
     const PictureResult read = ReadPicture(file);
     if (!read.ok()) {
-        r.problem = read.error;
+        r.problem = read.error();
         return r;
     }
-    const Picture& p = read.picture;
+    const Picture& p = read.value();
     if (p.width != w || p.height != h || p.frames.empty()) {
         r.problem = "It is " + SizeText(p.width, p.height) + " pixels; the frame is " + SizeText(w, h) + ".";
         return r;
@@ -54,10 +54,10 @@ BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& p
     first.frames.resize(1);
     const PictureFramesResult indices = PictureIndices(first, palette, options);
     if (!indices.ok()) {
-        r.problem = indices.error;
+        r.problem = indices.error();
         return r;
     }
-    const Bytes& px = indices.frames[0];
+    const Bytes& px = indices->frames[0];
     for (int y = 0; y < h; ++y)
         std::memcpy(target + static_cast<std::size_t>(y) * stride, px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
                     static_cast<std::size_t>(w));
@@ -68,54 +68,41 @@ BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& p
 
 ImportPreviewResult PreviewPictureImport(const Bytes& file, int w, int h, const Bytes& current, const Palette256& palette,
                                          const PictureImportOptions& options) {
-    ImportPreviewResult r;
+    PreviewedImport r;
     // An 8-bit BMP or PNG is read as the import copies it, cut short or not.
     std::vector<int> held;
     const IndexedPictureResult indexed = ReadIndexedPicture(file, &held);
     if (indexed.ok()) {
         r.indexed8 = true;
-        r.width = indexed.image.width;
-        r.height = indexed.image.height;
+        r.width = indexed->width;
+        r.height = indexed->height;
     } else {
         const PictureInfoResult info = ReadPictureInfo(file);
-        if (!info.ok()) {
-            r.error = info.error;
-            return r;
-        }
-        r.indexed8 = info.info.indexed8;
-        r.width = info.info.width;
-        r.height = info.info.height;
+        if (!info.ok()) return Failure(info.error());
+        r.indexed8 = info->indexed8;
+        r.width = info->width;
+        r.height = info->height;
     }
     if (r.width == w && r.height == h) {
         const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
         r.indices = current.size() == n ? current : Bytes(n, 0);
         const BmpCopyResult copy = ImportPicture(file, w, h, palette, options, r.indices.data(), static_cast<std::size_t>(w));
-        if (copy.pixelsCopied == 0) {
-            r.error = copy.problem;
-            r.indices.clear();
-            return r;
-        }
+        if (copy.pixelsCopied == 0) return Failure(copy.problem);
         r.fitsFrame = true;
         return r;
     }
     if (indexed.ok() && !options.dither) {
-        r.indices = indexed.image.pixels;
+        r.indices = indexed->pixels;
         return r;
     }
     PictureResult read = ReadPicture(file);
-    if (!read.ok()) {
-        r.error = read.error;
-        return r;
-    }
-    read.picture.frames.resize(1);
-    PictureFramesResult frames = PictureIndices(read.picture, palette, options);
-    if (!frames.ok()) {
-        r.error = frames.error;
-        return r;
-    }
-    r.width = read.picture.width;
-    r.height = read.picture.height;
-    r.indices = std::move(frames.frames[0]);
+    if (!read.ok()) return Failure(read.error());
+    read->frames.resize(1);
+    PictureFramesResult frames = PictureIndices(read.value(), palette, options);
+    if (!frames.ok()) return Failure(frames.error());
+    r.width = read->width;
+    r.height = read->height;
+    r.indices = std::move(frames->frames[0]);
     return r;
 }
 

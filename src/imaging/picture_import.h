@@ -26,24 +26,23 @@ BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& p
                             const PictureImportOptions& options, std::uint8_t* target, std::size_t stride);
 
 // The frame indices of a picture as an import gives them (see ImportPicture), for a preview.
-struct PictureFramesResult {
+struct PictureFrames {
     std::vector<Bytes> frames;  // width x height indices each
     bool keptIndices = false;   // an 8-bit indexed picture's own indices
-    std::string error;
-    bool ok() const { return error.empty(); }
 };
+using PictureFramesResult = Result<PictureFrames>;
 PictureFramesResult PictureIndices(const Picture& picture, const Palette256& palette, const PictureImportOptions& options);
 
 // What an import dialog shows for a picture file before OK: the indices, in the target palette.
-struct ImportPreviewResult {
+struct PreviewedImport {
     int width = 0;   // the picture's size; the frame's when it fits
     int height = 0;
     Bytes indices;   // width x height, top-down
     bool indexed8 = false;  // an 8-bit indexed picture: its indices can be kept
     bool fitsFrame = false;  // of the frame's size: `indices` are exactly what OK writes
-    std::string error;       // the file is no picture that can be shown
-    bool ok() const { return error.empty(); }
 };
+// The preview, or why the file is no picture that can be shown.
+using ImportPreviewResult = Result<PreviewedImport>;
 // For a picture of the frame's size (w x h), the indices the import writes into a frame that holds
 // `current` (w x h indices; empty for a frame of zeros), so that OK gives exactly what was shown;
 // where a cut-short 8-bit file holds no pixel, the frame's own stays, as the import keeps it. For

@@ -11,17 +11,17 @@
 
 namespace pw {
 
-std::string CheckPictureBudget(std::uint64_t w, std::uint64_t h, std::uint64_t bytesPerPixel,
-                               std::uint64_t alreadyDecoded) {
+Result<void> CheckPictureBudget(std::uint64_t w, std::uint64_t h, std::uint64_t bytesPerPixel,
+                                std::uint64_t alreadyDecoded) {
     const std::string size = std::to_string(w) + " x " + std::to_string(h);
-    if (w == 0 || h == 0) return "Its size (" + size + ") is no picture size.";
+    if (w == 0 || h == 0) return Failure("Its size (" + size + ") is no picture size.");
     if (w > static_cast<std::uint64_t>(kMaxPictureSide) || h > static_cast<std::uint64_t>(kMaxPictureSide) ||
         w * h > kMaxPicturePixels)
-        return "It is " + size + " pixels, larger than the " + std::to_string(kMaxPictureSide) + " x " +
-               std::to_string(kMaxPicturePixels / kMaxPictureSide) + " this program reads.";
+        return Failure("It is " + size + " pixels, larger than the " + std::to_string(kMaxPictureSide) + " x " +
+                       std::to_string(kMaxPicturePixels / kMaxPictureSide) + " this program reads.");
     if (alreadyDecoded + w * h * bytesPerPixel > kMaxPictureDecodedBytes)
-        return "Its frames together are more than the " + std::to_string(kMaxPictureDecodedBytes >> 20) +
-               " MB this program reads of one picture.";
+        return Failure("Its frames together are more than the " + std::to_string(kMaxPictureDecodedBytes >> 20) +
+                       " MB this program reads of one picture.");
     return {};
 }
 
@@ -41,7 +41,7 @@ const char* kUnknown = "It is not a picture this program reads (PNG, BMP, JPEG o
 
 // One PNG read from memory: `header` only reads up to the picture's header.
 PictureResult ReadPng(const std::uint8_t* data, std::size_t size, bool headerOnly) {
-    PictureResult r;
+    Picture p;
     PngMemory ctx;
     ctx.data = data;
     ctx.size = size;
@@ -50,23 +50,19 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, bool headerOnl
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
-        r.error = "There is not enough memory to read it.";
-        return r;
+        return Failure("There is not enough memory to read it.");
     }
     // Everything that outlives a longjmp is set up before setjmp and only filled after it.
     std::vector<png_bytep> rows;
     Bytes profile;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        r.picture = {};
-        r.error = std::string("It is a damaged PNG picture (") + ctx.message + ").";
-        return r;
+        return Failure(std::string("It is a damaged PNG picture (") + ctx.message + ").");
     }
     // An ICC profile is a few kilobytes; a huge compressed one is refused, not inflated.
     png_set_chunk_malloc_max(png, 4u << 20);
     png_set_read_fn(png, &ctx, PngMemoryRead);
     png_read_info(png, info);
-    Picture& p = r.picture;
     p.format = "PNG";
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
@@ -75,17 +71,15 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, bool headerOnl
     const bool palette = type == PNG_COLOR_TYPE_PALETTE;
     p.width = static_cast<int>(w);
     p.height = static_cast<int>(h);
-    if (std::string why = CheckPictureBudget(w, h, palette ? 1 : 4); !why.empty()) {
+    if (const auto fits = CheckPictureBudget(w, h, palette ? 1 : 4); !fits) {
         png_destroy_read_struct(&png, &info, nullptr);
-        r.picture = {};
-        r.error = why;
-        return r;
+        return Failure(fits.error());
     }
     if (headerOnly) {
         png_destroy_read_struct(&png, &info, nullptr);
         p.kind = palette ? Picture::Kind::Indexed : Picture::Kind::Rgba;
         p.indexBits = palette ? depth : 0;
-        return r;
+        return p;
     }
     png_charp name = nullptr;
     int compression = 0;
@@ -130,7 +124,7 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, bool headerOnl
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!profile.empty()) ApplyIccProfile(profile.data(), profile.size(), p);
-    return r;
+    return p;
 }
 
 }  // namespace
@@ -138,10 +132,8 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, bool headerOnl
 PictureResult ReadPngPicture(const std::uint8_t* data, std::size_t size) { return ReadPng(data, size, false); }
 
 PictureInfoResult InfoOfHead(const PictureResult& head) {
-    PictureInfoResult r;
-    r.error = head.error;
-    r.info = {head.picture.format, head.picture.width, head.picture.height, head.picture.indexed8()};
-    return r;
+    if (!head) return Failure(head.error());
+    return PictureInfo{head->format, head->width, head->height, head->indexed8()};
 }
 
 PictureInfoResult ReadPngInfo(const std::uint8_t* data, std::size_t size) { return InfoOfHead(ReadPng(data, size, true)); }
@@ -154,9 +146,7 @@ PictureResult ReadPicture(const std::uint8_t* data, std::size_t size) {
     case Format::Gif: return ReadGifPicture(data, size);
     case Format::Unknown: break;
     }
-    PictureResult r;
-    r.error = kUnknown;
-    return r;
+    return Failure(kUnknown);
 }
 
 PictureInfoResult ReadPictureInfo(const std::uint8_t* data, std::size_t size) {
@@ -167,20 +157,14 @@ PictureInfoResult ReadPictureInfo(const std::uint8_t* data, std::size_t size) {
     case Format::Gif: return ReadGifInfo(data, size);
     case Format::Unknown: break;
     }
-    PictureInfoResult r;
-    r.error = kUnknown;
-    return r;
+    return Failure(kUnknown);
 }
 
 PictureResult ReadPictureFile(const std::string& path) {
     ReadResult read = ReadWholeFile(path, kMaxPictureFileBytes);
-    if (!read.ok()) {
-        PictureResult r;
-        r.error = read.error();
-        return r;
-    }
+    if (!read.ok()) return Failure(read.error());
     PictureResult r = ReadPicture(read.value());
-    if (!r.ok()) r.error = path + ": " + r.error;
+    if (!r.ok()) return Failure(path + ": " + r.error());
     return r;
 }
 

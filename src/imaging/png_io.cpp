@@ -33,11 +33,8 @@ bool LooksLikePng(const std::uint8_t* data, std::size_t size) {
 }
 
 PngReadResult ReadIndexedPng(const std::uint8_t* data, std::size_t size) {
-    PngReadResult r;
-    if (!LooksLikePng(data, size)) {
-        r.error = "not a PNG file";
-        return r;
-    }
+    IndexedImage image;
+    if (!LooksLikePng(data, size)) return Failure("not a PNG file");
     PngMemory ctx;
     ctx.data = data;
     ctx.size = size;
@@ -45,16 +42,13 @@ PngReadResult ReadIndexedPng(const std::uint8_t* data, std::size_t size) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
-        r.error = "out of memory";
-        return r;
+        return Failure("out of memory");
     }
     // Everything that outlives a longjmp is set up before setjmp and only filled after it.
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        r.image = {};
-        r.error = std::string("damaged PNG: ") + ctx.message;
-        return r;
+        return Failure(std::string("damaged PNG: ") + ctx.message);
     }
     png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
     png_set_read_fn(png, &ctx, PngMemoryRead);
@@ -65,49 +59,47 @@ PngReadResult ReadIndexedPng(const std::uint8_t* data, std::size_t size) {
     const int depth = png_get_bit_depth(png, info);
     if (type != PNG_COLOR_TYPE_PALETTE || depth != 8) {
         png_destroy_read_struct(&png, &info, nullptr);
-        r.error = "not an 8-bit indexed PNG";
-        return r;
+        return Failure("not an 8-bit indexed PNG");
     }
     if (static_cast<std::uint64_t>(w) * h > kMaxPngPixels) {
         png_destroy_read_struct(&png, &info, nullptr);
-        r.error = "the picture is too large";
-        return r;
+        return Failure("the picture is too large");
     }
     png_colorp plte = nullptr;
     int entries = 0;
     if (png_get_PLTE(png, info, &plte, &entries) == PNG_INFO_PLTE)
-        for (int i = 0; i < entries && i < 256; ++i) r.image.colours[i] = {plte[i].red, plte[i].green, plte[i].blue};
+        for (int i = 0; i < entries && i < 256; ++i) image.colours[i] = {plte[i].red, plte[i].green, plte[i].blue};
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    r.image.width = static_cast<int>(w);
-    r.image.height = static_cast<int>(h);
-    r.image.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    image.width = static_cast<int>(w);
+    image.height = static_cast<int>(h);
+    image.pixels.assign(static_cast<std::size_t>(w) * h, 0);
     rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = r.image.pixels.data() + static_cast<std::size_t>(y) * w;
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.pixels.data() + static_cast<std::size_t>(y) * w;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    return r;
+    return image;
 }
 
-std::string EncodeIndexedPng(int w, int h, const std::uint8_t* topDown, std::size_t stride,
+Result<void> EncodeIndexedPng(int w, int h, const std::uint8_t* topDown, std::size_t stride,
                              const Palette256& colours, Bytes& out) {
     out.clear();
-    if (w <= 0 || h <= 0 || w > kMaxPngSide || h > kMaxPngSide || !topDown) return "the picture has no pixels";
+    if (w <= 0 || h <= 0 || w > kMaxPngSide || h > kMaxPngSide || !topDown) return Failure("the picture has no pixels");
     PngMemory ctx;
     ctx.out = &out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, PngMemoryError, PngMemoryWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(png ? &png : nullptr, nullptr);
-        return "out of memory";
+        return Failure("out of memory");
     }
     png_color plte[256];
     for (int i = 0; i < 256; ++i) plte[i] = {colours[i].r, colours[i].g, colours[i].b};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         out.clear();
-        return std::string("cannot encode the PNG: ") + ctx.message;
+        return Failure(std::string("cannot encode the PNG: ") + ctx.message);
     }
     png_set_write_fn(png, &ctx, PngMemoryWrite, PngMemoryFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_PALETTE,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.h"
 #include "imaging/palette.h"
 
 namespace pw {
@@ -15,11 +16,7 @@ struct IndexedImage {
     Palette256 colours{};  // entries the file did not give are black
 };
 
-struct PngReadResult {
-    IndexedImage image;
-    std::string error;  // plain words; empty on success
-    bool ok() const { return error.empty(); }
-};
+using PngReadResult = Result<IndexedImage>;
 
 // True when the bytes start with the PNG signature.
 bool LooksLikePng(const std::uint8_t* data, std::size_t size);
@@ -36,8 +33,8 @@ PngReadResult ReadIndexedPng(const std::uint8_t* data, std::size_t size);
 inline PngReadResult ReadIndexedPng(const Bytes& b) { return ReadIndexedPng(b.data(), b.size()); }
 
 // Encodes w x h indices (top-down rows `stride` bytes apart) as an 8-bit indexed PNG carrying the
-// 256 colours given. Empty string on success, else the reason; `out` is replaced.
-std::string EncodeIndexedPng(int w, int h, const std::uint8_t* topDown, std::size_t stride,
+// 256 colours given; `out` is replaced.
+Result<void> EncodeIndexedPng(int w, int h, const std::uint8_t* topDown, std::size_t stride,
                              const Palette256& colours, Bytes& out);
 
 }  // namespace pw

@@ -374,10 +374,9 @@ std::vector<std::pair<std::string, Bytes>> DemoPixFiles() {
             {"MIXED30.PIX", ComposePixFile(Mixed30())}};
 }
 
-std::string WriteDemoPixFiles(const std::string& pixelmapDir) {
+Result<void> WriteDemoPixFiles(const std::string& pixelmapDir) {
     for (const auto& [name, bytes] : DemoPixFiles()) {
-        const std::string err = WriteFileAtomic(PaneJoin(pixelmapDir, name), bytes);
-        if (!err.empty()) return err;
+        if (auto written = WriteFileAtomic(PaneJoin(pixelmapDir, name), bytes); !written) return written;
     }
     return {};
 }

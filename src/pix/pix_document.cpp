@@ -159,7 +159,7 @@ bool IsPixContent(const std::string& path) {
     if (!head.ok() || head.value().empty()) return false;
     PixDocument doc;
     doc.PixFileLength = static_cast<std::int32_t>(head.value().size());
-    doc.PixBytes = std::move(head.value());
+    doc.PixBytes = ToPixelBytes(head.value());
     const PixScanReport report = ScanPixFrames(doc);
     if (report.framesFound > 0) return doc.FrameWidths[1] > 0 && doc.FrameHeights[1] > 0;
     // Cut short by the 4 MiB: a frame that is whole in a file that was read to its end is none.

@@ -51,7 +51,7 @@ Bytes MakeToneWav(int sampleRate, int bits, int channels, const int* freqs, int 
     return w;
 }
 
-std::string WriteDemoSounds(const std::string& soundDir) {
+Result<void> WriteDemoSounds(const std::string& soundDir) {
     struct Sound {
         const char* name;
         int rate, bits, channels, ms;
@@ -68,7 +68,7 @@ std::string WriteDemoSounds(const std::string& soundDir) {
     for (const Sound& s : sounds) {
         const Bytes wav = MakeToneWav(s.rate, s.bits, s.channels, std::data(s.freqs),
                                       static_cast<int>(s.freqs.size()), s.ms);
-        if (std::string err = WriteFileAtomic(PaneJoin(soundDir, s.name), wav); !err.empty()) return err;
+        if (auto written = WriteFileAtomic(PaneJoin(soundDir, s.name), wav); !written) return written;
     }
     return {};
 }

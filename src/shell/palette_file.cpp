@@ -8,23 +8,21 @@
 namespace pw {
 
 PaletteFileResult ReadPaletteData(const std::string& path) {
-    PaletteFileResult r;
+    using Kind = PaletteFileFailure::Kind;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        r.status = PaletteFileStatus::Missing;
-        return r;
-    }
+    if (!std::filesystem::exists(path, ec))
+        return Unexpected<PaletteFileFailure>{{Kind::Missing, "cannot read the palette file " + path}};
     // Anything but exactly 3692 readable bytes is a damaged file; a read cap one byte larger is
     // enough to tell.
     ReadResult file = ReadWholeFile(path, kPaletteDataSize + 1);
-    if (!file.ok() || file.value().size() != kPaletteDataSize) {
-        r.status = PaletteFileStatus::BadLength;
-        return r;
-    }
-    std::copy_n(file.value().begin(), r.data.BmpHeaders.size(), r.data.BmpHeaders.begin());
-    std::copy_n(file.value().begin() + static_cast<std::ptrdiff_t>(r.data.BmpHeaders.size()),
-                r.data.RgbPalettes.size(), r.data.RgbPalettes.begin());
-    return r;
+    if (!file.ok() || file.value().size() != kPaletteDataSize)
+        return Unexpected<PaletteFileFailure>{
+            {Kind::BadLength, path + " is not a palette file: it must be " + std::to_string(kPaletteDataSize) + " bytes"}};
+    PaletteData data;
+    std::copy_n(file.value().begin(), data.BmpHeaders.size(), data.BmpHeaders.begin());
+    std::copy_n(file.value().begin() + static_cast<std::ptrdiff_t>(data.BmpHeaders.size()), data.RgbPalettes.size(),
+                data.RgbPalettes.begin());
+    return data;
 }
 
 }  // namespace pw

@@ -37,14 +37,14 @@ ProgramFiles LocateProgramFiles(const std::string& appDir, const std::string& in
     return f;
 }
 
-std::string EnsureConfigDir(const ProgramFiles& files) {
+Result<void> EnsureConfigDir(const ProgramFiles& files) {
     if (files.portable) return {};
     std::error_code ec;
     if (fs::is_directory(files.configDir, ec)) return {};
     // Parents as the user's umask allows, the directory itself private.
     fs::create_directories(fs::path(files.configDir).parent_path(), ec);
     if (::mkdir(files.configDir.c_str(), 0700) != 0 && errno != EEXIST)
-        return files.configDir + ": " + std::strerror(errno);
+        return Failure(files.configDir + ": " + std::strerror(errno));
     return {};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "base/result.h"
+
 namespace pw {
 
 // Where the program's own files live. A portable copy keeps everything beside the program, as
@@ -22,8 +24,7 @@ struct ProgramFiles {
 ProgramFiles LocateProgramFiles(const std::string& appDir, const std::string& installedDataDir,
                                 const char* xdgConfigHome, const char* home);
 
-// Makes the configuration directory (private to the user) when it does not exist yet. Empty on
-// success, else the reason.
-std::string EnsureConfigDir(const ProgramFiles& files);
+// Makes the configuration directory (private to the user) when it does not exist yet.
+Result<void> EnsureConfigDir(const ProgramFiles& files);
 
 }  // namespace pw

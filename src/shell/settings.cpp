@@ -125,9 +125,9 @@ bool IsStorableSettingsPath(const std::string& path) {
            std::none_of(path.begin(), path.end(), [](unsigned char c) { return c < 32 || c == 127; });
 }
 
-std::string WriteSettings(const std::string& iniPath, const AppSettings& s) {
+Result<void> WriteSettings(const std::string& iniPath, const AppSettings& s) {
     for (const std::string* p : {&s.GamePath, &s.PixPath, &s.WavPath, &s.FliPath})
-        if (!IsStorableSettingsPath(*p)) return "a directory name holds a line break or another control character";
+        if (!IsStorableSettingsPath(*p)) return Failure("a directory name holds a line break or another control character");
     const std::string text = FormatSettings(s);
     return WriteFileAtomic(iniPath, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }

@@ -3,15 +3,24 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace pw {
+
+// The palette lines of pitwr.ini number the game palettes each their own way: the PIX line says
+// 1 race, 2 menu; the FLI line 1 menu, 2 race.
+constexpr std::uint8_t kPixSettingRace = 1;
+constexpr std::uint8_t kPixSettingMenu = 2;
+constexpr std::uint8_t kFliSettingMenu = 1;
+constexpr std::uint8_t kFliSettingRace = 2;
 
 struct AppSettings {
     std::string GamePath;
     std::string PixPath;
     std::string WavPath;
     std::string FliPath;
-    std::uint8_t PixPalette = 1;   // 1 race, 2 menu
-    std::uint8_t FliPalette = 1;   // 1 menu, 2 race
+    std::uint8_t PixPalette = kPixSettingRace;
+    std::uint8_t FliPalette = kFliSettingMenu;
     std::uint8_t StartEditor = 1;  // 1 PIX, 2 sound, 3 FLI
     bool operator==(const AppSettings&) const = default;
 };
@@ -36,8 +45,8 @@ bool IsStorableSettingsPath(const std::string& path);
 // The seven CR LF lines of pitwr.ini.
 std::string FormatSettings(const AppSettings& s);
 
-// Writes pitwr.ini; returns an empty string on success or the reason it failed. Settings with a path
-// that cannot be stored are refused and nothing is written.
-std::string WriteSettings(const std::string& iniPath, const AppSettings& s);
+// Writes pitwr.ini, or says why it could not. Settings with a path that cannot be stored are
+// refused and nothing is written.
+Result<void> WriteSettings(const std::string& iniPath, const AppSettings& s);
 
 }  // namespace pw

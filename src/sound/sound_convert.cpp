@@ -111,14 +111,10 @@ KindOf Classify(int format) {
 
 std::string CutShortMessage() { return "it is damaged or cut short: it ends before its sound does"; }
 
-DecodedSound Fail(std::string why) {
-    DecodedSound d;
-    d.error = std::move(why);
-    return d;
-}
+DecodeResult Fail(std::string why) { return Failure(std::move(why)); }
 
 // Opens the bytes and checks what the header says. On success `*file` is open.
-DecodedSound Open(MemoryFile& mem, SF_VIRTUAL_IO& io, SNDFILE** file) {
+DecodeResult Open(MemoryFile& mem, SF_VIRTUAL_IO& io, SNDFILE** file) {
     *file = nullptr;
     if (mem.size == 0) return Fail("the file is empty");
     // Cut files are told by our own checks before libsndfile sees them: its Ogg reader loses memory
@@ -158,24 +154,27 @@ DecodedSound Open(MemoryFile& mem, SF_VIRTUAL_IO& io, SNDFILE** file) {
 
 }  // namespace
 
-DecodedSound ProbeSound(const std::uint8_t* data, std::size_t size) {
+DecodeResult ProbeSound(const std::uint8_t* data, std::size_t size) {
     MemoryFile mem{data, static_cast<sf_count_t>(size)};
     SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
     SNDFILE* f = nullptr;
-    DecodedSound d = Open(mem, io, &f);
+    DecodeResult opened = Open(mem, io, &f);
     if (f) sf_close(f);
+    if (!opened) return opened;
+    DecodedSound& d = opened.value();
     // A stream whose length the file does not state has lost its end.
-    if (d.ok() && d.info.frames == SF_COUNT_MAX) d.info.frames = 0;
+    if (d.info.frames == SF_COUNT_MAX) d.info.frames = 0;
     d.info.peakDbfs = 0;
-    return d;
+    return opened;
 }
 
-DecodedSound DecodeSound(const std::uint8_t* data, std::size_t size, std::int64_t maxSamples) {
+DecodeResult DecodeSound(const std::uint8_t* data, std::size_t size, std::int64_t maxSamples) {
     MemoryFile mem{data, static_cast<sf_count_t>(size)};
     SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
     SNDFILE* f = nullptr;
-    DecodedSound d = Open(mem, io, &f);
-    if (!d.ok()) return d;
+    DecodeResult opened = Open(mem, io, &f);
+    if (!opened) return opened;
+    DecodedSound& d = opened.value();
     const std::int64_t stated = d.info.frames;
     const int ch = d.info.channels;
     bool cut = false;
@@ -218,36 +217,34 @@ DecodedSound DecodeSound(const std::uint8_t* data, std::size_t size, std::int64_
     }
     d.info.frames = frames;
     d.info.peakDbfs = peak > 0 ? 20.0 * std::log10(static_cast<double>(peak)) : -std::numeric_limits<double>::infinity();
-    return d;
+    return opened;
 }
 
-DecodedSound ProbeSoundFile(const std::string& path) {
+DecodeResult ProbeSoundFile(const std::string& path) {
     const ReadResult r = ReadWholeFile(path, kMaxSoundFileBytes);
     if (!r.ok()) return Fail(r.error());
     return ProbeSound(r.value().data(), r.value().size());
 }
 
-DecodedSound DecodeSoundFile(const std::string& path) {
+DecodeResult DecodeSoundFile(const std::string& path) {
     const ReadResult r = ReadWholeFile(path, kMaxSoundFileBytes);
     if (!r.ok()) return Fail(r.error());
     return DecodeSound(r.value().data(), r.value().size());
 }
 
-SoundTarget TargetOf(const SoundInfo& game, std::string* error) {
-    SoundTarget t{game.rate, game.channels, game.bits, game.isFloat};
-    std::string why;
-    if (game.kind != "wav") why = "the game sound is no WAV file";
-    else if (game.bits == 0) why = "the game sound is no PCM sound (compressed WAV)";
-    else why = CheckTarget(t);
-    if (error) *error = why;
+Result<SoundTarget> TargetOf(const SoundInfo& game) {
+    const SoundTarget t{game.rate, game.channels, game.bits, game.isFloat};
+    if (game.kind != "wav") return Failure("the game sound is no WAV file");
+    if (game.bits == 0) return Failure("the game sound is no PCM sound (compressed WAV)");
+    if (const auto fits = CheckTarget(t); !fits) return Failure(fits.error());
     return t;
 }
 
-std::string CheckTarget(const SoundTarget& t) {
-    if (t.rate < 1000 || t.rate > 384000) return "the sample rate must be 1000 to 384000 Hz";
-    if (t.channels < 1 || t.channels > 8) return "the number of channels must be 1 to 8";
+Result<void> CheckTarget(const SoundTarget& t) {
+    if (t.rate < 1000 || t.rate > 384000) return Failure("the sample rate must be 1000 to 384000 Hz");
+    if (t.channels < 1 || t.channels > 8) return Failure("the number of channels must be 1 to 8");
     if (t.isFloat ? t.bits != 32 : t.bits != 8 && t.bits != 16 && t.bits != 24 && t.bits != 32)
-        return "the sample size must be 8, 16, 24 or 32 bits";
+        return Failure("the sample size must be 8, 16, 24 or 32 bits");
     return {};
 }
 
@@ -261,8 +258,8 @@ std::string KindName(const std::string& kind) {
 }
 
 std::string OtherSoundKind(const std::string& path) {
-    const DecodedSound d = ProbeSoundFile(path);
-    if (d.ok()) return d.info.kind == "wav" ? std::string() : KindName(d.info.kind);
+    const DecodeResult d = ProbeSoundFile(path);
+    if (d.ok()) return d->info.kind == "wav" ? std::string() : KindName(d->info.kind);
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return {};
     std::string ext = path.substr(dot + 1);
@@ -337,28 +334,21 @@ void PutLe(Bytes& b, std::uint32_t v, int bytes) {
 
 }  // namespace
 
-ConvertedSound ConvertSound(const DecodedSound& sound, const SoundTarget& target) {
+ConvertResult ConvertSound(const DecodeResult& decoded, const SoundTarget& target) {
+    if (!decoded) return Failure(decoded.error());
+    if (const auto fits = CheckTarget(target); !fits) return Failure(fits.error());
+    const DecodedSound& sound = decoded.value();
     ConvertedSound out;
-    if (!sound.ok()) {
-        out.error = sound.error;
-        return out;
-    }
-    if (std::string why = CheckTarget(target); !why.empty()) {
-        out.error = why;
-        return out;
-    }
     const SoundInfo& src = sound.info;
     if (src.channels < 1 || src.rate <= 0 || src.frames <= 0 ||
         sound.samples.size() != static_cast<std::size_t>(src.frames) * src.channels) {
-        out.error = "the sound holds no samples";
-        return out;
+        return Failure("the sound holds no samples");
     }
     const std::int64_t want = std::llround(static_cast<double>(src.frames) * target.rate / src.rate);
     const int bytesPer = target.bits / 8;
     const double dataBytes = static_cast<double>(std::max<std::int64_t>(want, 1)) * target.channels * bytesPer;
     if (want > kMaxSoundSamples / target.channels || dataBytes > 0xFFFFFFF0u - 64) {
-        out.error = "the converted sound would be too long for a WAV file";
-        return out;
+        return Failure("the converted sound would be too long for a WAV file");
     }
     const std::int64_t frames = std::max<std::int64_t>(want, 1);
 
@@ -378,8 +368,7 @@ ConvertedSound ConvertSound(const DecodedSound& sound, const SoundTarget& target
                                               static_cast<std::size_t>(src.frames), nullptr, res.data(),
                                               static_cast<std::size_t>(frames), &done, &io, &q, nullptr);
         if (err) {
-            out.error = std::string("the sound could not be resampled (") + err + ")";
-            return out;
+            return Failure(std::string("the sound could not be resampled (") + err + ")");
         }
         // The resampler's flush gives the whole length; any frame it did not give is silence.
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 
 namespace pw {
 
@@ -28,9 +29,9 @@ struct SoundInfo {
 struct DecodedSound {
     SoundInfo info;
     std::vector<float> samples;
-    std::string error;  // empty on success; a plain reason otherwise ("it is not a sound file ...")
-    bool ok() const { return error.empty(); }
 };
+// A sound, or why it cannot be read, in plain words ("it is damaged or cut short ...").
+using DecodeResult = Result<DecodedSound>;
 
 // Decoded sounds are held as floats; a sound longer than this many samples (all channels) is no
 // game sound and is refused before it takes the memory: about 8 minutes of 48 kHz stereo.
@@ -39,13 +40,13 @@ inline constexpr std::int64_t kMaxSoundSamples = 48'000'000;
 inline constexpr std::uint64_t kMaxSoundFileBytes = std::uint64_t{256} << 20;
 
 // The header only: kind, size, channels, rate, frames (as the file states them). No samples.
-DecodedSound ProbeSound(const std::uint8_t* data, std::size_t size);
+DecodeResult ProbeSound(const std::uint8_t* data, std::size_t size);
 // Every sample, with `info.frames` the frames really decoded and `info.peakDbfs` set. A sound of
 // more than `maxSamples` samples is refused.
-DecodedSound DecodeSound(const std::uint8_t* data, std::size_t size, std::int64_t maxSamples = kMaxSoundSamples);
+DecodeResult DecodeSound(const std::uint8_t* data, std::size_t size, std::int64_t maxSamples = kMaxSoundSamples);
 // The same on a file read through the file layer.
-DecodedSound ProbeSoundFile(const std::string& path);
-DecodedSound DecodeSoundFile(const std::string& path);
+DecodeResult ProbeSoundFile(const std::string& path);
+DecodeResult DecodeSoundFile(const std::string& path);
 
 // The shape of a WAV to write.
 struct SoundTarget {
@@ -56,24 +57,24 @@ struct SoundTarget {
 };
 
 // The shape of a game sound: a PCM or float WAV. Anything else (another kind, ADPCM) cannot be
-// matched: the reason goes to `error`.
-SoundTarget TargetOf(const SoundInfo& game, std::string* error);
-// Empty when the target can be written; a plain reason otherwise.
-std::string CheckTarget(const SoundTarget& target);
+// matched, and the reason says why.
+Result<SoundTarget> TargetOf(const SoundInfo& game);
+// Whether the target can be written; a plain reason when not.
+Result<void> CheckTarget(const SoundTarget& target);
 
 struct ConvertedSound {
     Bytes wav;                // the whole WAV file
     std::int64_t frames = 0;  // frames written
     double gainDb = 0;        // < 0 when the sound was scaled down so that it does not clip
-    std::string error;
-    bool ok() const { return error.empty(); }
     bool scaled() const { return gainDb < 0; }
 };
+using ConvertResult = Result<ConvertedSound>;
 
 // Resamples (soxr, high quality), mixes the channels down or up with equal power, scales a sound
 // that would clip down just enough, and quantises with TPDF dither below 24 bits (the dither's
 // noise is the same on every run). The length is the source's duration at the new rate, rounded.
-ConvertedSound ConvertSound(const DecodedSound& sound, const SoundTarget& target);
+// A sound that could not be decoded fails for that reason.
+ConvertResult ConvertSound(const DecodeResult& sound, const SoundTarget& target);
 
 // "WAV", "FLAC", "Ogg Vorbis", "Opus", "MP3" for a SoundInfo kind.
 std::string KindName(const std::string& kind);

@@ -24,16 +24,17 @@ bool Exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// Why the entry at a backup's name cannot stand for the kept game sound; empty when it can. Only a
+// Whether the entry at a backup's name can stand for the kept game sound, and why not. Only a
 // non-empty regular file other than the sound itself holds a copy; a link counts by what it leads to.
-std::string NotAKeptBackup(const std::string& backup, const std::string& gameSound) {
+Result<void> KeptBackup(const std::string& backup, const std::string& gameSound) {
     std::error_code ec;
     const fs::file_status st = fs::status(backup, ec);
-    if (ec || !fs::exists(st)) return fs::is_symlink(fs::symlink_status(backup, ec)) ? "it is a link to nothing" : "it cannot be read";
-    if (fs::is_directory(st)) return "it is a directory";
-    if (!fs::is_regular_file(st)) return "it is not a regular file";
-    if (fs::equivalent(backup, gameSound, ec)) return "it is the game sound itself";
-    if (fs::file_size(backup, ec) == 0 || ec) return "it is empty";
+    if (ec || !fs::exists(st))
+        return Failure(fs::is_symlink(fs::symlink_status(backup, ec)) ? "it is a link to nothing" : "it cannot be read");
+    if (fs::is_directory(st)) return Failure("it is a directory");
+    if (!fs::is_regular_file(st)) return Failure("it is not a regular file");
+    if (fs::equivalent(backup, gameSound, ec)) return Failure("it is the game sound itself");
+    if (fs::file_size(backup, ec) == 0 || ec) return Failure("it is empty");
     return {};
 }
 
@@ -76,38 +77,37 @@ std::string SoundRestoreTarget(const std::string& backup) {
 
 namespace {
 
-// The backup asked for, as both replacements make it.
-SaveOptions BackupOptions(const std::string& gameSound, bool backup, ReplaceOutcome& out) {
+Unexpected<ReplaceFailure> Refused(std::string reason, bool notWav = false) { return {{std::move(reason), notWav}}; }
+
+// The backup asked for, as both replacements make it; `done` learns its name and whether an
+// existing one is kept.
+Result<SaveOptions, ReplaceFailure> BackupOptions(const std::string& gameSound, bool backup, Replaced& done) {
     SaveOptions options;
     if (backup) {
-        out.backupPath = SoundBackupPath(gameSound);
+        done.backupPath = SoundBackupPath(gameSound);
         // An existing backup holds the game's own sound (or one the user keeps): never replace it.
         // Something else under its name is no copy at all, and replacing the sound would leave none.
-        if (Exists(out.backupPath)) {
-            if (const std::string why = NotAKeptBackup(out.backupPath, gameSound); !why.empty()) {
-                out.error = "The backup " + out.backupPath + " holds no copy of the sound (" + why +
-                            "), so the game sound was left as it was.";
-                return options;
-            }
-            out.backupKept = true;
+        if (Exists(done.backupPath)) {
+            if (const auto kept = KeptBackup(done.backupPath, gameSound); !kept)
+                return Refused("The backup " + done.backupPath + " holds no copy of the sound (" + kept.error() +
+                               "), so the game sound was left as it was.");
+            done.backupKept = true;
         } else {
-            options.backupPath = out.backupPath;
+            options.backupPath = done.backupPath;
         }
     }
     return options;
 }
 
-void Finish(const SaveOutcome& saved, ReplaceOutcome& out) {
-    if (saved.failedStep == SaveOutcome::Step::Backup) {
-        out.error = "The backup could not be made (" + saved.error + "), so the game sound was left as it was.";
-        return;
+ReplaceOutcome Finish(const SaveOutcome& saved, Replaced done) {
+    if (!saved) {
+        const SaveFailure& failure = saved.error();
+        return Refused(failure.step == SaveFailure::Step::Backup
+                           ? "The backup could not be made (" + failure.reason + "), so the game sound was left as it was."
+                           : "The sound could not be replaced (" + failure.reason + ").");
     }
-    if (!saved.ok()) {
-        out.error = "The sound could not be replaced (" + saved.error + ").";
-        return;
-    }
-    out.backupMade = saved.backupMade;
-    out.replaced = true;
+    done.backupMade = saved->backupMade;
+    return done;
 }
 
 }  // namespace
@@ -120,67 +120,50 @@ std::string NotWavReason(const std::string& userSound) {
 }
 
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
-    ReplaceOutcome out;
-    if (std::string why = NotWavReason(userSound); !why.empty()) {
-        out.notWav = true;
-        out.error = std::move(why);
-        return out;
-    }
-    const SaveOptions options = BackupOptions(gameSound, backup, out);
-    if (!out.ok()) return out;
+    if (std::string why = NotWavReason(userSound); !why.empty()) return Refused(std::move(why), true);
+    Replaced done;
+    const auto options = BackupOptions(gameSound, backup, done);
+    if (!options) return Unexpected<ReplaceFailure>{options.error()};
     // The file layer keeps the backup and writes the new sound in one step: when either fails,
     // neither the game sound nor the backup name has changed.
-    Finish(CopyFileAtomic(userSound, gameSound, options), out);
-    return out;
+    return Finish(CopyFileAtomic(userSound, gameSound, options.value()), done);
 }
 
 ReplaceOutcome ReplaceGameSoundConverted(const std::string& gameSound, const std::string& userSound, bool backup,
                                          double* gainDb) {
-    ReplaceOutcome out;
     if (gainDb) *gainDb = 0;
-    const DecodedSound game = ProbeSoundFile(gameSound);
+    const DecodeResult game = ProbeSoundFile(gameSound);
     if (!game.ok()) {
-        out.error = "The game sound cannot be read, so its format cannot be matched: " + game.error + ".";
-        return out;
+        return Refused("The game sound cannot be read, so its format cannot be matched: " + game.error() + ".");
     }
-    std::string why;
-    const SoundTarget target = TargetOf(game.info, &why);
-    if (!why.empty()) {
-        out.error = "The game sound's format cannot be matched: " + why + ".";
-        return out;
-    }
-    const DecodedSound user = DecodeSoundFile(userSound);
-    if (!user.ok()) {
-        out.error = FileNameOf(userSound) + " cannot be converted: " + user.error + ".";
-        return out;
-    }
-    const ConvertedSound conv = ConvertSound(user, target);
-    if (!conv.ok()) {
-        out.error = FileNameOf(userSound) + " cannot be converted: " + conv.error + ".";
-        return out;
-    }
-    if (gainDb) *gainDb = conv.gainDb;
-    const SaveOptions options = BackupOptions(gameSound, backup, out);
-    if (!out.ok()) return out;
-    Finish(WriteFileAtomic(gameSound, conv.wav, options), out);
-    return out;
+    const Result<SoundTarget> target = TargetOf(game->info);
+    if (!target) return Refused("The game sound's format cannot be matched: " + target.error() + ".");
+    const DecodeResult user = DecodeSoundFile(userSound);
+    if (!user.ok()) return Refused(FileNameOf(userSound) + " cannot be converted: " + user.error() + ".");
+    const ConvertResult conv = ConvertSound(user, target.value());
+    if (!conv.ok()) return Refused(FileNameOf(userSound) + " cannot be converted: " + conv.error() + ".");
+    if (gainDb) *gainDb = conv->gainDb;
+    Replaced done;
+    const auto options = BackupOptions(gameSound, backup, done);
+    if (!options) return Unexpected<ReplaceFailure>{options.error()};
+    return Finish(WriteFileAtomic(gameSound, conv->wav, options.value()), done);
 }
 
-std::string RestoreSoundBackup(const std::string& backup, std::string* target) {
+Result<void> RestoreSoundBackup(const std::string& backup, std::string* target) {
     const std::string to = SoundRestoreTarget(backup);
     if (target) *target = to;
-    if (std::string err = CopyFileAtomic(backup, to); !err.empty())
-        return "The backup could not be restored (" + err + ").";
+    if (const auto copied = CopyFileAtomic(backup, to); !copied)
+        return Failure("The backup could not be restored (" + copied.error() + ").");
     return {};
 }
 
-std::string ExportGameSound(const std::string& gameSound, const std::string& dir, std::string* target) {
+Result<void> ExportGameSound(const std::string& gameSound, const std::string& dir, std::string* target) {
     const std::string name = FileNameOf(gameSound);
     std::string to = FindFileNoCase(dir, name);
     if (to.empty()) to = PaneJoin(dir, name);
     if (target) *target = to;
-    if (std::string err = CopyFileAtomic(gameSound, to); !err.empty())
-        return "The sound could not be exported (" + err + ").";
+    if (const auto copied = CopyFileAtomic(gameSound, to); !copied)
+        return Failure("The sound could not be exported (" + copied.error() + ").");
     return {};
 }
 

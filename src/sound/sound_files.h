@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "base/result.h"
+
 namespace pw {
 
 // The sound replacer's file work: whole-file copies between the game's sound directory, its ".bak"
@@ -23,15 +25,18 @@ inline std::string SoundBackupPath(const std::string& gameSound) { return SwapEx
 // without an extension, "CRASH", whose backup it is; else "CRASH.wav".
 std::string SoundRestoreTarget(const std::string& backup);
 
-struct ReplaceOutcome {
-    std::string error;       // empty on success; one plain sentence otherwise
-    std::string backupPath;  // the backup asked for (empty without one)
+// A game sound that now holds the user's sound.
+struct Replaced {
+    std::string backupPath;   // the backup asked for (empty without one)
     bool backupMade = false;  // the game sound was kept as backupPath
     bool backupKept = false;  // backupPath already held a backup, which was left alone
-    bool replaced = false;    // the game sound now holds the user's sound
-    bool notWav = false;      // refused: the user's sound is of another kind and must be converted
-    bool ok() const { return error.empty(); }
 };
+// Why the game sound was left as it was: one plain sentence.
+struct ReplaceFailure {
+    std::string reason;
+    bool notWav = false;  // refused: the user's sound is of another kind and must be converted
+};
+using ReplaceOutcome = Result<Replaced, ReplaceFailure>;
 
 // Puts `userSound` in the place of `gameSound`. With `backup`, the game sound is kept as its backup
 // unless one exists already: an existing backup holds the game's own sound, and a second
@@ -51,11 +56,11 @@ std::string NotWavReason(const std::string& userSound);
 ReplaceOutcome ReplaceGameSoundConverted(const std::string& gameSound, const std::string& userSound, bool backup,
                                          double* gainDb = nullptr);
 
-// Copies a backup back over its sound (see SoundRestoreTarget). The backup stays. Empty on
-// success; `target` receives the file written.
-std::string RestoreSoundBackup(const std::string& backup, std::string* target = nullptr);
+// Copies a backup back over its sound (see SoundRestoreTarget). The backup stays. `target` receives
+// the file written.
+Result<void> RestoreSoundBackup(const std::string& backup, std::string* target = nullptr);
 
 // Copies a game sound into `dir` under its own name, over a file of that name under any case.
-std::string ExportGameSound(const std::string& gameSound, const std::string& dir, std::string* target = nullptr);
+Result<void> ExportGameSound(const std::string& gameSound, const std::string& dir, std::string* target = nullptr);
 
 }  // namespace pw

@@ -12,18 +12,14 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-WavInfo Fail(const char* why) {
-    WavInfo w;
-    w.error = why;
-    return w;
-}
+WavProbeResult Fail(const char* why) { return Failure(why); }
 
 // Game sounds are a few hundred kilobytes; anything far beyond that is no sound we should load.
 constexpr std::uint64_t kMaxSoundFile = std::uint64_t{256} << 20;
 
 }  // namespace
 
-WavInfo ProbeWav(const std::uint8_t* data, std::size_t size) {
+WavProbeResult ProbeWav(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return Fail("the file is empty");
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return Fail("it is not a WAV file");
@@ -67,13 +63,9 @@ WavInfo ProbeWav(const std::uint8_t* data, std::size_t size) {
     return Fail(haveFormat ? "it holds no sound" : "its format header is missing");
 }
 
-WavInfo ProbeWavFile(const std::string& path) {
+WavProbeResult ProbeWavFile(const std::string& path) {
     ReadResult r = ReadWholeFile(path, kMaxSoundFile);
-    if (!r.ok()) {
-        WavInfo w;
-        w.error = r.error();
-        return w;
-    }
+    if (!r.ok()) return Failure(r.error());
     return ProbeWav(r.value().data(), r.value().size());
 }
 

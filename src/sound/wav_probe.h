@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.h"
+
 namespace pw {
 
 // What playback needs to know of a WAV file before handing it to the sound service: whether it is
@@ -13,17 +15,17 @@ struct WavInfo {
     int sampleRate = 0;
     int bitsPerSample = 0;
     std::uint32_t dataBytes = 0;  // sound bytes the file really holds
-    std::string error;            // empty when playable; a plain reason otherwise
-    bool ok() const { return error.empty(); }
     double seconds() const {
         const int frame = channels * bitsPerSample / 8;
         return frame > 0 && sampleRate > 0 ? static_cast<double>(dataBytes) / frame / sampleRate : 0.0;
     }
 };
 
-WavInfo ProbeWav(const std::uint8_t* data, std::size_t size);
+// Fails with a plain reason when the sound cannot be played.
+using WavProbeResult = Result<WavInfo>;
+WavProbeResult ProbeWav(const std::uint8_t* data, std::size_t size);
 
 // Reads the file through the file layer and probes it.
-WavInfo ProbeWavFile(const std::string& path);
+WavProbeResult ProbeWavFile(const std::string& path);
 
 }  // namespace pw

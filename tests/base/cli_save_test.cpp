@@ -19,6 +19,7 @@
 
 #include "base/file_io.h"
 #include "pix/pix_compose.h"
+#include "support/result_text.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -83,7 +84,7 @@ bool OffersUnnamedFiles(const std::string& dir) {
 std::string WriteBigPix(const TempDir& d) {
     const std::string path = d.file("BIG.PIX");
     const Bytes big = ComposePixFile({{"BIG", 8000, 8000, Bytes(std::size_t{8000} * 8000, 0x55)}});
-    if (!WriteFileAtomic(path, big).empty()) return {};
+    if (!WriteFileAtomic(path, big).ok()) return {};
     return path;
 }
 
@@ -102,7 +103,7 @@ TEST_P(CliSaveKilled, LeavesNoTemporaryFile) {
     const std::string out = d.file("OUT.PIX");
     int caught = 0;
     for (int attempt = 0; attempt < 20 && caught < 3; ++attempt) {
-        ASSERT_EQ(WriteFileAtomic(out, Bytes{'o', 'l', 'd'}), "");
+        ASSERT_EQ(ReasonOf(WriteFileAtomic(out, Bytes{'o', 'l', 'd'})), "");
         const pid_t pid = Spawn({PW_CLI_PATH, "pix", "flip", in, "1", "h", "-o", out});
         ASSERT_GT(pid, 0);
         // Kill it the moment it has a temporary file.
@@ -169,7 +170,7 @@ TEST(CliSave, EditsInPlaceAtOnceKeepEveryEdit) {
     std::vector<PixFrameData> frames;
     for (const char* name : {"ONE", "TWO", "THREE", "FOUR"}) frames.push_back({name, 300, 200, Bytes(60000, 0x55)});
     const std::string pix = d.file("CARS.PIX");
-    ASSERT_EQ(WriteFileAtomic(pix, ComposePixFile(frames)), "");
+    ASSERT_EQ(ReasonOf(WriteFileAtomic(pix, ComposePixFile(frames))), "");
 
     const int dirFd = ::open(d.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dirFd, 0);
@@ -202,7 +203,7 @@ TEST(CliSave, EditsInPlaceAtOnceKeepEveryEdit) {
 TEST(CliSave, TheDirectoryIsSyncedAfterTheRename) {
     TempDir d;
     const std::string in = d.file("IN.PIX");
-    ASSERT_EQ(WriteFileAtomic(in, ComposePixFile({{"SUN", 4, 2, Bytes(8, 9)}})), "");
+    ASSERT_EQ(ReasonOf(WriteFileAtomic(in, ComposePixFile({{"SUN", 4, 2, Bytes(8, 9)}}))), "");
     const std::string log = d.file("trace.log");
     // A leak checker cannot run under a tracer; in a sanitizer build it is turned off for this run.
     const char* asan = std::getenv("ASAN_OPTIONS");

@@ -22,6 +22,7 @@
 #include "shell/palette_file.h"
 #include "shell/settings.h"
 #include "support/peak_memory.h"
+#include "support/result_text.h"
 #include "support/temp_dir.h"
 
 namespace pw {
@@ -100,12 +101,12 @@ TEST(FileIo, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     TempDir d;
     const std::string target = d.write("keep.pix", "old");
     SetWriteFailureHook([](const std::string&) { return true; });
-    const std::string err = WriteFileAtomic(target, B("new"));
+    const std::string err = ReasonOf(WriteFileAtomic(target, B("new")));
     SetWriteFailureHook(nullptr);
     EXPECT_NE(err.find("simulated failure"), std::string::npos) << err;
     EXPECT_EQ(TempDir::read(target), "old");
-    EXPECT_NE(WriteFileAtomic(d.path() + "/missing/x.pix", Bytes{1}).find("does not exist"), std::string::npos);
-    ASSERT_EQ(WriteFileAtomic(target, B("new")), "");
+    EXPECT_NE(ReasonOf(WriteFileAtomic(d.path() + "/missing/x.pix", Bytes{1})).find("does not exist"), std::string::npos);
+    ASSERT_EQ(ReasonOf(WriteFileAtomic(target, B("new"))), "");
     EXPECT_EQ(TempDir::read(target), "new");
     EXPECT_EQ(Leftovers(d.path(), {"keep.pix"}), std::vector<std::string>{});
 }
@@ -115,13 +116,13 @@ TEST(FileIo, WritesThroughASymbolicLinkAndReplacesADanglingOne) {
     const std::string real = d.write("real.pix", "old");
     const std::string link = d.file("link.pix");
     fs::create_symlink(real, link);
-    ASSERT_EQ(WriteFileAtomic(link, B("new")), "");
+    ASSERT_EQ(ReasonOf(WriteFileAtomic(link, B("new"))), "");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(TempDir::read(real), "new");
 
     const std::string dangling = d.file("dangling.pix");
     fs::create_symlink(d.file("nowhere/gone.pix"), dangling);
-    ASSERT_EQ(WriteFileAtomic(dangling, B("fresh")), "");
+    ASSERT_EQ(ReasonOf(WriteFileAtomic(dangling, B("fresh"))), "");
     EXPECT_FALSE(fs::is_symlink(dangling));
     EXPECT_EQ(TempDir::read(dangling), "fresh");
 }
@@ -140,21 +141,21 @@ TEST_P(SpecialFiles, AreRefusedAtOnceAndLeftAsTheyAre) {
     EXPECT_NE(r.error().find("not a regular file"), std::string::npos) << r.error();
     PixDocument doc;
     EXPECT_FALSE(LoadPixDocument(path, doc).ok());
-    const std::string sourceError = ReadPaletteSource(path).error;
+    const std::string sourceError = ReadPaletteSource(path).error();
     EXPECT_NE(sourceError.find("not a regular file"), std::string::npos);
     EXPECT_EQ(sourceError.find(path), sourceError.rfind(path)) << "names the file twice: " << sourceError;
-    EXPECT_EQ(ReadPaletteData(path).status, PaletteFileStatus::BadLength);  // pitwr.dat at start-up
+    EXPECT_EQ(ReadPaletteData(path).error().kind, PaletteFileFailure::Kind::BadLength);  // pitwr.dat at start-up
     EXPECT_TRUE(ReadSettings(path).needsSettingsWindow);                   // pitwr.ini at start-up
 
     const std::string plain = d.write("plain.pix", "keep");
-    EXPECT_NE(WriteFileAtomic(path, B("new")).find("not a regular file"), std::string::npos);
-    EXPECT_NE(CopyFileAtomic(plain, path).find("not a regular file"), std::string::npos);
-    EXPECT_NE(CopyFileAtomic(path, d.file("copy.pix")).find("not a regular file"), std::string::npos);
+    EXPECT_NE(ReasonOf(WriteFileAtomic(path, B("new"))).find("not a regular file"), std::string::npos);
+    EXPECT_NE(ReasonOf(CopyFileAtomic(plain, path)).find("not a regular file"), std::string::npos);
+    EXPECT_NE(ReasonOf(CopyFileAtomic(path, d.file("copy.pix"))).find("not a regular file"), std::string::npos);
     EXPECT_FALSE(fs::exists(d.file("copy.pix")));
     // As the backup name of a save, it is no place for a backup either, and nothing is saved.
     const SaveOutcome o = WriteFileAtomic(plain, B("new"), SaveOptions{path});
-    EXPECT_EQ(o.failedStep, SaveOutcome::Step::Backup);
-    EXPECT_NE(o.error.find("not a regular file"), std::string::npos) << o.error;
+    EXPECT_EQ(o.error().step, SaveFailure::Step::Backup);
+    EXPECT_NE(ReasonOf(o).find("not a regular file"), std::string::npos) << ReasonOf(o);
     EXPECT_EQ(TempDir::read(plain), "keep");
     EXPECT_EQ(fs::status(path).type(), kind);
 }
@@ -197,8 +198,8 @@ TEST(FileIo, ABackupThatWouldBeTheTargetIsRefusedAndNothingIsWritten) {
         for (const auto& e : fs::directory_iterator(d.path())) fs::remove(e.path());
         const std::string target = d.write("CARS.PIX", "old");
         const SaveOutcome o = WriteFileAtomic(target, B("new"), SaveOptions{c.backupFor(target)});
-        EXPECT_EQ(o.failedStep, SaveOutcome::Step::Backup);
-        EXPECT_NE(o.error.find("it is the file being saved"), std::string::npos) << o.error;
+        EXPECT_EQ(o.error().step, SaveFailure::Step::Backup);
+        EXPECT_NE(ReasonOf(o).find("it is the file being saved"), std::string::npos) << ReasonOf(o);
         EXPECT_EQ(TempDir::read(target), "old");
     }
 }
@@ -210,8 +211,8 @@ TEST(FileIo, ABackupReplacesALinkAtItsNameAndNeverWritesThroughIt) {
     const std::string backup = d.file("CARS.bak");
     fs::create_symlink(other, backup);
     const SaveOutcome o = WriteFileAtomic(target, B("new"), SaveOptions{backup});
-    ASSERT_TRUE(o.ok()) << o.error;
-    EXPECT_TRUE(o.backupMade);
+    ASSERT_TRUE(o.ok()) << ReasonOf(o);
+    EXPECT_TRUE(o->backupMade);
     EXPECT_EQ(TempDir::read(other), "precious");
     EXPECT_FALSE(fs::is_symlink(backup));
     EXPECT_EQ(TempDir::read(backup), "old");
@@ -231,15 +232,15 @@ TEST(FileIo, ModesFollowTheCopiedFileTheReplacedFileOrTheUmask) {
             EXPECT_EQ(ModeOf(backup), mode);  // the backup of a private file stays private
             EXPECT_EQ(ModeOf(target), mode);  // a replaced file keeps its mode
         }
-        ASSERT_EQ(WriteFileAtomic(d.file("fresh77.pix"), B("x")), "");
+        ASSERT_EQ(ReasonOf(WriteFileAtomic(d.file("fresh77.pix"), B("x"))), "");
         EXPECT_EQ(ModeOf(d.file("fresh77.pix")), 0600u);  // a new file honours the umask
     }
     ScopedUmask usual(022);
-    ASSERT_EQ(WriteFileAtomic(d.file("fresh22.pix"), B("x")), "");
+    ASSERT_EQ(ReasonOf(WriteFileAtomic(d.file("fresh22.pix"), B("x"))), "");
     EXPECT_EQ(ModeOf(d.file("fresh22.pix")), 0644u);
     // A new copy is no more open than its source.
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-    ASSERT_EQ(CopyFileAtomic(target, d.file("copy.pix")), "");
+    ASSERT_EQ(ReasonOf(CopyFileAtomic(target, d.file("copy.pix"))), "");
     EXPECT_EQ(ModeOf(d.file("copy.pix")), 0640u);
 }
 
@@ -254,8 +255,9 @@ TEST(FileIo, AFullDiskLeavesTheTargetAndThePreviousBackup) {
         SetWriteFailureHook([](const std::string& p) { return p == failing; });
         const SaveOutcome o = WriteFileAtomic(target, B("new"), SaveOptions{backup});
         SetWriteFailureHook(nullptr);
-        EXPECT_EQ(o.failedStep, which == target ? SaveOutcome::Step::Write : SaveOutcome::Step::Backup);
-        EXPECT_NE(o.error.find("No space left on device"), std::string::npos) << o.error;
+        ASSERT_FALSE(o.ok());
+        EXPECT_EQ(o.error().step, which == target ? SaveFailure::Step::Write : SaveFailure::Step::Backup);
+        EXPECT_NE(ReasonOf(o).find("No space left on device"), std::string::npos) << ReasonOf(o);
         EXPECT_EQ(TempDir::read(target), "old");
         EXPECT_EQ(TempDir::read(backup), "older");
         EXPECT_EQ(Leftovers(d.path(), {"CARS.PIX", "CARS.bak"}), std::vector<std::string>{});
@@ -275,7 +277,7 @@ TEST(FileIo, CopiesStreamAndKeepHoles) {
     }
     SaveOutcome o;
     const long grewKiB = PeakGrowthKiB([&] { o = WriteFileAtomic(big, B("small"), SaveOptions{d.file("BIG.bak")}); });
-    ASSERT_TRUE(o.ok() && o.backupMade) << o.error;
+    ASSERT_TRUE(o.ok() && o->backupMade) << ReasonOf(o);
     if (grewKiB >= 0) {
         EXPECT_LT(grewKiB, 64 * 1024) << "the backup copy took this much memory";
     }

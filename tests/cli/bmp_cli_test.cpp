@@ -320,11 +320,11 @@ TEST_F(BmpCli, PngExportAndImportRoundTrip) {
     EXPECT_EQ(menu, Ramp(3));
     for (int k = 1; k <= 4; ++k) {
         const PngReadResult png = ReadIndexedPng(ReadAll(out + "/" + names[k - 1]));
-        ASSERT_TRUE(png.ok()) << png.error;
+        ASSERT_TRUE(png.ok()) << png.error();
         const BmpExportFrame f = PixExportFrame(doc, k, "");
-        EXPECT_EQ(png.image.width, f.width);
-        EXPECT_EQ(png.image.pixels, Bytes(f.pixels, f.pixels + f.width * f.height)) << k;
-        EXPECT_EQ(png.image.colours, menu);
+        EXPECT_EQ(png->width, f.width);
+        EXPECT_EQ(png->pixels, Bytes(f.pixels, f.pixels + f.width * f.height)) << k;
+        EXPECT_EQ(png->colours, menu);
         // Imported back into its own frame: the file does not change.
         r = Pix({"import", pix, std::to_string(k), out + "/" + names[k - 1], "-o", dir.file("BACK.PIX")});
         ASSERT_EQ(r.rc, 0) << r.err;
@@ -336,8 +336,8 @@ TEST_F(BmpCli, PngExportAndImportRoundTrip) {
     r = Pix({"bmp", pix, "2", dir.file("even.png"), "--data", dat, "--format", "png"});
     ASSERT_EQ(r.rc, 0) << r.err;
     const PngReadResult even = ReadIndexedPng(ReadAll(dir.file("even.png")));
-    EXPECT_EQ(even.image.pixels, ReadIndexedPng(ReadAll(out + "/EVEN.png")).image.pixels);
-    EXPECT_EQ(even.image.colours, Ramp(1));  // race, as pix bmp writes by default
+    EXPECT_EQ(even->pixels, ReadIndexedPng(ReadAll(out + "/EVEN.png"))->pixels);
+    EXPECT_EQ(even->colours, Ramp(1));  // race, as pix bmp writes by default
 
     // fli export: Fli1.png ..., in the menu palette by default.
     const auto frames = FliFrames(2);
@@ -347,9 +347,9 @@ TEST_F(BmpCli, PngExportAndImportRoundTrip) {
     ASSERT_EQ(r.rc, 0) << r.err;
     for (int k = 1; k <= 2; ++k) {
         const PngReadResult png = ReadIndexedPng(ReadAll(out + "/Fli" + std::to_string(k) + ".png"));
-        ASSERT_TRUE(png.ok()) << png.error;
-        EXPECT_EQ(png.image.pixels, Bytes(frames.begin() + (k - 1) * 183, frames.begin() + k * 183));
-        EXPECT_EQ(png.image.colours, Ramp(3));
+        ASSERT_TRUE(png.ok()) << png.error();
+        EXPECT_EQ(png->pixels, Bytes(frames.begin() + (k - 1) * 183, frames.begin() + k * 183));
+        EXPECT_EQ(png->colours, Ramp(3));
     }
 
     for (const auto& args : {std::vector<std::string>{"export", pix, out, "--format", "gif"},

@@ -77,7 +77,7 @@ protected:
         WriteAll(photo, WritePng(Png(PNG_COLOR_TYPE_RGB_ALPHA, 8), W, H, [](int x, int y, int c) -> unsigned { return Sample(x, y, c); }));
         WriteAll(pix, ComposePixFile({{"SMALL", 3, 3, PatternPixels(3, 3)}, {"PHOTO", W, H, PatternPixels(W, H)}}));
     }
-    Bytes Mapped(const Palette256& palette, const MapOptions& o) const { return MapPicture(Expected(), palette, o).frames[0]; }
+    Bytes Mapped(const Palette256& palette, const MapOptions& o) const { return MapPicture(Expected(), palette, o)->frames[0]; }
 
     TempDir dir;
     Palette256 race = Spread(1), menu = Spread(2);
@@ -85,28 +85,27 @@ protected:
 };
 
 TEST_F(PictureCli, MapWritesIndexedPngAndBmpInTheGamePalette) {
-    IndexSet avoid;
-    ParseIndexList("1-100", avoid);
+    const IndexSet avoid = ParseIndexList("1-100").value();
     for (const char* name : {"out.png", "OUT.BMP"}) {
         SCOPED_TRACE(name);
         const std::string out = dir.file(name);
         CliRun r = Pic({"map", photo, out, "--data", dat, "--dither", "ordered", "--avoid", "1-100", "--transparent", "7"});
         ASSERT_EQ(r.rc, 0) << r.err;
         const IndexedPictureResult back = ReadIndexedPicture(ReadAll(out));
-        ASSERT_TRUE(back.ok()) << back.error;
-        EXPECT_EQ(back.image.colours, race);
-        EXPECT_EQ(back.image.pixels, Mapped(race, {Dither::Ordered, avoid, 7}));
-        EXPECT_EQ(back.image.pixels[0], 7);
-        for (std::size_t i = 0; i < back.image.pixels.size(); ++i) {
+        ASSERT_TRUE(back.ok()) << back.error();
+        EXPECT_EQ(back->colours, race);
+        EXPECT_EQ(back->pixels, Mapped(race, {Dither::Ordered, avoid, 7}));
+        EXPECT_EQ(back->pixels[0], 7);
+        for (std::size_t i = 0; i < back->pixels.size(); ++i) {
             if (i % W >= 2 || i / W >= 2) {
-                ASSERT_FALSE(avoid.test(back.image.pixels[i])) << i;
+                ASSERT_FALSE(avoid.test(back->pixels[i])) << i;
             }
         }
     }
     // The menu palette, and diffusion by default.
     CliRun r = Pic({"map", photo, dir.file("m.png"), "--data", dat, "--palette", "menu"});
     ASSERT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(ReadIndexedPicture(ReadAll(dir.file("m.png"))).image.pixels, Mapped(menu, {Dither::Diffuse, {}, 0}));
+    EXPECT_EQ(ReadIndexedPicture(ReadAll(dir.file("m.png")))->pixels, Mapped(menu, {Dither::Diffuse, {}, 0}));
 }
 
 TEST_F(PictureCli, MapRefusesBadInputAndWritesNothing) {

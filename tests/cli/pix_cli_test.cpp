@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/cli_words.h"
 #include "cli/pix_commands.h"
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
@@ -259,6 +260,26 @@ TEST_F(PixCli, FlipTakesLittleMoreMemoryThanTheFile) {
     ASSERT_EQ(rc, 0);
     if (grewKiB >= 0) {
         EXPECT_LT(grewKiB, fileKiB * 3 / 2) << "peak growth for a file of " << fileKiB << " KiB";
+    }
+}
+
+TEST(UsageLines, CutEachCommandsLinesFromTheOneList) {
+    const std::string all = UsageLines();
+    EXPECT_EQ(all.rfind("usage: pitwright-cli palettes build ", 0), 0u);
+    // A command's continuation line comes with it, and only with it.
+    const std::string import = UsageLines({"pix import"});
+    EXPECT_EQ(Lines(import), 2) << import;
+    EXPECT_EQ(import.rfind("usage: pitwright-cli pix import FILE FRAME PICTURE ", 0), 0u) << import;
+    EXPECT_NE(import.find("\n                     [--avoid LIST]"), std::string::npos) << import;
+    EXPECT_EQ(UsageLines({"pix"}), UsageLines({"pix info", "pix bmp", "pix flip", "pix erase", "pix export", "pix import"}));
+    // Words match whole: "pix" is no prefix of "picture".
+    EXPECT_EQ(UsageLines({"pix"}).find("picture"), std::string::npos);
+    EXPECT_EQ(UsageLines({"frobnicate"}), "");
+    // What a command shows is the full list's lines, in its order.
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"fli"}, {"wav"}, {"picture"}}) {
+        std::string block = UsageLines(words);
+        block.replace(0, 7, "       ");
+        EXPECT_NE(all.find(block), std::string::npos) << block;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
 #include "support/file_util.h"
+#include "support/result_text.h"
 
 namespace pw {
 namespace {
@@ -610,8 +611,8 @@ TEST(FliEncode, SaveMakesTheBackupAndAFailedWriteKeepsTheOldFile) {
     FliDocument doc = DecodeBytes(DemoFliFiles()[0].second);
     ASSERT_TRUE(EncodeFliFrame(doc).ok());
     SaveOutcome r = SaveFliFile(doc, target, true);
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_TRUE(r.backupMade);
+    ASSERT_TRUE(r.ok()) << ReasonOf(r);
+    EXPECT_TRUE(r->backupMade);
     EXPECT_EQ(ReadAll(dir.file("anim.bak")), (Bytes{1, 2, 3}));
     EXPECT_EQ(ReadAll(target), doc.FliBytes);
 
@@ -622,14 +623,14 @@ TEST(FliEncode, SaveMakesTheBackupAndAFailedWriteKeepsTheOldFile) {
     r = SaveFliFile(other, target, false);
     SetWriteFailureHook(nullptr);
     EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.error.find(target), std::string::npos);
+    EXPECT_NE(ReasonOf(r).find(target), std::string::npos);
     EXPECT_EQ(ReadAll(target), doc.FliBytes);
 
     // A file whose backup name is its own name is never "backed up" onto itself.
     const std::string selfBackup = dir.file("loop.bak");
     WriteAll(selfBackup, {4, 5, 6});
     r = SaveFliFile(doc, selfBackup, true);
-    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Backup);
+    EXPECT_EQ(r.error().step, SaveFailure::Step::Backup);
     EXPECT_EQ(ReadAll(selfBackup), (Bytes{4, 5, 6}));
 }
 

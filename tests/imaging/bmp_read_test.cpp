@@ -127,13 +127,13 @@ TEST(BmpCopyTruncated, CopiesWhatTheFileHolds) {
 
 TEST(BmpHeader, ReadsBothHeaderForms) {
     BmpHeaderResult info = ReadBmpHeader(MakeTestBmp({300, 7, 8, true, 16}, PatternPixels(300, 7)));
-    ASSERT_TRUE(info.ok()) << info.error;
-    EXPECT_EQ(info.layout.width, 300);
-    EXPECT_EQ(info.layout.height, 7);
-    EXPECT_TRUE(info.layout.topDown);
-    EXPECT_EQ(info.layout.dataOffset, 54u + 64u);
-    EXPECT_EQ(info.layout.stride, 300u);
-    EXPECT_TRUE(info.layout.is8BitUncompressed());
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->width, 300);
+    EXPECT_EQ(info->height, 7);
+    EXPECT_TRUE(info->topDown);
+    EXPECT_EQ(info->dataOffset, 54u + 64u);
+    EXPECT_EQ(info->stride, 300u);
+    EXPECT_TRUE(info->is8BitUncompressed());
 
     // The old 12-byte core header: 16-bit sizes, 3-byte colours, always bottom-up.
     Bytes core(26 + 3 * 256 + 4 * 2, 0);
@@ -148,11 +148,11 @@ TEST(BmpHeader, ReadsBothHeaderForms) {
     core[24] = 8;
     core[26 + 768] = 9;
     info = ReadBmpHeader(core);
-    ASSERT_TRUE(info.ok()) << info.error;
-    EXPECT_EQ(info.layout.width, 3);
-    EXPECT_EQ(info.layout.height, 2);
-    EXPECT_FALSE(info.layout.topDown);
-    EXPECT_EQ(info.layout.stride, 4u);
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->width, 3);
+    EXPECT_EQ(info->height, 2);
+    EXPECT_FALSE(info->topDown);
+    EXPECT_EQ(info->stride, 4u);
     Bytes target(6, kOld);
     ASSERT_TRUE(CopyBmpPixels(core, 3, 2, target.data(), 3).complete());
     EXPECT_EQ(target[3], 9);  // the first stored row is the bottom one
@@ -177,9 +177,9 @@ TEST(IndexedPictures, PngIndicesAreCopiedExactly) {
             EXPECT_EQ(target[row * stride + w], kOld);
         }
         const IndexedPictureResult whole = ReadIndexedPicture(png);
-        ASSERT_TRUE(whole.ok()) << whole.error;
-        EXPECT_EQ(whole.image.pixels, Bytes(pixels.begin(), pixels.end()));
-        EXPECT_EQ(whole.image.colours, colours);
+        ASSERT_TRUE(whole.ok()) << whole.error();
+        EXPECT_EQ(whole->pixels, Bytes(pixels.begin(), pixels.end()));
+        EXPECT_EQ(whole->colours, colours);
     }
 }
 
@@ -209,19 +209,19 @@ TEST(IndexedPictures, OtherPngsAreRefusedLikeOtherBmps) {
         EXPECT_EQ(target, Bytes(target.size(), kOld)) << c.what;
     }
     EXPECT_FALSE(ReadIndexedPicture(MakeTrueColourPng(w, h, pixels)).ok());
-    EXPECT_EQ(ReadIndexedPicture(Bytes(40, 'x')).error, "It is neither a BMP nor a PNG picture.");
+    EXPECT_EQ(ReadIndexedPicture(Bytes(40, 'x')).error(), "It is neither a BMP nor a PNG picture.");
 }
 
 // A whole picture from a BMP: its pixels and its colour table (as many entries as it has).
 TEST(IndexedPictures, WholeBmpWithItsColours) {
     const auto pixels = PatternPixels(7, 3);
     const IndexedPictureResult r = ReadIndexedPicture(MakeTestBmp({7, 3, 8, false, 16}, pixels));
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.image.width, 7);
-    EXPECT_EQ(r.image.height, 3);
-    EXPECT_EQ(r.image.pixels, Bytes(pixels.begin(), pixels.end()));
-    EXPECT_EQ(r.image.colours[15], (Rgb{240, 7, 0x33}));
-    EXPECT_EQ(r.image.colours[16], (Rgb{0, 0, 0}));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->width, 7);
+    EXPECT_EQ(r->height, 3);
+    EXPECT_EQ(r->pixels, Bytes(pixels.begin(), pixels.end()));
+    EXPECT_EQ(r->colours[15], (Rgb{240, 7, 0x33}));
+    EXPECT_EQ(r->colours[16], (Rgb{0, 0, 0}));
 
     Bytes cut = MakeTestBmp({7, 3}, pixels);
     cut.resize(cut.size() - 4);
@@ -250,9 +250,9 @@ TEST(IndexedPictures, SizeIsReadFromTheHeaderFirst) {
     };
     for (const auto& c : cases) {
         const PictureHeaderResult r = ReadIndexedPictureHeader(c.file);
-        EXPECT_EQ(r.width, c.w) << c.what;
-        EXPECT_EQ(r.height, c.h) << c.what;
-        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
+        EXPECT_EQ(r->width, c.w) << c.what;
+        EXPECT_EQ(r->height, c.h) << c.what;
+        EXPECT_NE(r.error().find(c.says), std::string::npos) << c.what << ": " << r.error();
         EXPECT_EQ(r.ok(), c.w > 0) << c.what;
     }
 
@@ -269,7 +269,7 @@ TEST(IndexedPictures, SizeIsReadFromTheHeaderFirst) {
     EXPECT_EQ(copy.problem, "It is 8192 x 8192 pixels; the frame is 7 x 3.");
     EXPECT_EQ(target, Bytes(21, kOld));
     EXPECT_FALSE(whole.ok());
-    EXPECT_NE(whole.error.find("ends inside its pixel rows"), std::string::npos) << whole.error;
+    EXPECT_NE(whole.error().find("ends inside its pixel rows"), std::string::npos) << whole.error();
     if (copyKiB >= 0) {
         EXPECT_LT(copyKiB, 16 * 1024) << "peak growth in KiB of the PNG copy";
     }

@@ -107,7 +107,7 @@ TEST(MapPicture, NearestMappingAgreesWithBruteForceForEveryPixel) {
                 const int want = px[3] < 128 ? 5
                                              : m.nearestBruteForce(LinearToOklab(
                                                    {SrgbToLinear(px[0]) * a, SrgbToLinear(px[1]) * a, SrgbToLinear(px[2]) * a}));
-                ASSERT_EQ(r.frames[0][i], want) << "pixel " << i;
+                ASSERT_EQ(r->frames[0][i], want) << "pixel " << i;
             }
         }
 }
@@ -122,15 +122,16 @@ TEST(PaletteMatcher, NearestIsPerceptualNotPlainRgb) {
 
 TEST(MapPicture, EveryModeIsDeterministicAndUsesOnlyAllowedIndices) {
     const Picture photo = Photo(64, 48);
-    IndexSet avoid;
-    ASSERT_EQ(ParseIndexList("0,240-255,31", avoid), "");
+    const auto parsed = ParseIndexList("0,240-255,31");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const IndexSet avoid = parsed.value();
     for (const Dither d : {Dither::None, Dither::Diffuse, Dither::Ordered}) {
         SCOPED_TRACE(DitherName(d));
         const MapResult a = MapPicture(photo, RampPalette(), {d, avoid, 0});
         const MapResult b = MapPicture(photo, RampPalette(), {d, avoid, 0});
         ASSERT_TRUE(a.ok());
-        EXPECT_EQ(a.frames, b.frames);
-        for (const std::uint8_t k : a.frames[0]) ASSERT_FALSE(avoid.test(k)) << int(k);
+        EXPECT_EQ(a->frames, b->frames);
+        for (const std::uint8_t k : a->frames[0]) ASSERT_FALSE(avoid.test(k)) << int(k);
     }
 }
 
@@ -143,8 +144,8 @@ TEST(MapPicture, DitheringKeepsTheAverageColour) {
     for (const Dither d : {Dither::None, Dither::Diffuse, Dither::Ordered}) {
         const MapResult r = MapPicture(grey, p, {d, {}, 0});
         double white = 0;
-        for (const std::uint8_t k : r.frames[0]) white += k;
-        white /= static_cast<double>(r.frames[0].size());
+        for (const std::uint8_t k : r->frames[0]) white += k;
+        white /= static_cast<double>(r->frames[0].size());
         if (d == Dither::None) {
             EXPECT_TRUE(white == 0.0 || white == 1.0);
         } else {
@@ -166,11 +167,11 @@ TEST(MapPicture, UnchangedPixelsKeepTheirIndexAcrossFrames) {
     for (const Dither d : {Dither::None, Dither::Diffuse, Dither::Ordered}) {
         SCOPED_TRACE(DitherName(d));
         const MapResult r = MapPicture(anim, RampPalette(), {d, {}, 0});
-        ASSERT_EQ(r.frames.size(), 3u);
+        ASSERT_EQ(r->frames.size(), 3u);
         for (std::size_t f = 1; f < 3; ++f)
-            for (std::size_t i = 0; i < r.frames[f].size(); ++i) {
+            for (std::size_t i = 0; i < r->frames[f].size(); ++i) {
                 if (std::memcmp(&anim.frames[f].pixels[i * 4], &anim.frames[f - 1].pixels[i * 4], 4) == 0) {
-                    ASSERT_EQ(r.frames[f][i], r.frames[f - 1][i]) << "frame " << f << " pixel " << i;
+                    ASSERT_EQ(r->frames[f][i], r->frames[f - 1][i]) << "frame " << f << " pixel " << i;
                 }
             }
     }
@@ -185,7 +186,7 @@ TEST(MapPicture, TransparentPixelsTakeTheChosenIndexOthersShowOverBlack) {
     for (const Dither d : {Dither::None, Dither::Diffuse, Dither::Ordered}) {
         SCOPED_TRACE(DitherName(d));
         const MapResult r = MapPicture(p, greys, {d, {}, 7});
-        const Bytes& px = r.frames[0];
+        const Bytes& px = r->frames[0];
         EXPECT_EQ(px[0], 7);
         EXPECT_EQ(px[1], 7);
         EXPECT_NEAR(px[2], 188, 2);  // white at half opacity over black: half the light
@@ -202,19 +203,17 @@ TEST(MapPicture, TransparentPixelsTakeTheChosenIndexOthersShowOverBlack) {
     indexed.alpha[0] = 0;
     indexed.frames.push_back({{0, 1}, 0});
     const MapResult r = MapPicture(indexed, greys, {Dither::None, {}, 9});
-    EXPECT_EQ(r.frames[0], (Bytes{9, 255}));
+    EXPECT_EQ(r->frames[0], (Bytes{9, 255}));
 }
 
 TEST(MapPicture, AvoidingEveryIndexIsAnError) {
     IndexSet all;
     all.set();
     EXPECT_FALSE(MapPicture(Photo(4, 4), RampPalette(), {Dither::None, all, 0}).ok());
-    IndexSet out;
-    EXPECT_NE(ParseIndexList("3,9-2", out), "");
-    EXPECT_NE(ParseIndexList("256", out), "");
-    EXPECT_NE(ParseIndexList("1,,2", out), "");
-    ASSERT_EQ(ParseIndexList("0,240-255", out), "");
-    EXPECT_EQ(out.count(), 17u);
+    for (const char* bad : {"3,9-2", "256", "1,,2"}) EXPECT_FALSE(ParseIndexList(bad).ok()) << bad;
+    const auto out = ParseIndexList("0,240-255");
+    ASSERT_TRUE(out.ok()) << out.error();
+    EXPECT_EQ(out->count(), 17u);
 }
 
 TEST(OptimalPalette, HoldsAFewColoursExactlyAndLeavesReservedIndicesFree) {
@@ -223,18 +222,17 @@ TEST(OptimalPalette, HoldsAFewColoursExactlyAndLeavesReservedIndicesFree) {
         const Rgb c = four[(x / 4) + 2 * (y / 4)];
         o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = x == 0 && y == 0 ? 0 : 255;
     });
-    IndexSet avoid;
-    ParseIndexList("1-10", avoid);
+    const IndexSet avoid = ParseIndexList("1-10").value();
     const MapOptions options{Dither::Diffuse, avoid, 0};
     const QuantizeResult q = OptimalPalette({&p}, options);
-    ASSERT_TRUE(q.ok()) << q.error;
+    ASSERT_TRUE(q.ok()) << q.error();
     const QuantizeResult again = OptimalPalette({&p}, options);
-    EXPECT_EQ(q.colours, again.colours);
+    EXPECT_EQ(q.value(), again.value());
     std::set<int> used;
     for (const Rgb& c : four) {
         bool found = false;
         for (int i = 0; i < 256; ++i)
-            if (q.colours[static_cast<std::size_t>(i)] == c) {
+            if (q.value()[static_cast<std::size_t>(i)] == c) {
                 found = true;
                 used.insert(i);
             }
@@ -242,13 +240,13 @@ TEST(OptimalPalette, HoldsAFewColoursExactlyAndLeavesReservedIndicesFree) {
     }
     for (const int i : used) EXPECT_TRUE(i > 10) << i;  // not 0 (transparent) nor 1-10
     // Mapped with its own palette, every pixel is its colour exactly.
-    const MapResult r = MapPicture(p, q.colours, options);
+    const MapResult r = MapPicture(p, q.value(), options);
     for (int i = 1; i < 64; ++i) {
-        const Rgb got = q.colours[r.frames[0][static_cast<std::size_t>(i)]];
+        const Rgb got = q.value()[r->frames[0][static_cast<std::size_t>(i)]];
         const std::uint8_t* src = &p.frames[0].pixels[static_cast<std::size_t>(i * 4)];
         EXPECT_EQ(got, (Rgb{src[0], src[1], src[2]}));
     }
-    EXPECT_EQ(r.frames[0][0], 0);
+    EXPECT_EQ(r->frames[0][0], 0);
 }
 
 }  // namespace

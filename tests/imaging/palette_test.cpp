@@ -71,8 +71,8 @@ TEST(PaletteSource, ReadsEachFormat) {
     }
     for (const std::string& path : {bmp, d.write("pal.pal", jasc), d.write("pal.raw", raw)}) {
         const PaletteSourceResult r = ReadPaletteSource(path);
-        ASSERT_TRUE(r.ok()) << r.error;
-        EXPECT_EQ(r.colours, want) << path;
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(r.value(), want) << path;
     }
 }
 
@@ -95,9 +95,9 @@ TEST(PaletteSource, BadSourcesNameTheFile) {
         const std::string path = d.write(c.name, c.bytes);
         const PaletteSourceResult r = ReadPaletteSource(path);
         EXPECT_FALSE(r.ok()) << c.name;
-        EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
-        EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
-        EXPECT_EQ(r.error.find('\x1b'), std::string::npos) << "the file's bytes reach the terminal";
+        EXPECT_NE(r.error().find(path), std::string::npos) << r.error();
+        EXPECT_NE(r.error().find(c.why), std::string::npos) << r.error();
+        EXPECT_EQ(r.error().find('\x1b'), std::string::npos) << "the file's bytes reach the terminal";
     }
-    EXPECT_NE(ReadPaletteSource(d.file("absent.pal")).error.find("absent.pal"), std::string::npos);
+    EXPECT_NE(ReadPaletteSource(d.file("absent.pal")).error().find("absent.pal"), std::string::npos);
 }

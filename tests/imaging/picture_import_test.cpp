@@ -38,18 +38,18 @@ TEST(PreviewPictureImport, ShowsExactlyWhatTheImportWrites) {
         PictureImportOptions options;
         options.dither = c.dither;
         const ImportPreviewResult shown = PreviewPictureImport(*c.file, W, H, current, Greys(), options);
-        ASSERT_TRUE(shown.ok()) << shown.error;
-        EXPECT_TRUE(shown.fitsFrame);
-        EXPECT_EQ(shown.indexed8, c.indexed8);
+        ASSERT_TRUE(shown.ok()) << shown.error();
+        EXPECT_TRUE(shown->fitsFrame);
+        EXPECT_EQ(shown->indexed8, c.indexed8);
         Bytes frame = current;
         const BmpCopyResult copy = ImportPicture(*c.file, W, H, Greys(), options, frame.data(), W);
         ASSERT_GT(copy.pixelsCopied, 0u);
-        EXPECT_EQ(shown.indices, frame);
+        EXPECT_EQ(shown->indices, frame);
     }
     // The cut-short file leaves the frame's own pixels where it holds none; kept indices are the file's.
     const ImportPreviewResult kept = PreviewPictureImport(cut, W, H, current, Greys(), {});
-    EXPECT_EQ(kept.indices[0], 99);
-    EXPECT_EQ(kept.indices.back(), pattern.back());
+    EXPECT_EQ(kept->indices[0], 99);
+    EXPECT_EQ(kept->indices.back(), pattern.back());
 }
 
 TEST(PreviewPictureImport, OtherSizesShowThePictureAndDamageIsAnError) {
@@ -57,15 +57,15 @@ TEST(PreviewPictureImport, OtherSizesShowThePictureAndDamageIsAnError) {
     PictureImportOptions nearest;
     nearest.dither = Dither::None;
     const ImportPreviewResult other = PreviewPictureImport(rgb, 8, 8, {}, Greys(), nearest);
-    ASSERT_TRUE(other.ok()) << other.error;
-    EXPECT_FALSE(other.fitsFrame);
-    EXPECT_EQ(other.width, 5);
-    EXPECT_EQ(other.height, 4);
-    EXPECT_EQ(other.indices.size(), 20u);
+    ASSERT_TRUE(other.ok()) << other.error();
+    EXPECT_FALSE(other->fitsFrame);
+    EXPECT_EQ(other->width, 5);
+    EXPECT_EQ(other->height, 4);
+    EXPECT_EQ(other->indices.size(), 20u);
     for (const Bytes& bad : {Bytes{1, 2, 3}, Bytes(rgb.begin(), rgb.begin() + static_cast<std::ptrdiff_t>(rgb.size() / 2))}) {
         const ImportPreviewResult r = PreviewPictureImport(bad, 5, 4, {}, Greys(), nearest);
         EXPECT_FALSE(r.ok());
-        EXPECT_TRUE(r.indices.empty());
+        EXPECT_TRUE(r->indices.empty());
     }
 }
 

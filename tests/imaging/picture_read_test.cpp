@@ -134,8 +134,8 @@ TEST(PictureRead, EveryKindReadsAsItWasWritten) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         const PictureResult r = ReadPicture(c.file);
-        ASSERT_TRUE(r.ok()) << r.error;
-        const Picture& p = r.picture;
+        ASSERT_TRUE(r.ok()) << r.error();
+        const Picture& p = r.value();
         EXPECT_EQ(p.kind, c.kind);
         EXPECT_EQ(p.indexBits, c.indexBits);
         ASSERT_EQ(p.width, W);
@@ -152,9 +152,9 @@ TEST(PictureRead, EveryKindReadsAsItWasWritten) {
             }
         EXPECT_LE(worst, c.tolerance);
         const PictureInfoResult info = ReadPictureInfo(c.file);
-        ASSERT_TRUE(info.ok()) << info.error;
-        EXPECT_EQ(info.info.width, W);
-        EXPECT_EQ(info.info.indexed8, c.indexBits == 8);
+        ASSERT_TRUE(info.ok()) << info.error();
+        EXPECT_EQ(info->width, W);
+        EXPECT_EQ(info->indexed8, c.indexBits == 8);
     }
 }
 
@@ -167,8 +167,8 @@ TEST(PictureRead, EightBitIndicesAreTheImportsIndices) {
         ASSERT_TRUE(old.ok());
         const PictureResult now = ReadPicture(c.file);
         ASSERT_TRUE(now.ok());
-        EXPECT_EQ(now.picture.frames[0].pixels, old.image.pixels);
-        EXPECT_EQ(now.picture.colours, old.image.colours);
+        EXPECT_EQ(now->frames[0].pixels, old->pixels);
+        EXPECT_EQ(now->colours, old->colours);
     }
 }
 
@@ -186,15 +186,15 @@ TEST(PictureRead, IccProfilesAreConvertedToSrgb) {
     const Bytes indexedPng = WritePng(indexed, 4, 4, [](int, int, int) -> unsigned { return 0; });
     for (const Bytes* file : {&png, &jpeg, &indexedPng}) {
         const PictureResult r = ReadPicture(*file);
-        ASSERT_TRUE(r.ok()) << r.error;
-        const Bytes rgba = FrameRgba(r.picture, 0);
+        ASSERT_TRUE(r.ok()) << r.error();
+        const Bytes rgba = FrameRgba(r.value(), 0);
         EXPECT_NEAR(rgba[0], 188, 2);
         EXPECT_NEAR(rgba[1], 188, 2);
         EXPECT_LE(rgba[2], 2);
     }
     // Without the profile the same bytes stay as they are.
     const PictureResult plain = ReadPicture(WritePng(Png(PNG_COLOR_TYPE_RGB, 8), 4, 4, flat));
-    EXPECT_EQ(plain.picture.frames[0].pixels[0], 128);
+    EXPECT_EQ(plain->frames[0].pixels[0], 128);
 }
 
 // Four frames over a 6 x 4 screen: a full frame, a 2 x 2 patch that is cleared to the background
@@ -207,8 +207,8 @@ TEST(PictureRead, AnimatedGifIsComposedAsViewersShowIt) {
     GifFrameSpec keyed{0, 2, 3, 2, DISPOSE_DO_NOT, 7, 0, false, {2, 0, 2, 0, 2, 0}};
     const Bytes file = WriteGif(6, 4, colours, {full, cleared, restored, keyed});
     const PictureResult r = ReadPicture(file);
-    ASSERT_TRUE(r.ok()) << r.error;
-    const Picture& p = r.picture;
+    ASSERT_TRUE(r.ok()) << r.error();
+    const Picture& p = r.value();
     ASSERT_EQ(p.frames.size(), 4u);
     EXPECT_EQ(p.frames[0].delayMs, 50);
     EXPECT_EQ(p.frames[1].delayMs, 200);
@@ -241,8 +241,8 @@ TEST(PictureRead, DamagedFilesAreRefusedAtEveryCut) {
             const Bytes part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
             const PictureResult r = ReadPicture(part);
             EXPECT_FALSE(r.ok()) << "cut at " << cut << " of " << file.size();
-            EXPECT_TRUE(r.picture.frames.empty());
-            EXPECT_EQ(r.error.find('\n'), std::string::npos);
+            EXPECT_TRUE(r->frames.empty());
+            EXPECT_EQ(r.error().find('\n'), std::string::npos);
         }
     }
 }
@@ -270,11 +270,11 @@ TEST(PictureRead, HugeHeadersAreRefusedBeforeDecoding) {
     for (const Bytes* f : {&png, &bmp, &gif, &jpeg}) {
         const PictureResult r = ReadPicture(*f);
         EXPECT_FALSE(r.ok());
-        EXPECT_NE(r.error.find("larger than"), std::string::npos) << r.error;
+        EXPECT_NE(r.error().find("larger than"), std::string::npos) << r.error();
         EXPECT_FALSE(ReadPictureInfo(*f).ok());
     }
     // And a file that is none of the kinds.
-    EXPECT_EQ(ReadPicture(Bytes{'h', 'e', 'l', 'l', 'o'}).error, "It is not a picture this program reads (PNG, BMP, JPEG or GIF).");
+    EXPECT_EQ(ReadPicture(Bytes{'h', 'e', 'l', 'l', 'o'}).error(), "It is not a picture this program reads (PNG, BMP, JPEG or GIF).");
 }
 
 }  // namespace

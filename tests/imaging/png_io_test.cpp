@@ -34,15 +34,15 @@ TEST(PngIoTest, IndicesAndColoursComeBackExactly) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) src[y * stride + x] = static_cast<std::uint8_t>(rng());
         Bytes png;
-        ASSERT_EQ(EncodeIndexedPng(w, h, src.data(), stride, Ramp(), png), "");
+        ASSERT_TRUE(EncodeIndexedPng(w, h, src.data(), stride, Ramp(), png).ok());
         ASSERT_TRUE(LooksLikePng(png));
         const PngReadResult r = ReadIndexedPng(png);
-        ASSERT_TRUE(r.ok()) << r.error;
-        ASSERT_EQ(r.image.width, w);
-        ASSERT_EQ(r.image.height, h);
+        ASSERT_TRUE(r.ok()) << r.error();
+        ASSERT_EQ(r->width, w);
+        ASSERT_EQ(r->height, h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) ASSERT_EQ(r.image.pixels[y * w + x], src[y * stride + x]) << x << "," << y;
-        EXPECT_EQ(r.image.colours, Ramp());
+            for (int x = 0; x < w; ++x) ASSERT_EQ(r->pixels[y * w + x], src[y * stride + x]) << x << "," << y;
+        EXPECT_EQ(r->colours, Ramp());
     }
 }
 
@@ -55,23 +55,23 @@ TEST(PngIoTest, OtherKindsOfPngAreRefused) {
                  {"4-bit palette", PNG_COLOR_TYPE_PALETTE, 4}};
     for (const Case& c : cases) {
         const PngReadResult r = ReadIndexedPng(ForeignPng(c.type, c.depth, 4, 3));
-        EXPECT_EQ(r.error, "not an 8-bit indexed PNG") << c.name;
-        EXPECT_TRUE(r.image.pixels.empty()) << c.name;
+        EXPECT_EQ(r.error(), "not an 8-bit indexed PNG") << c.name;
+        EXPECT_TRUE(r->pixels.empty()) << c.name;
     }
 }
 
 TEST(PngIoTest, DamagedOrForeignBytesAreRefusedPlainly) {
     const Bytes src(64 * 64, 9);
     Bytes png;
-    ASSERT_EQ(EncodeIndexedPng(64, 64, src.data(), 64, Ramp(), png), "");
+    ASSERT_TRUE(EncodeIndexedPng(64, 64, src.data(), 64, Ramp(), png).ok());
     for (std::size_t cut : {std::size_t{0}, std::size_t{7}, std::size_t{30}, png.size() / 2, png.size() - 13}) {
         const Bytes part(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(cut));
         EXPECT_FALSE(ReadIndexedPng(part).ok()) << cut;
     }
     const Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(ReadIndexedPng(bmp).error, "not a PNG file");
+    EXPECT_EQ(ReadIndexedPng(bmp).error(), "not a PNG file");
     Bytes none;
-    EXPECT_NE(EncodeIndexedPng(0, 5, src.data(), 64, Ramp(), none), "");
+    EXPECT_FALSE(EncodeIndexedPng(0, 5, src.data(), 64, Ramp(), none).ok());
 }
 
 }  // namespace

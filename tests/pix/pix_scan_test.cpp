@@ -7,6 +7,7 @@
 #include "pix/pix_compose.h"
 #include "pix/pix_document.h"
 #include "support/file_util.h"
+#include "support/result_text.h"
 
 namespace pw {
 namespace {
@@ -238,7 +239,7 @@ TEST(ComposePixFile, ScansBackToTheSameFrames) {
 
 TEST(DemoPixFiles, HaveTheAdvertisedFrames) {
     test::TempDir dir;
-    ASSERT_EQ(WriteDemoPixFiles(dir.path()), "");
+    ASSERT_EQ(ReasonOf(WriteDemoPixFiles(dir.path())), "");
     const std::pair<const char*, int> expected[] = {
         {"DEMO3.PIX", 3}, {"CARS9.PIX", 9}, {"HUD12.PIX", 12}, {"MIXED30.PIX", 30}};
     for (const auto& [name, count] : expected) {

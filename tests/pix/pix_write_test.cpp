@@ -7,6 +7,7 @@
 #include "support/file_util.h"
 #include "pix/pix_write.h"
 #include "shell/paths.h"
+#include "support/result_text.h"
 
 namespace pw {
 namespace {
@@ -63,8 +64,8 @@ TEST_F(SavePix, CommittedEditsAreSavedAndNothingElseChanges) {
 TEST_F(SavePix, BackupHoldsTheContentFromBeforeEachSave) {
     EditFrameTwo();
     SaveOutcome r = SavePixFile(doc, path, true);
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_TRUE(r.backupMade);
+    ASSERT_TRUE(r.ok()) << ReasonOf(r);
+    EXPECT_TRUE(r->backupMade);
     EXPECT_EQ(ReadAll(backup), original);
     const Bytes firstSave = ReadAll(path);
     EXPECT_NE(firstSave, original);
@@ -77,7 +78,7 @@ TEST_F(SavePix, NoBackupOfAFileThatDoesNotExistOrWhenNotAsked) {
     const std::string fresh = dir.file("NEW.PIX");
     SaveOutcome r = SavePixFile(doc, fresh, true);
     ASSERT_TRUE(r.ok());
-    EXPECT_FALSE(r.backupMade);
+    EXPECT_FALSE(r->backupMade);
     EXPECT_FALSE(std::filesystem::exists(dir.file("NEW.bak")));
 
     r = SavePixFile(doc, path, false);
@@ -99,9 +100,9 @@ TEST_F(SavePix, FailedWriteLeavesTheFileAndItsBackupIntact) {
     SetWriteFailureHook([](const std::string& p) { return p == failing; });
 
     const SaveOutcome r = SavePixFile(doc, path, true);
-    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Write);
-    EXPECT_NE(r.error.find("simulated failure"), std::string::npos) << r.error;
-    EXPECT_FALSE(r.backupMade);
+    EXPECT_EQ(r.error().step, SaveFailure::Step::Write);
+    EXPECT_NE(ReasonOf(r).find("simulated failure"), std::string::npos) << ReasonOf(r);
+    EXPECT_FALSE(r.error().backupMade);
     EXPECT_EQ(ReadAll(path), original);
     EXPECT_EQ(ReadAll(backup), (Bytes{'O', 'L', 'D'}));  // the new content did not fit: no backup step
 }
@@ -114,17 +115,17 @@ TEST_F(SavePix, FailedBackupWritesNothing) {
     SetWriteFailureHook([](const std::string& p) { return p == failing; });
 
     const SaveOutcome r = SavePixFile(doc, path, true);
-    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Backup);
-    EXPECT_FALSE(r.backupMade);
-    EXPECT_NE(r.error.find("CARS.bak"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error().step, SaveFailure::Step::Backup);
+    EXPECT_FALSE(r.error().backupMade);
+    EXPECT_NE(ReasonOf(r).find("CARS.bak"), std::string::npos) << ReasonOf(r);
     EXPECT_EQ(ReadAll(path), original);
     EXPECT_EQ(ReadAll(backup), (Bytes{'O', 'L', 'D'}));
 }
 
 TEST_F(SavePix, MissingDirectoryIsAClearError) {
     const SaveOutcome r = SavePixFile(doc, dir.file("nowhere/CARS.PIX"), true);
-    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Write);
-    EXPECT_NE(r.error.find("does not exist"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error().step, SaveFailure::Step::Write);
+    EXPECT_NE(ReasonOf(r).find("does not exist"), std::string::npos) << ReasonOf(r);
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 }
 
@@ -133,8 +134,8 @@ TEST_F(SavePix, ReadOnlyTargetIsRefusedAndUnchanged) {
     EditFrameTwo();
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     const SaveOutcome r = SavePixFile(doc, path, false);
-    EXPECT_EQ(r.failedStep, SaveOutcome::Step::Write);
-    EXPECT_NE(r.error.find("Permission denied"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error().step, SaveFailure::Step::Write);
+    EXPECT_NE(ReasonOf(r).find("Permission denied"), std::string::npos) << ReasonOf(r);
     EXPECT_EQ(ReadAll(path), original);
 }
 

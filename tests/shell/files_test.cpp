@@ -55,14 +55,19 @@ TEST(Paths, GameSubdirMatchesCaseOnlyWhenNeeded) {
 
 TEST(PaletteDataFile, OnlyExactly3692BytesAreRead) {
     TempDir d;
-    EXPECT_EQ(ReadPaletteData(d.path() + "/pitwr.dat").status, PaletteFileStatus::Missing);
-    for (std::size_t size : {3691u, 3693u, 0u})
-        EXPECT_EQ(ReadPaletteData(d.write("pitwr.dat", std::string(size, 'x'))).status, PaletteFileStatus::BadLength) << size;
+    const PaletteFileResult missing = ReadPaletteData(d.path() + "/pitwr.dat");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, PaletteFileFailure::Kind::Missing);
+    for (std::size_t size : {3691u, 3693u, 0u}) {
+        const PaletteFileResult bad = ReadPaletteData(d.write("pitwr.dat", std::string(size, 'x')));
+        ASSERT_FALSE(bad.ok()) << size;
+        EXPECT_EQ(bad.error().kind, PaletteFileFailure::Kind::BadLength) << size;
+    }
     std::string good(3692, '\0');
     good[0] = 'B';
     good[2156] = 42;
     const PaletteFileResult r = ReadPaletteData(d.write("pitwr.dat", good));
-    ASSERT_EQ(r.status, PaletteFileStatus::Ok);
-    EXPECT_EQ(r.data.BmpHeaders[0], 'B');
-    EXPECT_EQ(r.data.RgbPalettes[0], 42);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->BmpHeaders[0], 'B');
+    EXPECT_EQ(r->RgbPalettes[0], 42);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/result_text.h"
 #include "support/temp_dir.h"
 
 namespace pw {
@@ -53,16 +54,16 @@ TEST(ProgramFilesTest, TheConfigurationDirectoryIsMadePrivate) {
     t.write("share/pitwright/pitwr.dat", "x");
     const std::string xdg = t.file("cfg/deeper");
     const ProgramFiles f = LocateProgramFiles(t.sub("bin"), t.file("share/pitwright"), xdg.c_str(), "/home/u");
-    ASSERT_EQ(EnsureConfigDir(f), "");
+    ASSERT_EQ(ReasonOf(EnsureConfigDir(f)), "");
     struct stat st {};
     ASSERT_EQ(stat(f.configDir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(EnsureConfigDir(f), "");  // already there: nothing to do
+    EXPECT_EQ(ReasonOf(EnsureConfigDir(f)), "");  // already there: nothing to do
 
     t.write("blocked", "a file where the directory would go");
     const std::string blocked = t.file("blocked");
     const ProgramFiles g = LocateProgramFiles(t.file("bin"), t.file("share/pitwright"), blocked.c_str(), "/");
-    EXPECT_NE(EnsureConfigDir(g), "");
+    EXPECT_NE(ReasonOf(EnsureConfigDir(g)), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/settings.h"
+#include "support/result_text.h"
 #include "support/temp_dir.h"
 
 using namespace pw;
@@ -98,13 +99,13 @@ TEST(WriteSettings, SevenCrLfLinesThatReadBack) {
     TempDir d;
     const AppSettings s{d.sub("g"), d.sub("p"), d.sub("w"), d.sub("f"), 2, 1, 3};
     const std::string ini = d.path() + "/pitwr.ini";
-    ASSERT_EQ(WriteSettings(ini, s), "");
+    ASSERT_EQ(ReasonOf(WriteSettings(ini, s)), "");
     EXPECT_EQ(TempDir::read(ini), s.GamePath + "\r\n" + s.PixPath + "\r\n" + s.WavPath + "\r\n" + s.FliPath +
                                       "\r\n 2\r\n 1\r\n 3\r\n");
     const SettingsReadResult back = ReadSettings(ini);
     EXPECT_FALSE(back.needsSettingsWindow);
     EXPECT_EQ(back.settings, s);
-    EXPECT_NE(WriteSettings(d.path() + "/no/such/dir/pitwr.ini", s), "");
+    EXPECT_NE(ReasonOf(WriteSettings(d.path() + "/no/such/dir/pitwr.ini", s)), "");
 }
 
 TEST(ReadSettings, RelativePathsStartAtTheProgramDirectory) {
@@ -128,7 +129,7 @@ TEST(WriteSettings, RefusesPathsThatCannotStandOnOneLine) {
         AppSettings s{d.path(), d.path(), d.path(), d.path(), 1, 1, 1};
         s.WavPath = bad;
         EXPECT_FALSE(IsStorableSettingsPath(bad));
-        EXPECT_NE(WriteSettings(ini, s), "");
+        EXPECT_NE(ReasonOf(WriteSettings(ini, s)), "");
         EXPECT_FALSE(std::filesystem::exists(ini)) << "written for the path of " << bad.size() << " bytes";
     }
     EXPECT_TRUE(IsStorableSettingsPath("/games/Roadwrath 2 (copy)"));

@@ -33,17 +33,17 @@ TEST(SoundConvert, EveryKindBecomesTheGameFormatWithItsToneKept) {
     for (const Source& s : kSources) {
         const Bytes file = MakeSine(dir, s, freq, amp, 1.0);
         ASSERT_FALSE(file.empty()) << s.name << ": libsndfile cannot write it here";
-        const DecodedSound src = DecodeSound(file.data(), file.size());
-        ASSERT_TRUE(src.ok()) << s.name << ": " << src.error;
-        EXPECT_EQ(src.info.rate, s.rate);
-        EXPECT_EQ(src.info.channels, s.channels);
+        const DecodeResult src = DecodeSound(file.data(), file.size());
+        ASSERT_TRUE(src.ok()) << s.name << ": " << src.error();
+        EXPECT_EQ(src->info.rate, s.rate);
+        EXPECT_EQ(src->info.channels, s.channels);
         for (const SoundTarget& t : kGameFormats) {
             SCOPED_TRACE(std::string(s.name) + " -> " + std::to_string(t.bits) + "-bit " + std::to_string(t.channels) +
                          "ch " + std::to_string(t.rate));
-            const ConvertedSound out = ConvertSound(src, t);
-            ASSERT_TRUE(out.ok()) << out.error;
-            EXPECT_FALSE(out.scaled());
-            const WavHeader h = ReadHeader(out.wav);
+            const ConvertResult out = ConvertSound(src, t);
+            ASSERT_TRUE(out.ok()) << out.error();
+            EXPECT_FALSE(out->scaled());
+            const WavHeader h = ReadHeader(out->wav);
             ASSERT_TRUE(h.plain);
             EXPECT_EQ(h.tag, 1);
             EXPECT_EQ(h.channels, t.channels);
@@ -52,7 +52,7 @@ TEST(SoundConvert, EveryKindBecomesTheGameFormatWithItsToneKept) {
             EXPECT_EQ(h.align, t.channels * t.bits / 8);
             EXPECT_EQ(h.byteRate, t.rate * h.align);
             const double frames = static_cast<double>(h.dataBytes) / h.align;
-            EXPECT_NEAR(frames, static_cast<double>(src.info.frames) * t.rate / s.rate, 1.0);
+            EXPECT_NEAR(frames, static_cast<double>(src->info.frames) * t.rate / s.rate, 1.0);
             // Equal power: the same sine in M channels is heard sqrt(M) times as loud in one; a mono
             // sound goes to both sides at its own level; 5.1 gives each side its front and back
             // channels and half the power of centre and LFE, all at sqrt(2/6).
@@ -61,7 +61,7 @@ TEST(SoundConvert, EveryKindBecomesTheGameFormatWithItsToneKept) {
                                                         : 1.0;
             const double full = t.bits == 8 ? 128 : 32768;
             for (int c = 0; c < t.channels; ++c) {
-                const std::vector<double> x = Channel(out.wav, c);
+                const std::vector<double> x = Channel(out->wav, c);
                 EXPECT_NEAR(StrongestFrequency(x, t.rate, 400, 480), freq, 1.0);
                 const double levelDb = 20 * std::log10(ToneAmplitude(x, freq, t.rate) / full / (amp * mix));
                 EXPECT_NEAR(levelDb, 0.0, 0.5) << "channel " << c;
@@ -82,15 +82,15 @@ TEST(SoundConvert, ProbeAndDecodeTellTheKindAndShape) {
                           Case{kSources[9], "mp3", 0}}) {
         SCOPED_TRACE(c.s.name);
         const Bytes file = MakeSine(dir, c.s, 1000, 0.5, 0.5);
-        const DecodedSound probe = ProbeSound(file.data(), file.size());
-        ASSERT_TRUE(probe.ok()) << probe.error;
-        EXPECT_EQ(probe.info.kind, c.kind);
-        EXPECT_EQ(probe.info.bits, c.bits);
-        EXPECT_TRUE(probe.samples.empty());
-        const DecodedSound d = DecodeSound(file.data(), file.size());
-        ASSERT_TRUE(d.ok()) << d.error;
-        EXPECT_NEAR(d.info.seconds(), 0.5, 0.001);
-        EXPECT_NEAR(d.info.peakDbfs, 20 * std::log10(0.5), c.bits ? 0.01 : 1.0);  // lossy kinds overshoot
+        const DecodeResult probe = ProbeSound(file.data(), file.size());
+        ASSERT_TRUE(probe.ok()) << probe.error();
+        EXPECT_EQ(probe->info.kind, c.kind);
+        EXPECT_EQ(probe->info.bits, c.bits);
+        EXPECT_TRUE(probe->samples.empty());
+        const DecodeResult d = DecodeSound(file.data(), file.size());
+        ASSERT_TRUE(d.ok()) << d.error();
+        EXPECT_NEAR(d->info.seconds(), 0.5, 0.001);
+        EXPECT_NEAR(d->info.peakDbfs, 20 * std::log10(0.5), c.bits ? 0.01 : 1.0);  // lossy kinds overshoot
     }
 }
 
@@ -99,13 +99,13 @@ TEST(SoundConvert, EightBitOutputIsDitheredTheSameOnEveryRun) {
     // A tone of 0.4 of an 8-bit step: rounded without dither it would vanish into one value.
     const double step = 1.0 / 128;
     const Bytes file = MakeSine(dir, kSources[1], 300, 0.4 * step, 1.0);
-    const DecodedSound src = DecodeSound(file.data(), file.size());
-    ASSERT_TRUE(src.ok()) << src.error;
+    const DecodeResult src = DecodeSound(file.data(), file.size());
+    ASSERT_TRUE(src.ok()) << src.error();
     const SoundTarget t{11025, 1, 8};
-    const ConvertedSound a = ConvertSound(src, t), b = ConvertSound(src, t);
-    ASSERT_TRUE(a.ok()) << a.error;
-    EXPECT_EQ(a.wav, b.wav);
-    const std::vector<double> x = Channel(a.wav, 0);
+    const ConvertResult a = ConvertSound(src, t), b = ConvertSound(src, t);
+    ASSERT_TRUE(a.ok()) << a.error();
+    EXPECT_EQ(a->wav, b->wav);
+    const std::vector<double> x = Channel(a->wav, 0);
     // The tone is kept on average (mono of the stereo source: sqrt 2 times its level)...
     EXPECT_NEAR(ToneAmplitude(x, 300, 11025), 0.4 * std::sqrt(2.0), 0.1);
     // ...under triangular noise of at most one step each way, centred on the sound.
@@ -120,14 +120,14 @@ TEST(SoundConvert, ASoundThatWouldClipIsScaledDownJustEnough) {
     TempDir dir;
     // Full-scale stereo in phase: the equal-power mono mix is 3 dB above full scale.
     const Bytes file = MakeSine(dir, kSources[1], 440, 0.999, 0.5);
-    const DecodedSound src = DecodeSound(file.data(), file.size());
-    ASSERT_TRUE(src.ok()) << src.error;
+    const DecodeResult src = DecodeSound(file.data(), file.size());
+    ASSERT_TRUE(src.ok()) << src.error();
     for (const SoundTarget& t : {SoundTarget{22050, 1, 8}, SoundTarget{22050, 1, 16}}) {
-        const ConvertedSound out = ConvertSound(src, t);
-        ASSERT_TRUE(out.ok()) << out.error;
-        EXPECT_TRUE(out.scaled());
-        EXPECT_NEAR(out.gainDb, -3.0, 0.1);
-        const std::vector<double> x = Channel(out.wav, 0);
+        const ConvertResult out = ConvertSound(src, t);
+        ASSERT_TRUE(out.ok()) << out.error();
+        EXPECT_TRUE(out->scaled());
+        EXPECT_NEAR(out->gainDb, -3.0, 0.1);
+        const std::vector<double> x = Channel(out->wav, 0);
         const double top = t.bits == 8 ? 127 : 32767;
         const double peak = std::max(*std::max_element(x.begin(), x.end()), -*std::min_element(x.begin(), x.end()));
         EXPECT_GE(peak, top * 0.98);
@@ -136,8 +136,8 @@ TEST(SoundConvert, ASoundThatWouldClipIsScaledDownJustEnough) {
     }
     // A sound that fits is left at its level.
     const Bytes quiet = MakeSine(dir, kSources[0], 440, 0.5, 0.5);
-    const DecodedSound q = DecodeSound(quiet.data(), quiet.size());
-    EXPECT_FALSE(ConvertSound(q, {22050, 1, 16}).scaled());
+    const DecodeResult q = DecodeSound(quiet.data(), quiet.size());
+    EXPECT_FALSE(ConvertSound(q, {22050, 1, 16})->scaled());
 }
 
 TEST(SoundConvert, DamagedFilesAreRefusedAtEveryCut) {
@@ -149,10 +149,10 @@ TEST(SoundConvert, DamagedFilesAreRefusedAtEveryCut) {
         for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{12}, std::size_t{30},
                                 std::size_t{44}, std::size_t{100}, n / 4, n / 2, n * 3 / 4, n - 100, n - 2, n - 1}) {
             SCOPED_TRACE(std::string(s.name) + " cut at " + std::to_string(cut));
-            const DecodedSound d = DecodeSound(file.data(), cut);
+            const DecodeResult d = DecodeSound(file.data(), cut);
             EXPECT_FALSE(d.ok());
-            EXPECT_FALSE(d.error.empty());
-            EXPECT_TRUE(d.samples.empty());
+            EXPECT_FALSE(d.error().empty());
+            EXPECT_TRUE(d->samples.empty());
         }
     }
 }
@@ -161,9 +161,9 @@ TEST(SoundConvert, HostileShapesAreRefusedBeforeTheyTakeMemory) {
     TempDir dir;
     const Bytes file = MakeSine(dir, kSources[1], 440, 0.5, 1.0);
     // More samples than allowed: refused, not decoded into memory.
-    const DecodedSound tooLong = DecodeSound(file.data(), file.size(), 1000);
-    EXPECT_NE(tooLong.error.find("too long"), std::string::npos) << tooLong.error;
-    EXPECT_TRUE(tooLong.samples.empty());
+    const DecodeResult tooLong = DecodeSound(file.data(), file.size(), 1000);
+    EXPECT_NE(tooLong.error().find("too long"), std::string::npos) << tooLong.error();
+    EXPECT_TRUE(tooLong->samples.empty());
     // A WAV whose data chunk claims four gigabytes it does not have.
     Bytes liar = file;
     for (int i = 0; i < 4; ++i) liar[40 + i] = 0xFE;
@@ -172,10 +172,10 @@ TEST(SoundConvert, HostileShapesAreRefusedBeforeTheyTakeMemory) {
     const std::string text = "this is no sound at all, only words";
     EXPECT_FALSE(DecodeSound(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()).ok());
     const Bytes aiff = MakeSine(dir, {"x.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050, 1}, 440, 0.5, 0.1);
-    const DecodedSound a = DecodeSound(aiff.data(), aiff.size());
-    EXPECT_NE(a.error.find("only WAV, FLAC"), std::string::npos) << a.error;
+    const DecodeResult a = DecodeSound(aiff.data(), aiff.size());
+    EXPECT_NE(a.error().find("only WAV, FLAC"), std::string::npos) << a.error();
     // Targets that cannot be written.
-    const DecodedSound src = DecodeSound(file.data(), file.size());
+    const DecodeResult src = DecodeSound(file.data(), file.size());
     EXPECT_FALSE(ConvertSound(src, {22050, 1, 12}).ok());
     EXPECT_FALSE(ConvertSound(src, {100, 1, 8}).ok());
     EXPECT_FALSE(ConvertSound(src, {22050, 0, 8}).ok());
@@ -184,18 +184,18 @@ TEST(SoundConvert, HostileShapesAreRefusedBeforeTheyTakeMemory) {
 TEST(SoundConvert, UpmixAndSameShapeKeepTheSound) {
     TempDir dir;
     const Bytes file = MakeSine(dir, {"m.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1}, 440, 0.3, 0.5);
-    const DecodedSound src = DecodeSound(file.data(), file.size());
+    const DecodeResult src = DecodeSound(file.data(), file.size());
     ASSERT_TRUE(src.ok());
     // The same shape: only the dither's single step moves a sample.
-    const ConvertedSound same = ConvertSound(src, {22050, 1, 16});
+    const ConvertResult same = ConvertSound(src, {22050, 1, 16});
     ASSERT_TRUE(same.ok());
-    const std::vector<double> in = Channel(file, 0), out = Channel(same.wav, 0);
+    const std::vector<double> in = Channel(file, 0), out = Channel(same->wav, 0);
     ASSERT_EQ(in.size(), out.size());
     for (std::size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(in[i], out[i], 1.0) << i;
     // Mono to stereo: both sides carry it.
-    const ConvertedSound up = ConvertSound(src, {22050, 2, 16});
+    const ConvertResult up = ConvertSound(src, {22050, 2, 16});
     ASSERT_TRUE(up.ok());
-    EXPECT_NEAR(ToneAmplitude(Channel(up.wav, 0), 440, 22050), ToneAmplitude(Channel(up.wav, 1), 440, 22050), 2.0);
+    EXPECT_NEAR(ToneAmplitude(Channel(up->wav, 0), 440, 22050), ToneAmplitude(Channel(up->wav, 1), 440, 22050), 2.0);
 }
 
 }  // namespace

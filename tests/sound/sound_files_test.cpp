@@ -8,6 +8,7 @@
 
 #include "base/file_io.h"
 #include "sound/sound_files.h"
+#include "support/result_text.h"
 #include "support/temp_dir.h"
 
 namespace pw {
@@ -60,15 +61,15 @@ TEST_F(SoundFiles, NamesAreMatchedWithoutRegardToCase) {
 
 TEST_F(SoundFiles, ReplacingTwiceWithBackupKeepsTheGamesOriginal) {
     const ReplaceOutcome first = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
-    ASSERT_TRUE(first.ok()) << first.error;
-    EXPECT_TRUE(first.backupMade);
-    EXPECT_FALSE(first.backupKept);
-    EXPECT_EQ(first.backupPath, game("HORN.bak"));
+    ASSERT_TRUE(first.ok()) << first.error().reason;
+    EXPECT_TRUE(first->backupMade);
+    EXPECT_FALSE(first->backupKept);
+    EXPECT_EQ(first->backupPath, game("HORN.bak"));
 
     const ReplaceOutcome second = ReplaceGameSound(game("HORN.WAV"), user("louder.wav"), true);
-    ASSERT_TRUE(second.ok()) << second.error;
-    EXPECT_FALSE(second.backupMade);
-    EXPECT_TRUE(second.backupKept);
+    ASSERT_TRUE(second.ok()) << second.error().reason;
+    EXPECT_FALSE(second->backupMade);
+    EXPECT_TRUE(second->backupKept);
     EXPECT_EQ(read(game("HORN.bak")), "game horn");
     EXPECT_EQ(read(game("HORN.WAV")), "user two");
     EXPECT_EQ(read(user("louder.wav")), "user two");
@@ -78,8 +79,8 @@ TEST_F(SoundFiles, ABackupUnderAnotherCaseIsTheBackup) {
     dir.write("game/horn.bak", "game horn");
     const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
     ASSERT_TRUE(r.ok());
-    EXPECT_TRUE(r.backupKept);
-    EXPECT_EQ(r.backupPath, game("horn.bak"));
+    EXPECT_TRUE(r->backupKept);
+    EXPECT_EQ(r->backupPath, game("horn.bak"));
     EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV", "horn.bak"}));
 }
 
@@ -88,14 +89,14 @@ TEST_F(SoundFiles, ASoundWithoutExtensionIsBackedUpBesideItAndRestoredIntoIt) {
         SCOPED_TRACE(name);
         dir.write("game/" + name, "game " + name);
         const ReplaceOutcome r = ReplaceGameSound(game(name), user("loud.wav"), true);
-        ASSERT_TRUE(r.ok()) << r.error;
-        EXPECT_TRUE(r.backupMade);
-        EXPECT_EQ(r.backupPath, game(name + ".bak"));
+        ASSERT_TRUE(r.ok()) << r.error().reason;
+        EXPECT_TRUE(r->backupMade);
+        EXPECT_EQ(r->backupPath, game(name + ".bak"));
         EXPECT_EQ(read(game(name + ".bak")), "game " + name);
         EXPECT_EQ(names(""), (std::vector<std::string>{"game", "user"}));  // nothing beside the directory
 
         std::string target;
-        ASSERT_EQ(RestoreSoundBackup(game(name + ".bak"), &target), "");
+        ASSERT_EQ(ReasonOf(RestoreSoundBackup(game(name + ".bak"), &target)), "");
         EXPECT_EQ(target, game(name));
         EXPECT_EQ(read(game(name)), "game " + name);
         fs::remove(game(name));
@@ -136,9 +137,9 @@ TEST_P(SoundFilesNotABackup, StopsTheReplacementAndChangesNothing) {
     const auto kindBefore = fs::symlink_status(bak).type();
     const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
     EXPECT_FALSE(r.ok());
-    EXPECT_FALSE(r.replaced || r.backupMade || r.backupKept);
-    EXPECT_NE(r.error.find(bak), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find(GetParam().why), std::string::npos) << r.error;
+    EXPECT_FALSE(r.ok() || r->backupMade || r->backupKept);
+    EXPECT_NE(r.error().reason.find(bak), std::string::npos) << r.error().reason;
+    EXPECT_NE(r.error().reason.find(GetParam().why), std::string::npos) << r.error().reason;
     EXPECT_EQ(read(game("HORN.WAV")), "game horn");
     EXPECT_EQ(fs::symlink_status(bak).type(), kindBefore);
     EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV", "HORN.bak"}));
@@ -155,8 +156,8 @@ TEST_F(SoundFiles, ALinkToAKeptCopyCountsAsTheBackup) {
     dir.write("game/copies/horn original", "game horn");
     fs::create_symlink(game("copies/horn original"), game("HORN.bak"));
     const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_TRUE(r.backupKept);
+    ASSERT_TRUE(r.ok()) << r.error().reason;
+    EXPECT_TRUE(r->backupKept);
     EXPECT_EQ(read(game("HORN.WAV")), "user one");
     EXPECT_EQ(read(game("copies/horn original")), "game horn");
 }
@@ -164,7 +165,7 @@ TEST_F(SoundFiles, ALinkToAKeptCopyCountsAsTheBackup) {
 TEST_F(SoundFiles, ReplacingWithoutBackupMakesNone) {
     const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), false);
     ASSERT_TRUE(r.ok());
-    EXPECT_FALSE(r.backupMade || r.backupKept);
+    EXPECT_FALSE(r->backupMade || r->backupKept);
     EXPECT_EQ(read(game("HORN.WAV")), "user one");
     EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV"}));
 }
@@ -183,10 +184,10 @@ TEST_F(SoundFiles, AFailedCopyLeavesEveryFileAsItWas) {
         const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), c.backup);
         SetWriteFailureHook(nullptr);
         EXPECT_FALSE(r.ok());
-        EXPECT_FALSE(r.replaced);
+        EXPECT_FALSE(r.ok());
         // Without its backup, the game's own sound is never overwritten.
         EXPECT_EQ(read(game("HORN.WAV")), "game horn");
-        EXPECT_NE(r.error.find("HORN"), std::string::npos) << r.error;
+        EXPECT_NE(r.error().reason.find("HORN"), std::string::npos) << r.error().reason;
         fs::remove(game("HORN.bak"));
     }
     // A user sound that has gone: nothing is written.
@@ -200,27 +201,27 @@ TEST_F(SoundFiles, RestoreWritesTheExistingSoundAndKeepsTheBackup) {
     dir.write("game/CRASH.bak", "the original");
     dir.write("game/ROAR.BAK", "a lone backup");
     std::string target;
-    EXPECT_EQ(RestoreSoundBackup(game("CRASH.bak"), &target), "");
+    EXPECT_EQ(ReasonOf(RestoreSoundBackup(game("CRASH.bak"), &target)), "");
     EXPECT_EQ(target, game("CRASH.WAV"));
     EXPECT_EQ(read(game("CRASH.WAV")), "the original");
     EXPECT_EQ(read(game("CRASH.bak")), "the original");
     // With no sound of its name, the backup's own name with "wav" is used.
-    EXPECT_EQ(RestoreSoundBackup(game("ROAR.BAK"), &target), "");
+    EXPECT_EQ(ReasonOf(RestoreSoundBackup(game("ROAR.BAK"), &target)), "");
     EXPECT_EQ(target, game("ROAR.wav"));
     EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "CRASH.bak", "HORN.WAV", "ROAR.BAK", "ROAR.wav"}));
-    EXPECT_NE(RestoreSoundBackup(game("GONE.bak")), "");
+    EXPECT_NE(ReasonOf(RestoreSoundBackup(game("GONE.bak"))), "");
 }
 
 TEST_F(SoundFiles, ExportOverwritesTheUsersFileOfThatName) {
     dir.write("user/horn.wav", "user's old copy");
     std::string target;
-    EXPECT_EQ(ExportGameSound(game("HORN.WAV"), dir.file("user"), &target), "");
+    EXPECT_EQ(ReasonOf(ExportGameSound(game("HORN.WAV"), dir.file("user"), &target)), "");
     EXPECT_EQ(target, user("horn.wav"));
     EXPECT_EQ(read(user("horn.wav")), "game horn");
-    EXPECT_EQ(ExportGameSound(game("CRASH.WAV"), dir.file("user/"), &target), "");
+    EXPECT_EQ(ReasonOf(ExportGameSound(game("CRASH.WAV"), dir.file("user/"), &target)), "");
     EXPECT_EQ(target, user("CRASH.WAV"));
     EXPECT_EQ(names("user"), (std::vector<std::string>{"CRASH.WAV", "horn.wav", "loud.wav", "louder.wav"}));
-    EXPECT_NE(ExportGameSound(game("HORN.WAV"), dir.file("nowhere")), "");
+    EXPECT_NE(ReasonOf(ExportGameSound(game("HORN.WAV"), dir.file("nowhere"))), "");
 }
 
 }  // namespace

@@ -33,13 +33,13 @@ TEST(WavProbe, TheGamesFormatsPlay) {
                          Case{44100, 16, 2}}) {
         SCOPED_TRACE(std::to_string(c.rate) + "/" + std::to_string(c.bits) + "/" + std::to_string(c.channels));
         const Bytes wav = Tone(c.rate, c.bits, c.channels, 200);
-        const WavInfo w = ProbeWav(wav.data(), wav.size());
-        ASSERT_TRUE(w.ok()) << w.error;
-        EXPECT_EQ(w.sampleRate, c.rate);
-        EXPECT_EQ(w.bitsPerSample, c.bits);
-        EXPECT_EQ(w.channels, c.channels);
-        EXPECT_EQ(w.dataBytes, wav.size() - 44);
-        EXPECT_NEAR(w.seconds(), 0.2, 0.001);
+        const WavProbeResult w = ProbeWav(wav.data(), wav.size());
+        ASSERT_TRUE(w.ok()) << w.error();
+        EXPECT_EQ(w->sampleRate, c.rate);
+        EXPECT_EQ(w->bitsPerSample, c.bits);
+        EXPECT_EQ(w->channels, c.channels);
+        EXPECT_EQ(w->dataBytes, wav.size() - 44);
+        EXPECT_NEAR(w->seconds(), 0.2, 0.001);
     }
 }
 
@@ -50,9 +50,9 @@ TEST(WavProbe, OddChunksAndCutFilesAreReadAsFarAsTheyGo) {
     EXPECT_TRUE(ProbeWav(list.data(), list.size()).ok());
     // A file cut in its sound data plays what is there, in whole frames.
     const Bytes cut(wav.begin(), wav.begin() + 44 + 4 * 100 + 3);
-    const WavInfo w = ProbeWav(cut.data(), cut.size());
-    ASSERT_TRUE(w.ok()) << w.error;
-    EXPECT_EQ(w.dataBytes, 400u);
+    const WavProbeResult w = ProbeWav(cut.data(), cut.size());
+    ASSERT_TRUE(w.ok()) << w.error();
+    EXPECT_EQ(w->dataBytes, 400u);
 }
 
 TEST(WavProbe, FilesThatCannotBePlayedSayWhy) {
@@ -85,11 +85,11 @@ TEST(WavProbe, FilesThatCannotBePlayedSayWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const WavInfo w = ProbeWav(c.bytes.data(), c.bytes.size());
+        const WavProbeResult w = ProbeWav(c.bytes.data(), c.bytes.size());
         EXPECT_FALSE(w.ok());
-        EXPECT_NE(w.error.find(c.reason), std::string::npos) << w.error;
+        EXPECT_NE(w.error().find(c.reason), std::string::npos) << w.error();
     }
-    EXPECT_NE(ProbeWavFile("/nonexistent/pitwright/X.WAV").error, "");
+    EXPECT_NE(ProbeWavFile("/nonexistent/pitwright/X.WAV").error(), "");
 }
 
 }  // namespace

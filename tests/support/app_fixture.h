@@ -12,7 +12,7 @@ inline QString BuiltPaletteFile() { return qEnvironmentVariable("PW_DATA_DIR") +
 // An AppState as start-up leaves it: palettes read, settings pointing at `root`.
 inline void PrepareState(pw::AppState& st, const QString& appDir, const QString& root) {
     st.AppDir = appDir;
-    st.Palettes = pw::ReadPaletteData(BuiltPaletteFile().toStdString()).data;
+    st.Palettes = pw::ReadPaletteData(BuiltPaletteFile().toStdString()).value();
     const std::string r = root.toStdString();
     st.Settings = pw::AppSettings{r, r, r, r, 1, 1, 1};
 }

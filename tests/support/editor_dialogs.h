@@ -32,7 +32,7 @@ inline PaletteData TestPalettes(const std::string& dir) {
     }
     const std::string path = dir + "/pitwr.dat";
     WriteAll(path, MakePaletteFile(race, menu));
-    return ReadPaletteData(path).data;
+    return ReadPaletteData(path).value();
 }
 
 // Opens the dialog of type D with the window's button `button` and runs `act` on it.

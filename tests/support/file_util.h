@@ -16,7 +16,7 @@ using TempDir = ::TempDir;
 inline Bytes ReadAll(const std::string& path) { return ReadWholeFile(path, 1u << 30).value(); }
 
 inline void WriteAll(const std::string& path, const Bytes& bytes) {
-    if (!WriteFileAtomic(path, bytes).empty()) throw std::runtime_error("cannot write " + path);
+    if (!WriteFileAtomic(path, bytes).ok()) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace pw::test

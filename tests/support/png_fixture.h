@@ -12,7 +12,7 @@ namespace pw::test {
 
 inline Bytes MakeIndexedPng(int w, int h, const std::vector<std::uint8_t>& pixels, const Palette256& colours = {}) {
     Bytes out;
-    EncodeIndexedPng(w, h, pixels.data(), static_cast<std::size_t>(w), colours, out);
+    (void)EncodeIndexedPng(w, h, pixels.data(), static_cast<std::size_t>(w), colours, out);
     return out;
 }
 

@@ -94,8 +94,8 @@ FliEdWindow::FliEdWindow(const FliContext& ctx, QWidget* parent) : QMainWindow(p
     ctx_.BrowseDir = QString::fromStdString(GameSubdir(ctx_.shell.Settings.GamePath, "data/anim"));
     ctx_.BmpImage.assign(1081, 0);
 
-    // The palette the settings name: 1 menu, anything else race.
-    const int option = ctx_.shell.Settings.FliPalette == 1 ? 0 : 1;
+    // The palette the settings name: menu, or race for anything else.
+    const int option = ctx_.shell.Settings.FliPalette == kFliSettingMenu ? 0 : 1;
     PalSelect[static_cast<std::size_t>(option)]->setChecked(true);
     paletteChosen(option);
 }

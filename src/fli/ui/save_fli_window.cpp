@@ -43,8 +43,8 @@ void SaveFliWindow::saveClicked() {
             return;
         }
         // Every new file is also kept as test.fli; not being able to keep it is no reason to fail.
-        WriteFileAtomic(ctx_.shell.appFile("test.fli").toStdString(), ctx_.Fli.FliBytes.data(),
-                        static_cast<std::size_t>(ctx_.Fli.FliFileLength));
+        (void)WriteFileAtomic(ctx_.shell.appFile("test.fli").toStdString(), ctx_.Fli.FliBytes.data(),
+                              static_cast<std::size_t>(ctx_.Fli.FliFileLength));
     }
 
     const bool exists = info.exists() || info.isSymLink();
@@ -58,7 +58,7 @@ void SaveFliWindow::saveClicked() {
     }
     if (!result.ok()) {
         Label5->hide();
-        reportSaveFailure("ERROR SAVING FLI FILE", result.error, exists, result.backupMade);
+        reportSaveFailure("ERROR SAVING FLI FILE", result.error().reason, exists, result.error().backupMade);
         return;
     }
     accept();

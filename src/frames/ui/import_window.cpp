@@ -255,7 +255,7 @@ void ImportWindow::choose(const QString& path) {
     }
     // The choices this picture has: an 8-bit one may keep its own indices, and does unless told.
     const PictureInfoResult info = ReadPictureInfo(chosenFile_);
-    const bool indexed8 = info.ok() && info.info.indexed8;
+    const bool indexed8 = info.ok() && info->indexed8;
     ColoursBox->clear();
     if (indexed8) ColoursBox->addItem("Keep indices", -1);
     ColoursBox->addItem("Nearest", static_cast<int>(Dither::None));
@@ -278,7 +278,8 @@ void ImportWindow::showChosen() {
         WaitCursor wait;
         shown = PreviewPictureImport(chosenFile_, target_.width, target_.height, target_.currentIndices, palette_, chosenOptions());
     }
-    const QImage picture = shown.ok() ? MakeFramePicture(shown.indices.data(), shown.width, shown.height, target_.colours) : QImage();
+    const QImage picture =
+        shown.ok() ? MakeFramePicture(shown->indices.data(), shown->width, shown->height, target_.colours) : QImage();
     if (picture.isNull()) {
         Image2->clearPicture();
         PlaceInCell(Image2);
@@ -298,7 +299,7 @@ void ImportWindow::showChosen() {
     PlaceInCell(Image2);
     ColoursLabel->show();
     ColoursBox->show();
-    cmd_OK->setEnabled(shown.fitsFrame && Label10->text().toInt() == Label5->text().toInt() &&
+    cmd_OK->setEnabled(shown->fitsFrame && Label10->text().toInt() == Label5->text().toInt() &&
                        Label11->text().toInt() == Label7->text().toInt());
 }
 

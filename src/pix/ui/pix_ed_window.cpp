@@ -98,7 +98,7 @@ PixEdWindow::PixEdWindow(const PixContext& ctx, QWidget* parent) : QMainWindow(p
                            [this](int place, const QString& picture) { importInto(place, picture); }});
 
     // The window opens with the palette the settings name, race unless they say menu.
-    const int n = ctx_.shell.Settings.PixPalette == kMenuPalette ? kMenuPalette : kRacePalette;
+    const int n = ctx_.shell.Settings.PixPalette == kPixSettingMenu ? kMenuPalette : kRacePalette;
     SelectPixPalette(n);
     PalSelect[static_cast<std::size_t>(n - 1)]->setChecked(true);
 
@@ -246,7 +246,7 @@ void PixEdWindow::buildControls() {
         auto* r = new QRadioButton(palText[i], w);
         r->setObjectName(QString("PalSelect%1").arg(i));
         r->setGeometry(729, 526 + 20 * i, 72, 18);
-        connect(r, &QRadioButton::clicked, this, [this, i] { paletteOptionClicked(i + 1); });
+        connect(r, &QRadioButton::clicked, this, [this, i] { paletteOptionClicked(i == 0 ? kRacePalette : kMenuPalette); });
         PalSelect[static_cast<std::size_t>(i)] = r;
     }
     buildCanvasTools();

@@ -83,8 +83,8 @@ SettingsWindow::SettingsWindow(const ShellContext& ctx, QWidget* parent) : QDial
 
     const int start = s.StartEditor >= 1 && s.StartEditor <= 3 ? s.StartEditor : 1;
     ChooseProg[start - 1]->setChecked(true);
-    whatpal[s.PixPalette == 1 ? 0 : 1]->setChecked(true);
-    whatpal[s.FliPalette == 1 ? 2 : 3]->setChecked(true);
+    whatpal[s.PixPalette == kPixSettingRace ? 0 : 1]->setChecked(true);
+    whatpal[s.FliPalette == kFliSettingMenu ? 2 : 3]->setChecked(true);
 
     Command1 = new QPushButton("OK", this);
     Command1->setDefault(true);
@@ -121,16 +121,15 @@ void SettingsWindow::onOk() {
 
     AppSettings& s = ctx_.Settings;
     s.StartEditor = ChooseProg[0]->isChecked() ? 1 : ChooseProg[1]->isChecked() ? 2 : 3;
-    s.PixPalette = whatpal[0]->isChecked() ? 1 : 2;
-    s.FliPalette = whatpal[2]->isChecked() ? 1 : 2;
+    s.PixPalette = whatpal[0]->isChecked() ? kPixSettingRace : kPixSettingMenu;
+    s.FliPalette = whatpal[2]->isChecked() ? kFliSettingMenu : kFliSettingRace;
     s.GamePath = Pane1->dir->path().toStdString();
     s.PixPath = Pane2->dir->path().toStdString();
     s.WavPath = Pane3->dir->path().toStdString();
     s.FliPath = Pane4->dir->path().toStdString();
-    const std::string err = WriteSettings(ctx_.appFile("pitwr.ini").toStdString(), s);
-    if (!err.empty())
+    if (const auto written = WriteSettings(ctx_.appFile("pitwr.ini").toStdString(), s); !written)
         ShowMessage(this, QMessageBox::Warning, "Settings Not Saved",
-                    "The settings could not be written to pitwr.ini:\n" + QString::fromStdString(err) +
+                    "The settings could not be written to pitwr.ini:\n" + QString::fromStdString(written.error()) +
                         "\nThey apply until the program ends.");
     accept();
 }

@@ -14,7 +14,7 @@ QString AppFile(const QString& appDir, const QString& name) {
                                                   std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     const std::string path = files.file(name.toStdString());
     // Only what is written there needs the directory; a failure shows when that write fails.
-    if (DirectoryOf(path) == files.configDir) EnsureConfigDir(files);
+    if (DirectoryOf(path) == files.configDir) (void)EnsureConfigDir(files);
     return QString::fromStdString(path);
 }
 

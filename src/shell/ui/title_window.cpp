@@ -65,8 +65,8 @@ void TitleWindow::runStartup() {
     ctx_.shell.AppDir = appDir_;
 
     const PaletteFileResult pal = ReadPaletteData(ctx_.shell.appFile("pitwr.dat").toStdString());
-    if (pal.status != PaletteFileStatus::Ok) {
-        const QString text = pal.status == PaletteFileStatus::Missing
+    if (!pal.ok()) {
+        const QString text = pal.error().kind == PaletteFileFailure::Kind::Missing
                                  ? "There was an error accessing the pitwr.dat file. It seems to be missing.\n"
                                    "Read the README file for more help."
                                  : "There was an error accessing the pitwr.dat file.\n"
@@ -77,7 +77,7 @@ void TitleWindow::runStartup() {
         close();
         return;
     }
-    ctx_.Palettes = pal.data;
+    ctx_.Palettes = pal.value();
     ctx_.BmpImage.assign(1081, 0);
 
     const SettingsReadResult settings = ReadSettings(ctx_.shell.appFile("pitwr.ini").toStdString());

@@ -50,8 +50,8 @@ void SoundPlayer::play(const QString& path, bool loop) {
     // The check reads the whole file (a sound may be a hundred megabytes): never on this thread.
     auto problem = std::make_shared<QString>();
     QThread* reader = QThread::create([path, problem] {
-        const WavInfo info = ProbeWavFile(path.toStdString());
-        if (!info.ok()) *problem = QString::fromStdString(info.error);
+        const WavProbeResult info = ProbeWavFile(path.toStdString());
+        if (!info.ok()) *problem = QString::fromStdString(info.error());
     });
     readers_.push_back(reader);
     connect(reader, &QThread::finished, this, [this, reader, request, path, problem] {

@@ -289,7 +289,7 @@ void WavEdWindow::showFormats() {
     const QString userName = UserSoundChosen ? Chosen(File2) : QString();
     if (gameName.isEmpty() && userName.isEmpty()) return;
     QStringList parts;
-    DecodedSound game, user;
+    DecodeResult game, user;
     {
         WaitCursor wait;
         if (!gameName.isEmpty())
@@ -298,21 +298,20 @@ void WavEdWindow::showFormats() {
             user = ProbeSoundFile(PaneJoin(File2->directory().toStdString(), userName.toStdString()));
     }
     // Each sound's part breaks only where the next begins, never inside "48,000 Hz" or "24-bit".
-    auto line = [](const QString& name, const DecodedSound& d) {
-        QString part = name + ": " + (d.ok() ? Describe(d.info) : "cannot be read (" + QString::fromStdString(d.error) + ")");
+    auto line = [](const QString& name, const DecodeResult& d) {
+        QString part = name + ": " + (d.ok() ? Describe(d->info) : "cannot be read (" + QString::fromStdString(d.error()) + ")");
         return part.replace(' ', QChar(0x00A0)).replace('-', QChar(0x2011));
     };
     if (!gameName.isEmpty()) parts << line(gameName, game);
     if (!userName.isEmpty()) parts << line(userName, user);
     QString text = parts.join("   ");
     if (!gameName.isEmpty() && !userName.isEmpty() && game.ok() && user.ok()) {
-        std::string why;
-        const SoundTarget target = TargetOf(game.info, &why);
-        if (!why.empty())
-            text += "\nThe formats differ, and the game sound's cannot be matched: " + QString::fromStdString(why) + ".";
-        else if (!SameShape(user.info, target))
+        const Result<SoundTarget> target = TargetOf(game->info);
+        if (!target)
+            text += "\nThe formats differ, and the game sound's cannot be matched: " + QString::fromStdString(target.error()) + ".";
+        else if (!SameShape(user->info, target.value()))
             text += MatchFormat->isChecked()
-                        ? "\nThe formats differ: Replace writes " + userName + " converted to " + Describe(target) + "."
+                        ? "\nThe formats differ: Replace writes " + userName + " converted to " + Describe(target.value()) + "."
                         : "\nThe formats differ: the game may not play " + userName + " as intended. Tick \"" +
                               kMatchCaption + "\" to convert it.";
     }
@@ -330,29 +329,30 @@ QString WavEdWindow::userSoundToPlay(const QString& path, QString& note, QString
         if (head.ok() && ProbeWav(head.value().data(), head.value().size()).ok()) return path;
     }
     WaitCursor wait;
-    const DecodedSound d = DecodeSoundFile(path.toStdString());
+    const DecodeResult d = DecodeSoundFile(path.toStdString());
     if (!d.ok()) {
-        problem = name + " cannot be played: " + QString::fromStdString(d.error) + ".";
+        problem = name + " cannot be played: " + QString::fromStdString(d.error()) + ".";
         return {};
     }
     // Without a game format to match, a form the player takes: 16 bits, at most two channels.
-    SoundTarget target{d.info.rate, std::min(d.info.channels, 2), 16};
+    SoundTarget target{d->info.rate, std::min(d->info.channels, 2), 16};
     if (match) {
-        const DecodedSound game = ProbeSoundFile(PaneJoin(File1->directory().toStdString(), gameName.toStdString()));
-        std::string why = game.error;
-        if (game.ok()) target = TargetOf(game.info, &why);
+        const DecodeResult game = ProbeSoundFile(PaneJoin(File1->directory().toStdString(), gameName.toStdString()));
+        const Result<SoundTarget> matched = game.ok() ? TargetOf(game->info) : Failure(game.error());
+        const std::string why = matched.ok() ? std::string() : matched.error();
+        if (matched) target = matched.value();
         if (!why.empty()) {
             problem = name + " cannot be converted to the format of " + gameName + ": " + QString::fromStdString(why) + ".";
             return {};
         }
         note = ", converted to " + Describe(target);
     }
-    const ConvertedSound c = ConvertSound(d, target);
+    const ConvertResult c = ConvertSound(d, target);
     if (!c.ok()) {
-        problem = name + " cannot be played: " + QString::fromStdString(c.error) + ".";
+        problem = name + " cannot be played: " + QString::fromStdString(c.error()) + ".";
         return {};
     }
-    if (c.scaled()) note += " and scaled down by " + QLocale::system().toString(-c.gainDb, 'f', 1) + " dB so that it does not clip";
+    if (c->scaled()) note += " and scaled down by " + QLocale::system().toString(-c->gainDb, 'f', 1) + " dB so that it does not clip";
     // A private directory of our own, gone with the window; a new name for every sound, and the one
     // before is removed once the player has let go of it.
     if (!previewDir_) previewDir_ = std::make_unique<QTemporaryDir>();
@@ -364,8 +364,8 @@ QString WavEdWindow::userSoundToPlay(const QString& path, QString& note, QString
     player_->stop();
     if (previews_ > 0) QFile::remove(previewDir_->filePath(QString("preview-%1.wav").arg(previews_)));
     const QString file = previewDir_->filePath(QString("preview-%1.wav").arg(++previews_));
-    if (std::string err = WriteFileAtomic(file.toStdString(), c.wav); !err.empty()) {
-        problem = name + " cannot be played: " + QString::fromStdString(err);
+    if (const auto written = WriteFileAtomic(file.toStdString(), c->wav); !written) {
+        problem = name + " cannot be played: " + QString::fromStdString(written.error());
         return {};
     }
     return file;
@@ -424,22 +424,22 @@ void WavEdWindow::replaceClicked() {
         {
             WaitCursor wait;
             if (convert) {
-                const DecodedSound g = ProbeSoundFile(game);
-                if (g.ok()) shape = Describe(TargetOf(g.info, nullptr));
+                const DecodeResult g = ProbeSoundFile(game);
+                if (const auto t = g.ok() ? TargetOf(g->info) : Failure(g.error()); t.ok()) shape = Describe(t.value());
                 out = ReplaceGameSoundConverted(game, user, answer == QMessageBox::Yes, &gainDb);
             } else {
                 out = ReplaceGameSound(game, user, answer == QMessageBox::Yes);
             }
         }
         if (!out.ok()) {
-            ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, QString::fromStdString(out.error));
+            ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, QString::fromStdString(out.error().reason));
             tell(QString());
         } else {
             QString done = gameName + " now holds " + userName + (convert ? ", converted to " + shape + "." : ".");
             if (gainDb < 0) done += ScaledNote(gainDb);
-            if (out.backupMade) done += " The original was backed up to " + NameOf(out.backupPath) + ".";
-            if (out.backupKept)
-                done += " The backup " + NameOf(out.backupPath) + " already held the original and was kept.";
+            if (out->backupMade) done += " The original was backed up to " + NameOf(out->backupPath) + ".";
+            if (out->backupKept)
+                done += " The backup " + NameOf(out->backupPath) + " already held the original and was kept.";
             tell(done);
         }
     }
@@ -454,13 +454,13 @@ void WavEdWindow::restoreClicked() {
         name.isEmpty())
         return;
     std::string target;
-    std::string err;
+    Result<void> restored;
     {
         WaitCursor wait;
-        err = RestoreSoundBackup(PaneJoin(File3->directory().toStdString(), name.toStdString()), &target);
+        restored = RestoreSoundBackup(PaneJoin(File3->directory().toStdString(), name.toStdString()), &target);
     }
-    if (!err.empty()) {
-        ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, QString::fromStdString(err));
+    if (!restored) {
+        ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, QString::fromStdString(restored.error()));
         tell(QString());
         return;
     }
@@ -474,14 +474,14 @@ void WavEdWindow::exportClicked() {
         name.isEmpty())
         return;
     std::string target;
-    std::string err;
+    Result<void> exported;
     {
         WaitCursor wait;
-        err = ExportGameSound(PaneJoin(File1->directory().toStdString(), name.toStdString()),
-                              Dir1->path().toStdString(), &target);
+        exported = ExportGameSound(PaneJoin(File1->directory().toStdString(), name.toStdString()),
+                                   Dir1->path().toStdString(), &target);
     }
-    if (!err.empty()) {
-        ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, QString::fromStdString(err));
+    if (!exported) {
+        ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, QString::fromStdString(exported.error()));
         tell(QString());
     } else {
         tell(name + " was exported to " + QString::fromStdString(target) + ".");

@@ -166,9 +166,9 @@ void FliImportExportTest::pngImportIntoAnAnimationThenSaveAndLoad() {
     const ImportPreviewResult core = PreviewPictureImport(photo, 61, 4, current, menu, {Dither::Diffuse, {}, 0});
     QVERIFY(core.ok());
     QCOMPARE(rgbChoice, QString("Diffuse"));
-    for (int i = 0; i < 244; ++i) QCOMPARE(preview.pixel(i % 61, i / 61), MenuColour(core.indices[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 244; ++i) QCOMPARE(preview.pixel(i % 61, i / 61), MenuColour(core->indices[static_cast<std::size_t>(i)]));
     PixelBytes edited = before;
-    std::copy(core.indices.begin(), core.indices.end(), edited.begin() + 2 * 244);
+    std::copy(core->indices.begin(), core->indices.end(), edited.begin() + 2 * 244);
     QVERIFY(t.ed.state.Fli.FliPixels == edited);
     QVERIFY(WithDialog<FliImportWindow>(t.ed, "buttons3", [&](FliImportWindow* d) {
         QVERIFY(ClickFile(d, "good.png"));

@@ -40,7 +40,7 @@ struct Setup {
             for (int k = 0; k < 256; ++k)
                 menu[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(MenuColour(k))), std::uint8_t(qGreen(MenuColour(k))),
                                                      std::uint8_t(qBlue(MenuColour(k)))};
-            const Bytes mapped = PreviewPictureImport(file, kW, kH, {}, menu, {}).indices;
+            const Bytes mapped = PreviewPictureImport(file, kW, kH, {}, menu, {})->indices;
             p.assign(mapped.begin(), mapped.end());
         }
         bool done = false;

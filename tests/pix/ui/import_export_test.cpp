@@ -296,11 +296,11 @@ void PixImportExportTest::picturesAreMatchedAsPreviewed() {
     if (chosen != "Keep indices") options.dither = dithers.at(chosen);
     const ImportPreviewResult core = PreviewPictureImport(files.at(file), W, H, Bytes(W * H, 5), race, options);
     QVERIFY(core.ok());
-    if (indexed && !options.dither) QVERIFY(std::equal(pattern.begin(), pattern.end(), core.indices.begin()));
+    if (indexed && !options.dither) QVERIFY(std::equal(pattern.begin(), pattern.end(), core->indices.begin()));
     QCOMPARE(preview.size(), QSize(W, H));
     for (int i = 0; i < W * H; ++i)
-        QCOMPARE(preview.pixel(i % W, i / W), RaceColour(core.indices[static_cast<std::size_t>(i)]));
-    QVERIFY(std::equal(core.indices.begin(), core.indices.end(), t.frame(1)));
+        QCOMPARE(preview.pixel(i % W, i / W), RaceColour(core->indices[static_cast<std::size_t>(i)]));
+    QVERIFY(std::equal(core->indices.begin(), core->indices.end(), t.frame(1)));
     QCOMPARE(t.ed.state.FramePictures[1], preview.convertToFormat(t.ed.state.FramePictures[1].format()));
 }
 

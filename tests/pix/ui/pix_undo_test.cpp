@@ -272,7 +272,7 @@ void PixUndoTest::importStep() {
         race[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(RaceColour(k))), std::uint8_t(qGreen(RaceColour(k))),
                                              std::uint8_t(qBlue(RaceColour(k)))};
     const Bytes file = photo ? MakePhotoPng(kW, kH) : MakeTestBmp({kW, kH}, pixels);
-    const Bytes imported = photo ? PreviewPictureImport(file, kW, kH, {}, race, {}).indices : Bytes(pixels.begin(), pixels.end());
+    const Bytes imported = photo ? PreviewPictureImport(file, kW, kH, {}, race, {})->indices : Bytes(pixels.begin(), pixels.end());
     QCOMPARE(imported.size(), std::size_t{kW * kH});
     Bytes canvasBefore = Pattern(0);
     if (editedFirst) {

@@ -15,6 +15,7 @@
 #include "pix/demo_pix.h"
 #include "pix_ui_support.h"
 #include "app/navigator.h"
+#include "support/result_text.h"
 
 using namespace pw;
 using namespace pw::test;
@@ -926,7 +927,7 @@ void PixWindowTest::switchingAwayAndBackStartsEmpty() {
 
 void PixWindowTest::loadsTheDemoFile() {
     Editor ed;
-    QCOMPARE(WriteDemoPixFiles(ed.pixelmap()), std::string());
+    QCOMPARE(ReasonOf(WriteDemoPixFiles(ed.pixelmap())), std::string());
     QVERIFY(LoadThroughDialog(ed, "MIXED30.PIX"));
     QCOMPARE(Text(ed, "FramesLabel"), QString("Total Frames = 30"));
     QCOMPARE(Text(ed, "InfoBox2"), QString("600"));

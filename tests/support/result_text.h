@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+#include "base/file_io.h"
+#include "base/result.h"
+
+namespace pw {
+
+// Why an operation failed, or "" when it went through: a check against "" shows the reason it got.
+template <class T>
+std::string ReasonOf(const Result<T>& r) {
+    return r ? std::string() : r.error();
+}
+template <class T>
+std::string ReasonOf(const Result<T, SaveFailure>& r) {
+    return r ? std::string() : r.error().reason;
+}
+
+}  // namespace pw
