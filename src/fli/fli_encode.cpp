@@ -157,9 +157,18 @@ private:
             litQ_.resize(size);
             skipQ_.resize(size);
         }
-        std::fill_n(best_.begin(), size, kInf);
-        best_[0] = 0;
+        // Plain pointers: stores through them do not make the compiler reload the vectors.
+        std::int64_t* __restrict best = best_.data();
+        std::int64_t* __restrict key = key_.data();
+        int* __restrict from = from_.data();
+        int* __restrict readyFrom = readyFrom_.data();
+        int* __restrict litQ = litQ_.data();
+        int* __restrict skipQ = skipQ_.data();
+        std::uint8_t* __restrict isRun = isRun_.data();
+        std::fill_n(best, size, kInf);
+        best[0] = 0;
         const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
+        const int maxRun = r.maxRun, maxLiteral = r.maxLiteral, maxSkip = r.maxSkip;
         int litHead = 0, litTail = 0, skipHead = 0, skipTail = 0;
         int runEnd = 0;
         // The run from i, as long as it can be, after the best way to reach i (costing base).
@@ -168,15 +177,15 @@ private:
                 runEnd = i + 1;
                 while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
             }
-            const int e = i + std::min(r.maxRun, runEnd - i);
+            const int e = i + std::min(maxRun, runEnd - i);
             const std::int64_t c = base + header + unit;
-            if (c < best_[e]) {
-                best_[e] = c;
-                from_[e] = i;
-                isRun_[e] = 1;
-            }
+            // Stored either way, chosen without a branch: which wins is data, not pattern.
+            const bool better = c < best[e];
+            best[e] = better ? c : best[e];
+            from[e] = better ? i : from[e];
+            isRun[e] = better ? std::uint8_t{1} : isRun[e];
         };
-        if (n <= r.maxLiteral && (!prev || n <= r.maxSkip)) {
+        if (n <= maxLiteral && (!prev || n <= maxSkip)) {
             // Most pieces are this short: no window ever drops a position, so each is a running
             // minimum (ties going to the later position, as in the windows below).
             int litArg = 0, skipArg = 0;
@@ -184,53 +193,52 @@ private:
             for (int i = 0;; ++i) {
                 if (i > 0) {
                     const std::int64_t c = litKey + header + i * unit;
-                    if (c <= best_[i]) {
-                        best_[i] = c;
-                        from_[i] = litArg;
-                        isRun_[i] = 0;
-                    }
+                    const bool better = c <= best[i];
+                    best[i] = better ? c : best[i];
+                    from[i] = better ? litArg : from[i];
+                    isRun[i] = better ? std::uint8_t{0} : isRun[i];
                 }
                 if (i == n) break;
                 int ready = i;
                 if (prev) {
-                    if ((i > 0 && prev[i - 1] != cur[i - 1]) || best_[i] <= best_[skipArg]) skipArg = i;
+                    const bool restart = (i > 0 && prev[i - 1] != cur[i - 1]) || best[i] <= best[skipArg];
+                    skipArg = restart ? i : skipArg;
                     ready = skipArg;
                 }
-                readyFrom_[i] = ready;
-                const std::int64_t base = best_[ready];
-                if (base - i * unit <= litKey) {
-                    litKey = base - i * unit;
-                    litArg = i;
-                }
+                readyFrom[i] = ready;
+                const std::int64_t base = best[ready];
+                const bool lower = base - i * unit <= litKey;
+                litKey = lower ? base - i * unit : litKey;
+                litArg = lower ? i : litArg;
                 offerRun(i, base);
             }
         } else
         for (int i = 0;; ++i) {
             // Literals ending at i.
             if (i > 0) {
-                while (litQ_[litHead] < i - r.maxLiteral) ++litHead;
-                const int s = litQ_[litHead];
-                const std::int64_t c = key_[s] + header + i * unit;
-                if (c <= best_[i]) {  // on a tie the run comes first in the line
-                    best_[i] = c;
-                    from_[i] = s;
-                    isRun_[i] = 0;
+                while (litQ[litHead] < i - maxLiteral) ++litHead;
+                const int s = litQ[litHead];
+                const std::int64_t c = key[s] + header + i * unit;
+                if (c <= best[i]) {  // on a tie the run comes first in the line
+                    best[i] = c;
+                    from[i] = s;
+                    isRun[i] = 0;
                 }
             }
             if (i == n) break;
             int ready = i;
             if (prev) {
                 if (i > 0 && prev[i - 1] != cur[i - 1]) skipHead = skipTail = 0;
-                while (skipTail > skipHead && best_[skipQ_[skipTail - 1]] >= best_[i]) --skipTail;
-                skipQ_[skipTail++] = i;
-                while (skipQ_[skipHead] < i - r.maxSkip) ++skipHead;
-                ready = skipQ_[skipHead];
+                while (skipTail > skipHead && best[skipQ[skipTail - 1]] >= best[i]) --skipTail;
+                skipQ[skipTail++] = i;
+                while (skipQ[skipHead] < i - maxSkip) ++skipHead;
+                ready = skipQ[skipHead];
             }
-            readyFrom_[i] = ready;
-            const std::int64_t base = best_[ready];
-            key_[i] = base - i * unit;
-            while (litTail > litHead && key_[litQ_[litTail - 1]] >= key_[i]) --litTail;
-            litQ_[litTail++] = i;
+            readyFrom[i] = ready;
+            const std::int64_t base = best[ready];
+            key[i] = base - i * unit;
+            while (litTail > litHead && key[litQ[litTail - 1]] >= key[i]) --litTail;
+            litQ[litTail++] = i;
             offerRun(i, base);
         }
         packets_.clear();
@@ -409,18 +417,29 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     return cost;
 }
 
-// The first unit in [from, to) where `a` and `b` differ (`to` when none does), eight bytes a step.
+// Whether 32 bytes at x and y differ, as one branch.
+inline bool differ32(const std::uint8_t* x, const std::uint8_t* y) {
+    return ((load64(x) ^ load64(y)) | (load64(x + 8) ^ load64(y + 8)) | (load64(x + 16) ^ load64(y + 16)) |
+            (load64(x + 24) ^ load64(y + 24))) != 0;
+}
+
+// The first unit in [from, to) where `a` and `b` differ (`to` when none does): equal stretches
+// are passed 32 bytes a step, the difference found 8 bytes a step.
 template <class U>
 int firstDiff(const U* a, const U* b, int from, int to) {
     const auto* x = reinterpret_cast<const std::uint8_t*>(a);
     const auto* y = reinterpret_cast<const std::uint8_t*>(b);
     std::size_t i = from * sizeof(U);
     const std::size_t end = to * sizeof(U);
+    if (i + 8 <= end) {  // most differences inside a line are near
+        const std::uint64_t d = load64(x + i) ^ load64(y + i);
+        if (d) return static_cast<int>((i + std::countr_zero(d) / 8) / sizeof(U));
+        i += 8;
+    }
+    while (i + 32 <= end && !differ32(x + i, y + i)) i += 32;
     for (; i + 8 <= end; i += 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, x + i, 8);
-        std::memcpy(&v, y + i, 8);
-        if (u != v) return static_cast<int>((i + std::countr_zero(u ^ v) / 8) / sizeof(U));
+        const std::uint64_t d = load64(x + i) ^ load64(y + i);
+        if (d) return static_cast<int>((i + std::countr_zero(d) / 8) / sizeof(U));
     }
     for (; i < end; ++i)
         if (x[i] != y[i]) return static_cast<int>(i / sizeof(U));
@@ -433,11 +452,10 @@ int changedEnd(const U* a, const U* b, int n) {
     const auto* x = reinterpret_cast<const std::uint8_t*>(a);
     const auto* y = reinterpret_cast<const std::uint8_t*>(b);
     std::size_t i = n * sizeof(U);
+    while (i >= 32 && !differ32(x + i - 32, y + i - 32)) i -= 32;
     for (; i >= 8; i -= 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, x + i - 8, 8);
-        std::memcpy(&v, y + i - 8, 8);
-        if (u != v) return static_cast<int>((i - std::countl_zero(u ^ v) / 8 - 1) / sizeof(U)) + 1;
+        const std::uint64_t d = load64(x + i - 8) ^ load64(y + i - 8);
+        if (d) return static_cast<int>((i - std::countl_zero(d) / 8 - 1) / sizeof(U)) + 1;
     }
     for (; i > 0; --i)
         if (x[i - 1] != y[i - 1]) return static_cast<int>((i - 1) / sizeof(U)) + 1;
@@ -448,26 +466,21 @@ int changedEnd(const U* a, const U* b, int n) {
 // (`from` moves to where they end):
 // each starts as late as it may and still reaches furthest (a run over equal units reaches
 // further than one unit, for the same bytes). Returns their bytes.
+// Only the stretch of equal units around the latest start can reach past it, so each packet is
+// found from that stretch alone: a run through it, starting where it can still reach its end.
 template <class U>
 std::int64_t bridge(const U* b, int& from, int to, const PacketRules& r, PacketList& out) {
     std::int64_t cost = 0;
     while (to - from > r.maxSkip) {
         const int last = from + r.maxSkip;  // the latest start
-        int bestStart = last, bestReach = last + 1;
-        for (int rs = from; rs <= last;) {
-            int re = rs + 1;
-            while (re < to && b[re] == b[rs]) ++re;
-            const int t = std::clamp(re - r.maxRun, rs, last);
-            const int reach = std::min(re, t + r.maxRun);
-            if (reach >= bestReach) {
-                bestStart = t;
-                bestReach = reach;
-            }
-            rs = re;
-        }
-        out.push_back({bestStart - from, bestStart, bestReach - bestStart, bestReach - bestStart > 1});
+        int rs = last, re = last + 1;
+        while (rs > from && b[rs - 1] == b[last]) --rs;
+        while (re < to && b[re] == b[last]) ++re;
+        const int start = std::clamp(re - r.maxRun, rs, last);
+        const int reach = std::min(re, start + r.maxRun);
+        out.push_back({start - from, start, reach - start, reach - start > 1});
         cost += r.header + r.unit;
-        from = bestReach;
+        from = reach;
     }
     return cost;
 }
@@ -538,6 +551,24 @@ void putByteRunLine(const std::uint8_t* px, const PacketList& packets, Bytes& ou
     }
 }
 
+// The packets of a delta line, each a skip byte (in bytes), a signed count (negative: a run) and
+// its units, from `line` (`unit` bytes a unit). Sized first, then written in place.
+template <int unit>
+void putDeltaPackets(const std::uint8_t* line, const PacketList& packets, Bytes& out) {
+    std::size_t n = 0;
+    for (const Packet& p : packets) n += 2 + static_cast<std::size_t>(unit * (p.run ? 1 : p.len));
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    std::uint8_t* o = out.data() + at;
+    for (const Packet& p : packets) {
+        o[0] = static_cast<std::uint8_t>(unit * p.skip);
+        o[1] = static_cast<std::uint8_t>(p.run ? 256 - p.len : p.len);
+        const std::size_t units = static_cast<std::size_t>(unit * (p.run ? 1 : p.len));
+        std::memcpy(o + 2, line + unit * p.start, units);
+        o += 2 + units;
+    }
+}
+
 // Byte-run data of a whole frame; false (and `out` unfinished) once it would take more than
 // `budget` bytes.
 bool encodeByteRun(Planners& pl, const std::uint8_t* px, int w, int h, Bytes& out, std::size_t budget) {
@@ -576,16 +607,7 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
         }
         planDeltaLine(pl.bytes, a, b, n, kByteDeltaRules, pl.packets);
         out.push_back(static_cast<std::uint8_t>(pl.packets.size()));
-        for (const Packet& p : pl.packets) {
-            out.push_back(static_cast<std::uint8_t>(p.skip));
-            if (p.run) {
-                out.push_back(static_cast<std::uint8_t>(256 - p.len));
-                out.push_back(b[p.start]);
-            } else {
-                out.push_back(static_cast<std::uint8_t>(p.len));
-                out.insert(out.end(), b + p.start, b + p.start + p.len);
-            }
-        }
+        putDeltaPackets<1>(b, pl.packets, out);
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
     return true;
@@ -623,19 +645,8 @@ bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
             put16(out, 0);
         } else {
             planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules, pl.packets);
-            const std::uint8_t* bs = b;
             put16(out, static_cast<std::uint32_t>(pl.packets.size()));
-            for (const Packet& p : pl.packets) {
-                out.push_back(static_cast<std::uint8_t>(2 * p.skip));
-                if (p.run) {
-                    out.push_back(static_cast<std::uint8_t>(256 - p.len));
-                    out.push_back(bs[2 * p.start]);
-                    out.push_back(bs[2 * p.start + 1]);
-                } else {
-                    out.push_back(static_cast<std::uint8_t>(p.len));
-                    out.insert(out.end(), bs + 2 * p.start, bs + 2 * (p.start + p.len));
-                }
-            }
+            putDeltaPackets<2>(b, pl.packets, out);
         }
         ++lines;
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
@@ -764,9 +775,10 @@ std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int fro
 std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words) {
     auto word = [](const std::uint8_t* p, int k) { return p[2 * k] | p[2 * k + 1] << 8; };
     auto changed = [&](int k) { return word(a, k) != word(b, k); };
-    int from = 0;
-    while (from < words && !changed(from)) ++from;
+    // Only the words from the first changed one to the last count: find both eight bytes a step.
+    const int from = firstDiff(a, b, 0, 2 * words) / 2;
     if (from == words) return 2;
+    words = (changedEnd(a, b, 2 * words) + 1) / 2;
     std::size_t runs = 0, starts = 1;  // in words: the first packet's header (its word below)
     auto one = [&](int k) {
         if (!changed(k)) return;
@@ -932,13 +944,12 @@ private:
         for (const int y : order_) {
             const std::uint8_t* a = prev ? prev + y * uw : nullptr;
             const std::uint8_t* b = cur + y * uw;
-            const bool same = a && std::memcmp(a, b, uw) == 0;
             std::size_t& line = rest_[static_cast<std::size_t>(y)];
             if (type == kFliChunkByteRun) {
-                line = same && known ? lineCosts_[static_cast<std::size_t>(y)] : byteRunBound(b, w_);
-            } else if (!same) {
+                const bool same = known && std::memcmp(a, b, uw) == 0;
+                line = same ? lineCosts_[static_cast<std::size_t>(y)] : byteRunBound(b, w_);
+            } else if (const int e = changedEnd(a, b, w_); e > 0) {
                 if (type == kFliChunkByteDelta) {
-                    const int e = changedEnd(a, b, w_);
                     line = 1 + byteDeltaBound(a, b, firstDiff(a, b, 0, e), e);
                 } else {
                     line = wordDeltaBound(a, b, w_ / 2) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
