@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "fli/fli_document.h"
 #include "base/little_endian.h"
@@ -726,11 +729,36 @@ inline std::uint64_t nonZeroWords(std::uint64_t z) {
     return (((z & kLow15) + kLow15) | z) & ~kLow15;
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define PW_FLI_SSE2 1
+// Sixteen bytes a step where the build has SSE2 (every x86-64 does): lanes holding 1 where a
+// pixel counts, summed by _mm_sad_epu8 into two 64-bit totals.
+inline __m128i at16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i addCounts(__m128i acc, __m128i ones) {
+    return _mm_add_epi64(acc, _mm_sad_epu8(ones, _mm_setzero_si128()));
+}
+inline std::size_t totalOf(__m128i acc) {
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(acc) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+}
+#endif
+
 // Byte run of one line: count byte, and the pixels that are not the third or later of equal ones.
 std::size_t byteRunBound(const std::uint8_t* b, int w) {
     std::size_t n = 1;
     int i = 0;
     for (; i < std::min(w, 2); ++i) ++n;
+#ifdef PW_FLI_SSE2
+    if (i + 16 <= w) {
+        __m128i acc = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi8(1);
+        for (; i + 16 <= w; i += 16) {
+            const __m128i x1 = at16(b + i - 1);
+            const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(at16(b + i), x1), _mm_cmpeq_epi8(x1, at16(b + i - 2)));
+            acc = addCounts(acc, _mm_andnot_si128(same, one));
+        }
+        n += totalOf(acc);
+    }
+#endif
     for (; i + 8 <= w; i += 8) {
         const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2);
         n += static_cast<std::size_t>(countBytes(nonZeroBytes(x0 ^ x1) | nonZeroBytes(x1 ^ x2)));
@@ -757,6 +785,25 @@ std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int fro
     one(from);
     int i = from + 1;
     for (; i < std::min(n, 3); ++i) one(i);
+#ifdef PW_FLI_SSE2
+    if (i + 16 <= n) {
+        __m128i runAcc = _mm_setzero_si128(), startAcc = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi8(1);
+        for (; i + 16 <= n; i += 16) {
+            const __m128i x0 = at16(b + i), x1 = at16(b + i - 1), x2 = at16(b + i - 2), x3 = at16(b + i - 3);
+            const __m128i eq0 = _mm_cmpeq_epi8(x0, at16(a + i)), eq1 = _mm_cmpeq_epi8(x1, at16(a + i - 1)),
+                          eq2 = _mm_cmpeq_epi8(x2, at16(a + i - 2));
+            const __m128i s01 = _mm_cmpeq_epi8(x0, x1);
+            const __m128i fourSame = _mm_and_si128(s01, _mm_and_si128(_mm_cmpeq_epi8(x1, x2), _mm_cmpeq_epi8(x2, x3)));
+            runAcc = addCounts(runAcc, _mm_andnot_si128(_mm_or_si128(eq0, fourSame), one));
+            const __m128i t = _mm_andnot_si128(_mm_or_si128(eq0, s01), one);
+            const __m128i after = _mm_and_si128(t, eq1);
+            startAcc = addCounts(startAcc, _mm_add_epi8(t, _mm_add_epi8(after, _mm_and_si128(after, eq2))));
+        }
+        runs += totalOf(runAcc);
+        starts += totalOf(startAcc);
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2),
                             x3 = load64(b + i - 3);
@@ -771,14 +818,15 @@ std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int fro
     return std::max(runs, starts);
 }
 
-// Word delta of one line of `words` words (its count word included).
-std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words) {
+// Word delta of one line of `words` words (its count word included); `changedBytes`: its last changed
+// byte plus one, as changedEnd gives it (more than 0).
+std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words, int changedBytes) {
     auto word = [](const std::uint8_t* p, int k) { return p[2 * k] | p[2 * k + 1] << 8; };
     auto changed = [&](int k) { return word(a, k) != word(b, k); };
     // Only the words from the first changed one to the last count: find both eight bytes a step.
-    const int from = firstDiff(a, b, 0, 2 * words) / 2;
+    const int from = firstDiff(a, b, 0, std::min(2 * words, changedBytes)) / 2;
     if (from == words) return 2;
-    words = (changedEnd(a, b, 2 * words) + 1) / 2;
+    words = std::min(words, (changedBytes + 1) / 2);
     std::size_t runs = 0, starts = 1;  // in words: the first packet's header (its word below)
     auto one = [&](int k) {
         if (!changed(k)) return;
@@ -788,6 +836,25 @@ std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int wor
     one(from);
     int i = from + 1;
     for (; i < std::min(words, 2); ++i) one(i);
+#ifdef PW_FLI_SSE2
+    if (i + 8 <= words) {
+        __m128i runAcc = _mm_setzero_si128(), startAcc = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi16(1);
+        for (; i + 8 <= words; i += 8) {
+            const std::uint8_t* p = b + 2 * i;
+            const std::uint8_t* q = a + 2 * i;
+            const __m128i x0 = at16(p), x1 = at16(p - 2), x2 = at16(p - 4);
+            const __m128i eq0 = _mm_cmpeq_epi16(x0, at16(q)), eq1 = _mm_cmpeq_epi16(x1, at16(q - 2));
+            const __m128i s01 = _mm_cmpeq_epi16(x0, x1);
+            const __m128i threeSame = _mm_and_si128(s01, _mm_cmpeq_epi16(x1, x2));
+            runAcc = addCounts(runAcc, _mm_andnot_si128(_mm_or_si128(eq0, threeSame), one));
+            const __m128i t = _mm_andnot_si128(_mm_or_si128(eq0, s01), one);
+            startAcc = addCounts(startAcc, _mm_add_epi16(t, _mm_and_si128(t, eq1)));
+        }
+        runs += totalOf(runAcc);
+        starts += totalOf(startAcc);
+    }
+#endif
     for (; i + 4 <= words; i += 4) {
         const std::uint8_t* p = b + 2 * i;
         const std::uint8_t* q = a + 2 * i;
@@ -952,7 +1019,7 @@ private:
                 if (type == kFliChunkByteDelta) {
                     line = 1 + byteDeltaBound(a, b, firstDiff(a, b, 0, e), e);
                 } else {
-                    line = wordDeltaBound(a, b, w_ / 2) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
+                    line = wordDeltaBound(a, b, w_ / 2, e) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
                 }
             }
             before[static_cast<std::size_t>(y)] = line;
