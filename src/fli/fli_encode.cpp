@@ -296,7 +296,14 @@ struct Planners {
 template <class U>
 std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int s, int e, int gap,
                        const PacketRules& r, PacketList& out) {
-    const std::int64_t cost = planner.plan(prev ? prev + s : nullptr, cur + s, e - s, r);
+    const int n = e - s;
+    if (prev && n <= 2 && prev[s] != cur[s] && prev[e - 1] != cur[e - 1]) {
+        // One or two changed units, the commonest piece: one packet, as the planner would make it.
+        const bool run = n == 2 && cur[s] == cur[s + 1];
+        out.push_back({gap, s, n, run});
+        return r.header + r.unit * (run ? 1 : n);
+    }
+    const std::int64_t cost = planner.plan(prev ? prev + s : nullptr, cur + s, n, r);
     for (const Packet& p : planner.packets()) out.push_back({p.skip, p.start + s, p.len, p.run});
     out[out.size() - planner.packets().size()].skip += gap;
     return cost;
@@ -420,26 +427,27 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     return cost;
 }
 
-// Whether 32 bytes at x and y differ, as one branch.
-inline bool differ32(const std::uint8_t* x, const std::uint8_t* y) {
-    return ((load64(x) ^ load64(y)) | (load64(x + 8) ^ load64(y + 8)) | (load64(x + 16) ^ load64(y + 16)) |
-            (load64(x + 24) ^ load64(y + 24))) != 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+#define PW_FLI_SSE2 1
+// Sixteen bytes a step where the build has SSE2 (every x86-64 does).
+inline __m128i at16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bit k set where byte k of the sixteen at x and y differs.
+inline unsigned diff16(const std::uint8_t* x, const std::uint8_t* y) {
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(at16(x), at16(y)))) & 0xFFFFu;
 }
+#endif
 
-// The first unit in [from, to) where `a` and `b` differ (`to` when none does): equal stretches
-// are passed 32 bytes a step, the difference found 8 bytes a step.
+// The first unit in [from, to) where `a` and `b` differ (`to` when none does).
 template <class U>
 int firstDiff(const U* a, const U* b, int from, int to) {
     const auto* x = reinterpret_cast<const std::uint8_t*>(a);
     const auto* y = reinterpret_cast<const std::uint8_t*>(b);
     std::size_t i = from * sizeof(U);
     const std::size_t end = to * sizeof(U);
-    if (i + 8 <= end) {  // most differences inside a line are near
-        const std::uint64_t d = load64(x + i) ^ load64(y + i);
-        if (d) return static_cast<int>((i + std::countr_zero(d) / 8) / sizeof(U));
-        i += 8;
-    }
-    while (i + 32 <= end && !differ32(x + i, y + i)) i += 32;
+#ifdef PW_FLI_SSE2
+    for (; i + 16 <= end; i += 16)
+        if (const unsigned d = diff16(x + i, y + i)) return static_cast<int>((i + std::countr_zero(d)) / sizeof(U));
+#endif
     for (; i + 8 <= end; i += 8) {
         const std::uint64_t d = load64(x + i) ^ load64(y + i);
         if (d) return static_cast<int>((i + std::countr_zero(d) / 8) / sizeof(U));
@@ -455,7 +463,11 @@ int changedEnd(const U* a, const U* b, int n) {
     const auto* x = reinterpret_cast<const std::uint8_t*>(a);
     const auto* y = reinterpret_cast<const std::uint8_t*>(b);
     std::size_t i = n * sizeof(U);
-    while (i >= 32 && !differ32(x + i - 32, y + i - 32)) i -= 32;
+#ifdef PW_FLI_SSE2
+    for (; i >= 16; i -= 16)
+        if (const unsigned d = diff16(x + i - 16, y + i - 16))
+            return static_cast<int>((i - 16 + 31 - std::countl_zero(d)) / sizeof(U)) + 1;
+#endif
     for (; i >= 8; i -= 8) {
         const std::uint64_t d = load64(x + i - 8) ^ load64(y + i - 8);
         if (d) return static_cast<int>((i - std::countl_zero(d) / 8 - 1) / sizeof(U)) + 1;
@@ -542,14 +554,21 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
 }
 
 void putByteRunLine(const std::uint8_t* px, const PacketList& packets, Bytes& out) {
-    out.push_back(static_cast<std::uint8_t>(packets.size()));
+    std::size_t n = 1;
+    for (const Packet& p : packets) n += 1 + static_cast<std::size_t>(p.run ? 1 : p.len);
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    std::uint8_t* o = out.data() + at;
+    *o++ = static_cast<std::uint8_t>(packets.size());
     for (const Packet& p : packets) {
         if (p.run) {
-            out.push_back(static_cast<std::uint8_t>(p.len));
-            out.push_back(px[p.start]);
+            o[0] = static_cast<std::uint8_t>(p.len);
+            o[1] = px[p.start];
+            o += 2;
         } else {
-            out.push_back(static_cast<std::uint8_t>(256 - p.len));
-            out.insert(out.end(), px + p.start, px + p.start + p.len);
+            o[0] = static_cast<std::uint8_t>(256 - p.len);
+            std::memcpy(o + 1, px + p.start, static_cast<std::size_t>(p.len));
+            o += 1 + p.len;
         }
     }
 }
@@ -565,10 +584,15 @@ void putDeltaPackets(const std::uint8_t* line, const PacketList& packets, Bytes&
     std::uint8_t* o = out.data() + at;
     for (const Packet& p : packets) {
         o[0] = static_cast<std::uint8_t>(unit * p.skip);
-        o[1] = static_cast<std::uint8_t>(p.run ? 256 - p.len : p.len);
-        const std::size_t units = static_cast<std::size_t>(unit * (p.run ? 1 : p.len));
-        std::memcpy(o + 2, line + unit * p.start, units);
-        o += 2 + units;
+        if (p.run) {
+            o[1] = static_cast<std::uint8_t>(256 - p.len);
+            std::memcpy(o + 2, line + unit * p.start, unit);
+            o += 2 + unit;
+        } else {
+            o[1] = static_cast<std::uint8_t>(p.len);
+            std::memcpy(o + 2, line + unit * p.start, static_cast<std::size_t>(unit * p.len));
+            o += 2 + unit * p.len;
+        }
     }
 }
 
@@ -729,11 +753,8 @@ inline std::uint64_t nonZeroWords(std::uint64_t z) {
     return (((z & kLow15) + kLow15) | z) & ~kLow15;
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#define PW_FLI_SSE2 1
-// Sixteen bytes a step where the build has SSE2 (every x86-64 does): lanes holding 1 where a
-// pixel counts, summed by _mm_sad_epu8 into two 64-bit totals.
-inline __m128i at16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#ifdef PW_FLI_SSE2
+// Lanes holding 1 where a pixel counts, summed by _mm_sad_epu8 into two 64-bit totals.
 inline __m128i addCounts(__m128i acc, __m128i ones) {
     return _mm_add_epi64(acc, _mm_sad_epu8(ones, _mm_setzero_si128()));
 }
