@@ -175,7 +175,10 @@ private:
         int litHead = 0, litTail = 0, skipHead = 0, skipTail = 0;
         int runEnd = 0;
         // The run from i, as long as it can be, after the best way to reach i (costing base).
+        // A run of one unit costs what a literal of it does, and the literal wins such ties, so
+        // only runs of two or more are offered.
         auto offerRun = [&](int i, std::int64_t base) {
+            if (i + 1 >= n || cur[i + 1] != cur[i]) return;
             if (i >= runEnd) {
                 runEnd = i + 1;
                 while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
