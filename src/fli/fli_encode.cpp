@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "fli/fli_document.h"
 #include "base/little_endian.h"
@@ -157,26 +160,38 @@ private:
             litQ_.resize(size);
             skipQ_.resize(size);
         }
-        std::fill_n(best_.begin(), size, kInf);
-        best_[0] = 0;
+        // Plain pointers: stores through them do not make the compiler reload the vectors.
+        std::int64_t* __restrict best = best_.data();
+        std::int64_t* __restrict key = key_.data();
+        int* __restrict from = from_.data();
+        int* __restrict readyFrom = readyFrom_.data();
+        int* __restrict litQ = litQ_.data();
+        int* __restrict skipQ = skipQ_.data();
+        std::uint8_t* __restrict isRun = isRun_.data();
+        std::fill_n(best, size, kInf);
+        best[0] = 0;
         const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
+        const int maxRun = r.maxRun, maxLiteral = r.maxLiteral, maxSkip = r.maxSkip;
         int litHead = 0, litTail = 0, skipHead = 0, skipTail = 0;
         int runEnd = 0;
         // The run from i, as long as it can be, after the best way to reach i (costing base).
+        // A run of one unit costs what a literal of it does, and the literal wins such ties, so
+        // only runs of two or more are offered.
         auto offerRun = [&](int i, std::int64_t base) {
+            if (i + 1 >= n || cur[i + 1] != cur[i]) return;
             if (i >= runEnd) {
                 runEnd = i + 1;
                 while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
             }
-            const int e = i + std::min(r.maxRun, runEnd - i);
+            const int e = i + std::min(maxRun, runEnd - i);
             const std::int64_t c = base + header + unit;
-            if (c < best_[e]) {
-                best_[e] = c;
-                from_[e] = i;
-                isRun_[e] = 1;
-            }
+            // Stored either way, chosen without a branch: which wins is data, not pattern.
+            const bool better = c < best[e];
+            best[e] = better ? c : best[e];
+            from[e] = better ? i : from[e];
+            isRun[e] = better ? std::uint8_t{1} : isRun[e];
         };
-        if (n <= r.maxLiteral && (!prev || n <= r.maxSkip)) {
+        if (n <= maxLiteral && (!prev || n <= maxSkip)) {
             // Most pieces are this short: no window ever drops a position, so each is a running
             // minimum (ties going to the later position, as in the windows below).
             int litArg = 0, skipArg = 0;
@@ -184,53 +199,52 @@ private:
             for (int i = 0;; ++i) {
                 if (i > 0) {
                     const std::int64_t c = litKey + header + i * unit;
-                    if (c <= best_[i]) {
-                        best_[i] = c;
-                        from_[i] = litArg;
-                        isRun_[i] = 0;
-                    }
+                    const bool better = c <= best[i];
+                    best[i] = better ? c : best[i];
+                    from[i] = better ? litArg : from[i];
+                    isRun[i] = better ? std::uint8_t{0} : isRun[i];
                 }
                 if (i == n) break;
                 int ready = i;
                 if (prev) {
-                    if ((i > 0 && prev[i - 1] != cur[i - 1]) || best_[i] <= best_[skipArg]) skipArg = i;
+                    const bool restart = (i > 0 && prev[i - 1] != cur[i - 1]) || best[i] <= best[skipArg];
+                    skipArg = restart ? i : skipArg;
                     ready = skipArg;
                 }
-                readyFrom_[i] = ready;
-                const std::int64_t base = best_[ready];
-                if (base - i * unit <= litKey) {
-                    litKey = base - i * unit;
-                    litArg = i;
-                }
+                readyFrom[i] = ready;
+                const std::int64_t base = best[ready];
+                const bool lower = base - i * unit <= litKey;
+                litKey = lower ? base - i * unit : litKey;
+                litArg = lower ? i : litArg;
                 offerRun(i, base);
             }
         } else
         for (int i = 0;; ++i) {
             // Literals ending at i.
             if (i > 0) {
-                while (litQ_[litHead] < i - r.maxLiteral) ++litHead;
-                const int s = litQ_[litHead];
-                const std::int64_t c = key_[s] + header + i * unit;
-                if (c <= best_[i]) {  // on a tie the run comes first in the line
-                    best_[i] = c;
-                    from_[i] = s;
-                    isRun_[i] = 0;
+                while (litQ[litHead] < i - maxLiteral) ++litHead;
+                const int s = litQ[litHead];
+                const std::int64_t c = key[s] + header + i * unit;
+                if (c <= best[i]) {  // on a tie the run comes first in the line
+                    best[i] = c;
+                    from[i] = s;
+                    isRun[i] = 0;
                 }
             }
             if (i == n) break;
             int ready = i;
             if (prev) {
                 if (i > 0 && prev[i - 1] != cur[i - 1]) skipHead = skipTail = 0;
-                while (skipTail > skipHead && best_[skipQ_[skipTail - 1]] >= best_[i]) --skipTail;
-                skipQ_[skipTail++] = i;
-                while (skipQ_[skipHead] < i - r.maxSkip) ++skipHead;
-                ready = skipQ_[skipHead];
+                while (skipTail > skipHead && best[skipQ[skipTail - 1]] >= best[i]) --skipTail;
+                skipQ[skipTail++] = i;
+                while (skipQ[skipHead] < i - maxSkip) ++skipHead;
+                ready = skipQ[skipHead];
             }
-            readyFrom_[i] = ready;
-            const std::int64_t base = best_[ready];
-            key_[i] = base - i * unit;
-            while (litTail > litHead && key_[litQ_[litTail - 1]] >= key_[i]) --litTail;
-            litQ_[litTail++] = i;
+            readyFrom[i] = ready;
+            const std::int64_t base = best[ready];
+            key[i] = base - i * unit;
+            while (litTail > litHead && key[litQ[litTail - 1]] >= key[i]) --litTail;
+            litQ[litTail++] = i;
             offerRun(i, base);
         }
         packets_.clear();
@@ -285,7 +299,14 @@ struct Planners {
 template <class U>
 std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int s, int e, int gap,
                        const PacketRules& r, PacketList& out) {
-    const std::int64_t cost = planner.plan(prev ? prev + s : nullptr, cur + s, e - s, r);
+    const int n = e - s;
+    if (prev && n <= 2 && prev[s] != cur[s] && prev[e - 1] != cur[e - 1]) {
+        // One or two changed units, the commonest piece: one packet, as the planner would make it.
+        const bool run = n == 2 && cur[s] == cur[s + 1];
+        out.push_back({gap, s, n, run});
+        return r.header + r.unit * (run ? 1 : n);
+    }
+    const std::int64_t cost = planner.plan(prev ? prev + s : nullptr, cur + s, n, r);
     for (const Packet& p : planner.packets()) out.push_back({p.skip, p.start + s, p.len, p.run});
     out[out.size() - planner.packets().size()].skip += gap;
     return cost;
@@ -409,18 +430,30 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     return cost;
 }
 
-// The first unit in [from, to) where `a` and `b` differ (`to` when none does), eight bytes a step.
+#if defined(__SSE2__) && defined(__x86_64__)
+#define PW_FLI_SSE2 1
+// Sixteen bytes a step where the build has SSE2 (every x86-64 does).
+inline __m128i at16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bit k set where byte k of the sixteen at x and y differs.
+inline unsigned diff16(const std::uint8_t* x, const std::uint8_t* y) {
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(at16(x), at16(y)))) & 0xFFFFu;
+}
+#endif
+
+// The first unit in [from, to) where `a` and `b` differ (`to` when none does).
 template <class U>
 int firstDiff(const U* a, const U* b, int from, int to) {
     const auto* x = reinterpret_cast<const std::uint8_t*>(a);
     const auto* y = reinterpret_cast<const std::uint8_t*>(b);
     std::size_t i = from * sizeof(U);
     const std::size_t end = to * sizeof(U);
+#ifdef PW_FLI_SSE2
+    for (; i + 16 <= end; i += 16)
+        if (const unsigned d = diff16(x + i, y + i)) return static_cast<int>((i + std::countr_zero(d)) / sizeof(U));
+#endif
     for (; i + 8 <= end; i += 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, x + i, 8);
-        std::memcpy(&v, y + i, 8);
-        if (u != v) return static_cast<int>((i + std::countr_zero(u ^ v) / 8) / sizeof(U));
+        const std::uint64_t d = load64(x + i) ^ load64(y + i);
+        if (d) return static_cast<int>((i + std::countr_zero(d) / 8) / sizeof(U));
     }
     for (; i < end; ++i)
         if (x[i] != y[i]) return static_cast<int>(i / sizeof(U));
@@ -433,11 +466,14 @@ int changedEnd(const U* a, const U* b, int n) {
     const auto* x = reinterpret_cast<const std::uint8_t*>(a);
     const auto* y = reinterpret_cast<const std::uint8_t*>(b);
     std::size_t i = n * sizeof(U);
+#ifdef PW_FLI_SSE2
+    for (; i >= 16; i -= 16)
+        if (const unsigned d = diff16(x + i - 16, y + i - 16))
+            return static_cast<int>((i - 16 + 31 - std::countl_zero(d)) / sizeof(U)) + 1;
+#endif
     for (; i >= 8; i -= 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, x + i - 8, 8);
-        std::memcpy(&v, y + i - 8, 8);
-        if (u != v) return static_cast<int>((i - std::countl_zero(u ^ v) / 8 - 1) / sizeof(U)) + 1;
+        const std::uint64_t d = load64(x + i - 8) ^ load64(y + i - 8);
+        if (d) return static_cast<int>((i - std::countl_zero(d) / 8 - 1) / sizeof(U)) + 1;
     }
     for (; i > 0; --i)
         if (x[i - 1] != y[i - 1]) return static_cast<int>((i - 1) / sizeof(U)) + 1;
@@ -448,26 +484,21 @@ int changedEnd(const U* a, const U* b, int n) {
 // (`from` moves to where they end):
 // each starts as late as it may and still reaches furthest (a run over equal units reaches
 // further than one unit, for the same bytes). Returns their bytes.
+// Only the stretch of equal units around the latest start can reach past it, so each packet is
+// found from that stretch alone: a run through it, starting where it can still reach its end.
 template <class U>
 std::int64_t bridge(const U* b, int& from, int to, const PacketRules& r, PacketList& out) {
     std::int64_t cost = 0;
     while (to - from > r.maxSkip) {
         const int last = from + r.maxSkip;  // the latest start
-        int bestStart = last, bestReach = last + 1;
-        for (int rs = from; rs <= last;) {
-            int re = rs + 1;
-            while (re < to && b[re] == b[rs]) ++re;
-            const int t = std::clamp(re - r.maxRun, rs, last);
-            const int reach = std::min(re, t + r.maxRun);
-            if (reach >= bestReach) {
-                bestStart = t;
-                bestReach = reach;
-            }
-            rs = re;
-        }
-        out.push_back({bestStart - from, bestStart, bestReach - bestStart, bestReach - bestStart > 1});
+        int rs = last, re = last + 1;
+        while (rs > from && b[rs - 1] == b[last]) --rs;
+        while (re < to && b[re] == b[last]) ++re;
+        const int start = std::clamp(re - r.maxRun, rs, last);
+        const int reach = std::min(re, start + r.maxRun);
+        out.push_back({start - from, start, reach - start, reach - start > 1});
         cost += r.header + r.unit;
-        from = bestReach;
+        from = reach;
     }
     return cost;
 }
@@ -526,14 +557,44 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
 }
 
 void putByteRunLine(const std::uint8_t* px, const PacketList& packets, Bytes& out) {
-    out.push_back(static_cast<std::uint8_t>(packets.size()));
+    std::size_t n = 1;
+    for (const Packet& p : packets) n += 1 + static_cast<std::size_t>(p.run ? 1 : p.len);
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    std::uint8_t* o = out.data() + at;
+    *o++ = static_cast<std::uint8_t>(packets.size());
     for (const Packet& p : packets) {
         if (p.run) {
-            out.push_back(static_cast<std::uint8_t>(p.len));
-            out.push_back(px[p.start]);
+            o[0] = static_cast<std::uint8_t>(p.len);
+            o[1] = px[p.start];
+            o += 2;
         } else {
-            out.push_back(static_cast<std::uint8_t>(256 - p.len));
-            out.insert(out.end(), px + p.start, px + p.start + p.len);
+            o[0] = static_cast<std::uint8_t>(256 - p.len);
+            std::memcpy(o + 1, px + p.start, static_cast<std::size_t>(p.len));
+            o += 1 + p.len;
+        }
+    }
+}
+
+// The packets of a delta line, each a skip byte (in bytes), a signed count (negative: a run) and
+// its units, from `line` (`unit` bytes a unit). Sized first, then written in place.
+template <int unit>
+void putDeltaPackets(const std::uint8_t* line, const PacketList& packets, Bytes& out) {
+    std::size_t n = 0;
+    for (const Packet& p : packets) n += 2 + static_cast<std::size_t>(unit * (p.run ? 1 : p.len));
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    std::uint8_t* o = out.data() + at;
+    for (const Packet& p : packets) {
+        o[0] = static_cast<std::uint8_t>(unit * p.skip);
+        if (p.run) {
+            o[1] = static_cast<std::uint8_t>(256 - p.len);
+            std::memcpy(o + 2, line + unit * p.start, unit);
+            o += 2 + unit;
+        } else {
+            o[1] = static_cast<std::uint8_t>(p.len);
+            std::memcpy(o + 2, line + unit * p.start, static_cast<std::size_t>(unit * p.len));
+            o += 2 + unit * p.len;
         }
     }
 }
@@ -576,16 +637,7 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
         }
         planDeltaLine(pl.bytes, a, b, n, kByteDeltaRules, pl.packets);
         out.push_back(static_cast<std::uint8_t>(pl.packets.size()));
-        for (const Packet& p : pl.packets) {
-            out.push_back(static_cast<std::uint8_t>(p.skip));
-            if (p.run) {
-                out.push_back(static_cast<std::uint8_t>(256 - p.len));
-                out.push_back(b[p.start]);
-            } else {
-                out.push_back(static_cast<std::uint8_t>(p.len));
-                out.insert(out.end(), b + p.start, b + p.start + p.len);
-            }
-        }
+        putDeltaPackets<1>(b, pl.packets, out);
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
     return true;
@@ -623,19 +675,8 @@ bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
             put16(out, 0);
         } else {
             planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules, pl.packets);
-            const std::uint8_t* bs = b;
             put16(out, static_cast<std::uint32_t>(pl.packets.size()));
-            for (const Packet& p : pl.packets) {
-                out.push_back(static_cast<std::uint8_t>(2 * p.skip));
-                if (p.run) {
-                    out.push_back(static_cast<std::uint8_t>(256 - p.len));
-                    out.push_back(bs[2 * p.start]);
-                    out.push_back(bs[2 * p.start + 1]);
-                } else {
-                    out.push_back(static_cast<std::uint8_t>(p.len));
-                    out.insert(out.end(), bs + 2 * p.start, bs + 2 * (p.start + p.len));
-                }
-            }
+            putDeltaPackets<2>(b, pl.packets, out);
         }
         ++lines;
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
@@ -715,11 +756,33 @@ inline std::uint64_t nonZeroWords(std::uint64_t z) {
     return (((z & kLow15) + kLow15) | z) & ~kLow15;
 }
 
+#ifdef PW_FLI_SSE2
+// Lanes holding 1 where a pixel counts, summed by _mm_sad_epu8 into two 64-bit totals.
+inline __m128i addCounts(__m128i acc, __m128i ones) {
+    return _mm_add_epi64(acc, _mm_sad_epu8(ones, _mm_setzero_si128()));
+}
+inline std::size_t totalOf(__m128i acc) {
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(acc) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+}
+#endif
+
 // Byte run of one line: count byte, and the pixels that are not the third or later of equal ones.
 std::size_t byteRunBound(const std::uint8_t* b, int w) {
     std::size_t n = 1;
     int i = 0;
     for (; i < std::min(w, 2); ++i) ++n;
+#ifdef PW_FLI_SSE2
+    if (i + 16 <= w) {
+        __m128i acc = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi8(1);
+        for (; i + 16 <= w; i += 16) {
+            const __m128i x1 = at16(b + i - 1);
+            const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(at16(b + i), x1), _mm_cmpeq_epi8(x1, at16(b + i - 2)));
+            acc = addCounts(acc, _mm_andnot_si128(same, one));
+        }
+        n += totalOf(acc);
+    }
+#endif
     for (; i + 8 <= w; i += 8) {
         const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2);
         n += static_cast<std::size_t>(countBytes(nonZeroBytes(x0 ^ x1) | nonZeroBytes(x1 ^ x2)));
@@ -746,6 +809,25 @@ std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int fro
     one(from);
     int i = from + 1;
     for (; i < std::min(n, 3); ++i) one(i);
+#ifdef PW_FLI_SSE2
+    if (i + 16 <= n) {
+        __m128i runAcc = _mm_setzero_si128(), startAcc = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi8(1);
+        for (; i + 16 <= n; i += 16) {
+            const __m128i x0 = at16(b + i), x1 = at16(b + i - 1), x2 = at16(b + i - 2), x3 = at16(b + i - 3);
+            const __m128i eq0 = _mm_cmpeq_epi8(x0, at16(a + i)), eq1 = _mm_cmpeq_epi8(x1, at16(a + i - 1)),
+                          eq2 = _mm_cmpeq_epi8(x2, at16(a + i - 2));
+            const __m128i s01 = _mm_cmpeq_epi8(x0, x1);
+            const __m128i fourSame = _mm_and_si128(s01, _mm_and_si128(_mm_cmpeq_epi8(x1, x2), _mm_cmpeq_epi8(x2, x3)));
+            runAcc = addCounts(runAcc, _mm_andnot_si128(_mm_or_si128(eq0, fourSame), one));
+            const __m128i t = _mm_andnot_si128(_mm_or_si128(eq0, s01), one);
+            const __m128i after = _mm_and_si128(t, eq1);
+            startAcc = addCounts(startAcc, _mm_add_epi8(t, _mm_add_epi8(after, _mm_and_si128(after, eq2))));
+        }
+        runs += totalOf(runAcc);
+        starts += totalOf(startAcc);
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         const std::uint64_t x0 = load64(b + i), x1 = load64(b + i - 1), x2 = load64(b + i - 2),
                             x3 = load64(b + i - 3);
@@ -760,13 +842,15 @@ std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int fro
     return std::max(runs, starts);
 }
 
-// Word delta of one line of `words` words (its count word included).
-std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words) {
+// Word delta of one line of `words` words (its count word included); `changedBytes`: its last changed
+// byte plus one, as changedEnd gives it (more than 0).
+std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words, int changedBytes) {
     auto word = [](const std::uint8_t* p, int k) { return p[2 * k] | p[2 * k + 1] << 8; };
     auto changed = [&](int k) { return word(a, k) != word(b, k); };
-    int from = 0;
-    while (from < words && !changed(from)) ++from;
+    // Only the words from the first changed one to the last count: find both eight bytes a step.
+    const int from = firstDiff(a, b, 0, std::min(2 * words, changedBytes)) / 2;
     if (from == words) return 2;
+    words = std::min(words, (changedBytes + 1) / 2);
     std::size_t runs = 0, starts = 1;  // in words: the first packet's header (its word below)
     auto one = [&](int k) {
         if (!changed(k)) return;
@@ -776,6 +860,25 @@ std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int wor
     one(from);
     int i = from + 1;
     for (; i < std::min(words, 2); ++i) one(i);
+#ifdef PW_FLI_SSE2
+    if (i + 8 <= words) {
+        __m128i runAcc = _mm_setzero_si128(), startAcc = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi16(1);
+        for (; i + 8 <= words; i += 8) {
+            const std::uint8_t* p = b + 2 * i;
+            const std::uint8_t* q = a + 2 * i;
+            const __m128i x0 = at16(p), x1 = at16(p - 2), x2 = at16(p - 4);
+            const __m128i eq0 = _mm_cmpeq_epi16(x0, at16(q)), eq1 = _mm_cmpeq_epi16(x1, at16(q - 2));
+            const __m128i s01 = _mm_cmpeq_epi16(x0, x1);
+            const __m128i threeSame = _mm_and_si128(s01, _mm_cmpeq_epi16(x1, x2));
+            runAcc = addCounts(runAcc, _mm_andnot_si128(_mm_or_si128(eq0, threeSame), one));
+            const __m128i t = _mm_andnot_si128(_mm_or_si128(eq0, s01), one);
+            startAcc = addCounts(startAcc, _mm_add_epi16(t, _mm_and_si128(t, eq1)));
+        }
+        runs += totalOf(runAcc);
+        starts += totalOf(startAcc);
+    }
+#endif
     for (; i + 4 <= words; i += 4) {
         const std::uint8_t* p = b + 2 * i;
         const std::uint8_t* q = a + 2 * i;
@@ -932,16 +1035,15 @@ private:
         for (const int y : order_) {
             const std::uint8_t* a = prev ? prev + y * uw : nullptr;
             const std::uint8_t* b = cur + y * uw;
-            const bool same = a && std::memcmp(a, b, uw) == 0;
             std::size_t& line = rest_[static_cast<std::size_t>(y)];
             if (type == kFliChunkByteRun) {
-                line = same && known ? lineCosts_[static_cast<std::size_t>(y)] : byteRunBound(b, w_);
-            } else if (!same) {
+                const bool same = known && std::memcmp(a, b, uw) == 0;
+                line = same ? lineCosts_[static_cast<std::size_t>(y)] : byteRunBound(b, w_);
+            } else if (const int e = changedEnd(a, b, w_); e > 0) {
                 if (type == kFliChunkByteDelta) {
-                    const int e = changedEnd(a, b, w_);
                     line = 1 + byteDeltaBound(a, b, firstDiff(a, b, 0, e), e);
                 } else {
-                    line = wordDeltaBound(a, b, w_ / 2) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
+                    line = wordDeltaBound(a, b, w_ / 2, e) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
                 }
             }
             before[static_cast<std::size_t>(y)] = line;

@@ -553,6 +553,26 @@ TEST(FliEncode, WideLinesTakeTheFewestBytesOrBridgeLongStretches) {
     }
 }
 
+// An unchanged stretch of one value, longer than one skip passes, between two changed pixels: it
+// is carried by runs that start as late as a skip allows and reach as far as a run can, so the
+// line takes as few bridging packets as possible (one unit at each latest start would take more).
+TEST(FliEncode, LongEqualStretchesAreBridgedByFarReachingRuns) {
+    struct Case {
+        int width;
+        std::size_t packetBytes;  // the two changed pixels' literals and the runs between them
+    };
+    for (const Case& c : {Case{522, 3 + 3 + 3}, Case{900, 3 + 3 + 3 + 3}}) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width);
+        const std::size_t w = static_cast<std::size_t>(c.width);
+        Bytes frames(2 * w, 5);
+        frames[0] = frames[w - 1] = 1;
+        frames[w] = frames[2 * w - 1] = 7;
+        const Bytes bytes = EncodeFliAnimation(frames.data(), c.width, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
+        EXPECT_EQ(DeltaPacketBytes(bytes, false), c.packetBytes);
+        EXPECT_EQ(DecodeBytes(bytes).FliPixels, frames);
+    }
+}
+
 // Frame 1 may leave pixels unset (here a byte delta writes three pixels of line 2): they are
 // black, and a save writes the frame whole.
 TEST(FliEncode, PixelsFrameOneLeavesUnsetAreBlack) {
