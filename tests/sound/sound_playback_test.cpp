@@ -25,6 +25,9 @@ using pw::test::ToneWav;
 namespace {
 
 constexpr int kRate = 22050;  // of the capture: mono, 16 bits
+// How long to wait for something that must happen: generous, since under the sanitizers on a
+// machine busy with other tests a sound can take seconds to load; a wait ends as soon as it holds.
+constexpr int kWaitMs = 30000;
 
 // Records the null sink's monitor for the whole test; windows of it are measured by time.
 class Capture {
@@ -40,11 +43,11 @@ public:
         proc_.kill();
         proc_.waitForFinished(3000);
     }
-    bool started() { return proc_.waitForStarted(5000); }
+    bool started() { return proc_.waitForStarted(kWaitMs); }
     // Waits until the capture has run for a while, so its start-up lag is behind it.
     bool settle() {
         QTest::qWait(300);
-        return QTest::qWaitFor([this] { return data_.size() > kRate / 10 * 2; }, 5000);
+        return QTest::qWaitFor([this] { return data_.size() > kRate / 10 * 2; }, kWaitMs);
     }
     // The loudness (RMS of 16-bit samples) of the next `ms` milliseconds.
     double loudness(int ms) {
@@ -67,7 +70,7 @@ private:
 int SinkInputs() {
     QProcess p;
     p.start("pactl", {"list", "short", "sink-inputs"});
-    if (!p.waitForFinished(5000)) return -1;
+    if (!p.waitForFinished(kWaitMs)) return -1;
     return int(p.readAllStandardOutput().count('\n'));
 }
 
@@ -99,13 +102,13 @@ private slots:
         QVERIFY2(cap.loudness(200) < kSilent, "the sink is not quiet before anything plays");
         // The sound starts a moment after Play (the file is read in the background): each check
         // waits for it, then measures at times counted from there. The sounds last 0.4 seconds.
-        auto startsLoud = [&cap] { return QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, 5000); };
+        auto startsLoud = [&cap] { return QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, kWaitMs); };
 
         // Once: a stream that is loud while it plays, and quiet after the sound's length.
         QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
         w.PlayFile[0]->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV.", 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV.", kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, kWaitMs);
         QVERIFY(startsLoud());
         const double playing = cap.loudness(100);
         QVERIFY2(playing > kLoud, qPrintable(QString::number(playing)));
@@ -113,12 +116,12 @@ private slots:
         const double after = cap.loudness(300);
         QVERIFY2(after < kSilent, qPrintable(QString::number(after)));
         // The line no longer says it plays once it has ended.
-        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), QString(), kWaitMs);
 
         // Loop: still going three lengths later; Stop ends it.
         w.Loop_Cmd->click();
         w.PlayFile[0]->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV in a loop.", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV in a loop.", kWaitMs);
         QVERIFY(startsLoud());
         QTest::qWait(1000);
         const double looping = cap.loudness(300);
@@ -135,7 +138,7 @@ private slots:
         QCOMPARE(w.Loop_Cmd->text(), "No Loop");
         QVERIFY(ClickEntry(w.File2, "LOW.WAV"));
         w.PlayFile[1]->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing LOW.WAV.", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing LOW.WAV.", kWaitMs);
         QTest::qWait(1200);
         const double replaced = cap.loudness(300);
         QVERIFY2(replaced < kSilent, qPrintable(QString::number(replaced)));
@@ -155,7 +158,7 @@ private slots:
         QVERIFY(question.seen);
         QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
         w.PlayFile[0]->click();
-        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, kWaitMs);
         const double hushed = cap.loudness(300);
         QVERIFY2(hushed < kSilent, qPrintable(QString::number(hushed)));
     }
@@ -173,7 +176,7 @@ private slots:
         w.PlayFile[0]->click();
         QCOMPARE(w.StatusLine->text(), "Loading LONG.WAV ...");
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing LONG.WAV.", 60000);
-        QVERIFY(QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, 5000));
+        QVERIFY(QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, kWaitMs));
         w.Stop_Cmd->click();
         QCOMPARE(w.StatusLine->text(), QString());
     }
@@ -190,24 +193,24 @@ private slots:
         Capture cap;
         QVERIFY(cap.started());
         QVERIFY(cap.settle());
-        auto startsLoud = [&cap] { return QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, 5000); };
+        auto startsLoud = [&cap] { return QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, kWaitMs); };
 
         QVERIFY(ClickEntry(w.File2, "song.flac"));
         w.PlayFile[1]->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing song.flac.", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing song.flac.", kWaitMs);
         QVERIFY(startsLoud());
         w.Stop_Cmd->click();
 
         QVERIFY(ClickEntry(w.File1, "CRASH.WAV"));
         w.MatchFormat->click();
         w.PlayFile[1]->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing song.flac, converted to 8-bit mono 11,025 Hz.", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing song.flac, converted to 8-bit mono 11,025 Hz.", kWaitMs);
         const std::string playing = w.player()->current().toStdString();
         const std::string bytes = TempDir::read(playing);
         const testsound::WavHeader h = testsound::ReadHeader(Bytes(bytes.begin(), bytes.end()));
         QVERIFY(h.plain);
         QCOMPARE(std::tuple(h.bits, h.channels, h.rate), std::tuple(8, 1, 11025));
-        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(SinkInputs() >= 1, kWaitMs);
         QVERIFY(startsLoud());
         QTest::qWait(1200);
         const double after = cap.loudness(300);
@@ -229,12 +232,12 @@ private slots:
         QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
         w.Loop_Cmd->click();
         w.PlayFile[0]->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV in a loop.", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV in a loop.", kWaitMs);
         QCOMPARE(::kill(pid_t(server), SIGTERM), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(w.StatusLine->text().startsWith("Sound is unavailable"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.StatusLine->text().startsWith("Sound is unavailable"), kWaitMs);
         QVERIFY(w.player()->current().isEmpty());
         w.PlayFile[0]->click();
-        QTRY_VERIFY_WITH_TIMEOUT(w.StatusLine->text().startsWith("Sound is unavailable"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.StatusLine->text().startsWith("Sound is unavailable"), kWaitMs);
         QVERIFY(w.player()->current().isEmpty());
     }
 };
