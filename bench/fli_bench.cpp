@@ -1,5 +1,5 @@
 // What decoding an FLC animation costs beside copying its decoded bytes once: 200 frames of
-// 640 x 480 with word deltas (sprites moving over a textured background), made by our encoder.
+// 640 x 480 (sprites moving over a textured background), as our encoder writes them (byte deltas).
 // Also the encoder's time and output size, and (in a separate process) the peak memory of a load.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
