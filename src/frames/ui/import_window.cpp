@@ -201,6 +201,10 @@ void ImportWindow::build() {
     buttons->addWidget(cmd_cancel);
     right->addLayout(buttons);
     grid->addLayout(right, 0, 1);
+    // Tab goes as the eye does: from the picture list to its colours, then to OK and Cancel.
+    setTabOrder(panes_->file, ColoursBox);
+    setTabOrder(ColoursBox, cmd_OK);
+    setTabOrder(cmd_OK, cmd_cancel);
     grid->addWidget(PreviewColumn(this, "Replace This Picture", "Label2", Image1, Label5, Label7, "Label4", "Label6"), 1, 0);
     grid->addWidget(PreviewColumn(this, "With This Picture", "Label3", Image2, Label10, Label11, "Label8", "Label9"), 1, 1);
     setFixedSize(sizeHint());

@@ -96,6 +96,7 @@ private slots:
     void okOnlyForLoadablePictureOfFrameSize();
     void picturesAreMatchedAsPreviewed_data();
     void picturesAreMatchedAsPreviewed();
+    void tabGoesFromThePictureToItsColoursThenOk();
     void cutBmpCopiesWhatItHolds();
     void cutBmpPreviewShowsTheFrameWhereTheFileEnds();
     void importedPixelsExportBack();
@@ -302,6 +303,28 @@ void PixImportExportTest::picturesAreMatchedAsPreviewed() {
         QCOMPARE(preview.pixel(i % W, i / W), RaceColour(core->indices[static_cast<std::size_t>(i)]));
     QVERIFY(std::equal(core->indices.begin(), core->indices.end(), t.frame(1)));
     QCOMPARE(t.ed.state.FramePictures[1], preview.convertToFormat(t.ed.state.FramePictures[1].format()));
+}
+
+// With the keyboard: Tab from the picture list reaches the Colours choice before OK and Cancel.
+void PixImportExportTest::tabGoesFromThePictureToItsColoursThenOk() {
+    constexpr int W = 40, H = 24;
+    Loaded t({SolidFrame("A", W, H, 5)});
+    QVERIFY(t.load());
+    t.bmp("photo.png", MakePhotoPng(W, H));
+    QStringList order;
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        QVERIFY(ClickFile(d, "photo.png"));
+        // The widgets Tab stops at, as the dialog itself finds them.
+        auto next = [](QWidget* w) {
+            do w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(w->window()));
+            return w;
+        };
+        QWidget* w = Child<QListWidget>(d, "File1");
+        for (int i = 0; i < 3; ++i) order << (w = next(w))->objectName();
+        ClickOk(d);
+    }));
+    QCOMPARE(order, QStringList({"ColoursBox", "cmd_OK", "cmd_cancel"}));
 }
 
 void PixImportExportTest::cutBmpCopiesWhatItHolds() {
