@@ -27,14 +27,10 @@ std::string FliExportDamageText(const FliDocument& doc, int frame);
 // be saved black. Empty when the animation was read whole.
 std::string FliSaveDamageText(const FliDocument& doc);
 
-// The import's pixel copy into decoded frame n from a BMP or an indexed PNG (see
-// CopyIndexedPixels). FliBytes are not touched: the file changes only when it is saved. A frame
-// that the loaded file was too short to hold shares its black pixels with the frames after it,
-// so nothing is imported into it.
-BmpCopyResult ImportBmpIntoFliFrame(FliDocument& doc, int n, const Bytes& bmpFile);
-
 // The import of any picture into decoded frame n (see ImportPicture), matched to `palette` where
-// needed. FliBytes are not touched.
+// needed. FliBytes are not touched: the file changes only when it is saved. A frame that the
+// loaded file was too short to hold shares its black pixels with the frames after it, so nothing
+// is imported into it.
 BmpCopyResult ImportPictureIntoFliFrame(FliDocument& doc, int n, const Bytes& file, const Palette256& palette,
                                         const PictureImportOptions& options);
 

@@ -131,8 +131,10 @@ void FliEdWindow::updateFrameCommands() {
     const bool loaded = count >= 1 && n >= 1 && n <= count;
     // A damaged animation's frames stay where they are (its damage is counted by their places).
     const bool whole = loaded && !doc.FliDamage.damaged && doc.FliFramesInFile == count;
+    // A frame the file was too short to hold shares its black picture with the frames after it.
+    const bool ownPixels = loaded && !doc.frameShared(n);
     const std::pair<QAction*, bool> states[] = {
-        {mnuEditFrame, loaded},         {mnuPrevFrame, loaded && n > 1},   {mnuNextFrame, loaded && n < count},
+        {mnuEditFrame, ownPixels},         {mnuPrevFrame, loaded && n > 1},   {mnuNextFrame, loaded && n < count},
         {mnuInsertFrame, whole},        {mnuDuplicateFrame, whole},        {mnuDeleteFrame, whole && count > 1},
         {mnuMoveEarlier, whole && n > 1}, {mnuMoveLater, whole && n < count}, {mnuSetSpeed, loaded},
     };
@@ -225,7 +227,7 @@ void FliEdWindow::cmdEditFrame() {
     const FliDocument& doc = ctx_.Fli;
     const int n = doc.FliCurrentFrame;
     const std::uint8_t* px = doc.frame(n);
-    if (!px) return;
+    if (!px || doc.frameShared(n)) return;  // a double-click reaches here with the command off
     FliFrameToEdit frame;
     frame.frame = n;
     frame.frameCount = doc.FliFrameCount;
@@ -242,7 +244,7 @@ void FliEdWindow::cmdEditFrame() {
 void FliEdWindow::commitFrame(int n, const Bytes& pixels) {
     FliDocument& doc = ctx_.Fli;
     std::uint8_t* data = doc.frame(n);
-    if (!data || pixels.size() < doc.frameBytes()) return;
+    if (!data || doc.frameShared(n) || pixels.size() < doc.frameBytes()) return;
     EditStep step = DiffFrames(data, pixels.data(), static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight);
     if (step.w == 0) return;
     std::memcpy(data, pixels.data(), doc.frameBytes());

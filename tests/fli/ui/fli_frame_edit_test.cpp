@@ -8,7 +8,10 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "base/little_endian.h"
+#include "support/bmp_fixture.h"
 #include "fli/fli_arrange.h"
+#include "fli/fli_bmp.h"
 #include "fli/ui/fli_frame_edit_window.h"
 #include "fli_ui_support.h"
 #include "frames/ui/canvas.h"
@@ -100,6 +103,7 @@ private slots:
     void uncommittedEditsAreAskedFor();
     void rearrangingStepsUndoAndFollowInTheViews();
     void keysDriveTheCommands();
+    void framesTheFileCannotHoldAreNotEdited();
 };
 
 void FliFrameEditTest::strokeCommittedLandsInItsFrameAndUndoes() {
@@ -292,4 +296,42 @@ void FliFrameEditTest::keysDriveTheCommands() {
 }
 
 QTEST_MAIN(FliFrameEditTest)
+// A header that claims more frames than the file holds: the frames past the file share one black
+// picture, so none of them opens for editing (a stroke would land in all of them), and an import
+// into one is refused.
+void FliFrameEditTest::framesTheFileCannotHoldAreNotEdited() {
+    Setup t(3, 16, 10);
+    Bytes file = FliTestFile(3, 16, 10);
+    putLe16(&file[6], 2000);
+    t.ed.write("SHORT.FLI", file);
+    QVERIFY(LoadFli(t.ed, "SHORT.FLI", [](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(QMessageBox::Ok)->click();
+    }));
+    FliDocument& doc = t.doc();
+    QCOMPARE(doc.FliFrameCount, 2000);
+    QVERIFY(doc.FliFramesInFile < 1999);
+    QVERIFY(t.action("mnuEditFrame")->isEnabled());
+    while (doc.FliCurrentFrame <= doc.FliFramesInFile) t.action("mnuNextFrame")->trigger();
+    const int n = doc.FliCurrentFrame;
+    QVERIFY(doc.frameShared(n));
+    QVERIFY(!t.action("mnuEditFrame")->isEnabled());
+    QVERIFY(!t.ed.enabled("cmd_EditFrame"));
+
+    bool opened = false;
+    whenModal([&opened](QWidget* w) {
+        if (auto* e = qobject_cast<FliFrameEditWindow*>(w)) {
+            opened = true;
+            e->done(QDialog::Rejected);
+        }
+    }, 30);
+    QTest::mouseDClick(t.ed.find<FrameView>("Picture1"), Qt::LeftButton);
+    QTest::qWait(400);
+    QVERIFY(!opened);
+
+    const BmpCopyResult refused =
+        ImportPictureIntoFliFrame(doc, n, MakeTestBmp({16, 10}, Bytes(160, 9)), {}, {});
+    QCOMPARE(refused.status, BmpCopyResult::Status::Refused);
+    QCOMPARE(t.frame(2000), Bytes(160, 0));
+}
+
 #include "fli_frame_edit_test.moc"
