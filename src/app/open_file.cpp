@@ -28,8 +28,10 @@ bool IsWavContent(const std::string& path) {
 }  // namespace
 
 FileKind KindOfFile(const std::string& path) {
-    if (IsFliContent(path)) return FileKind::Fli;
+    // The sound's eight bytes of magic first: the FLI type word is two bytes where a sound keeps
+    // part of its size.
     if (IsWavContent(path)) return FileKind::Wav;
+    if (IsFliContent(path)) return FileKind::Fli;
     if (IsPixContent(path)) return FileKind::Pix;
     // Not told by content: by name. A damaged or unreadable file named for its kind goes to that
     // editor, whose Load dialog says what is wrong with it.

@@ -395,7 +395,7 @@ FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const F
 bool IsFliContent(const std::string& path) {
     const ReadResult head = ReadFileHead(path, 6);
     if (!head.ok() || head.value().size() < 6) return false;
-    const unsigned magic = head.value()[4] | head.value()[5] << 8;
+    const unsigned magic = getLe16(head.value().data() + 4);
     return magic == kFliMagic || magic == kFlcMagic;
 }
 

@@ -90,6 +90,8 @@ private slots:
         const Bytes pix = ComposePixFile(NumberedFrames(2));
         const Bytes fli = EncodeFliAnimation(Bytes(12, 3).data(), 4, 3, 1, Palette256{});
         const Bytes wav = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        // A sound whose RIFF size ends in the bytes of the FLC type word is still a sound.
+        const Bytes wavLikeFlc = {'R', 'I', 'F', 'F', 0x12, 0xAF, 1, 0, 'W', 'A', 'V', 'E'};
         const Bytes png = MakeIndexedPng(4, 4, std::vector<std::uint8_t>(16, 1));
         const Bytes bmp = WriteBmp(Bmp(24), 4, 4, [](int x, int y) { return std::uint32_t(x * 40 + y); });
         const Bytes jpeg = WriteJpeg(8, 8, 1, [](int x, int y, int) { return std::uint8_t(x * 16 + y); });
@@ -104,6 +106,7 @@ private slots:
             {"cars.pix", &pix, FileKind::Pix, false},      {"cars.dat", &pix, FileKind::Pix, false},
             {"anim.fli", &fli, FileKind::Fli, false},      {"anim.pix", &fli, FileKind::Fli, false},
             {"crash.WAV", &wav, FileKind::Wav, false},     {"crash.bin", &wav, FileKind::Wav, false},
+            {"long.wav", &wavLikeFlc, FileKind::Wav, false},
             {"notes.txt", &text, FileKind::Unknown, false}, {"fake.png", &text, FileKind::Unknown, false},
             {"broken.PIX", &text, FileKind::Pix, false},   {"broken.flc", &text, FileKind::Fli, false},
             {"gone.pix", nullptr, FileKind::Pix, false},   {"gone.fli", nullptr, FileKind::Fli, false},
@@ -248,6 +251,8 @@ private slots:
         state.Settings.GamePath = dir.path() + "/game";
         state.Settings.WavPath = mine;
         const Bytes wav = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        // A sound whose RIFF size ends in the bytes of the FLC type word is still a sound.
+        const Bytes wavLikeFlc = {'R', 'I', 'F', 'F', 0x12, 0xAF, 1, 0, 'W', 'A', 'V', 'E'};
         WriteAll(sound + "/CRASH.WAV", wav);
         WriteAll(other + "/boom.wav", wav);
         WavEdWindow w(state.shell());
