@@ -81,6 +81,9 @@ Bytes FrameRgba(const Picture& picture, std::size_t frame);
 // The lower-case file name endings of every picture ReadPicture reads, for file lists.
 const std::vector<std::string>& PictureFileExtensions();
 
+// Whether the first bytes of a file are those of a picture kind the readers take.
+bool LooksLikePicture(const std::uint8_t* data, std::size_t size);
+
 // The budget check every reader makes before it allocates: fails with the reason unless a w x h
 // frame of bytesPerPixel bytes fits beside `alreadyDecoded` bytes of earlier frames.
 Result<void> CheckPictureBudget(std::uint64_t w, std::uint64_t h, std::uint64_t bytesPerPixel,

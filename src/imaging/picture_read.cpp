@@ -129,6 +129,8 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, bool headerOnl
 
 }  // namespace
 
+bool LooksLikePicture(const std::uint8_t* data, std::size_t size) { return Sniff(data, size) != Format::Unknown; }
+
 PictureResult ReadPngPicture(const std::uint8_t* data, std::size_t size) { return ReadPng(data, size, false); }
 
 PictureInfoResult InfoOfHead(const PictureResult& head) {

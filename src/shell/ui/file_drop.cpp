@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <cstring>
 
 #include "base/file_io.h"
 #include "imaging/picture.h"
@@ -29,22 +28,31 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::DragEnter: {
-                // A picture may still be carried to a target: the moves decide where it may land.
+                // What the file is, told once for the whole drag: a picture may still be carried
+                // to a target, and the moves decide where it may land.
                 auto* e = static_cast<QDragEnterEvent*>(event);
-                const QString path = DroppedFile(e->mimeData());
-                if (!path.isEmpty() && (IsPictureFile(path) || actions_.loads(path))) e->acceptProposedAction();
+                path_ = DroppedFile(e->mimeData());
+                kind_ = path_.isEmpty() ? Kind::None
+                        : IsPictureFile(path_) ? Kind::Picture
+                        : actions_.loads(path_) ? Kind::Document
+                                                : Kind::None;
+                if (kind_ != Kind::None) e->acceptProposedAction();
                 return true;
             }
             case QEvent::DragMove: {
                 auto* e = static_cast<QDragMoveEvent*>(event);
-                if (target(DroppedFile(e->mimeData()), e->position().toPoint()) != kNone) e->acceptProposedAction();
+                if (target(e->position().toPoint()) != kNone) e->acceptProposedAction();
                 else e->ignore();
                 return true;
             }
+            case QEvent::DragLeave:
+                kind_ = Kind::None;
+                return true;
             case QEvent::Drop: {
                 auto* e = static_cast<QDropEvent*>(event);
-                const QString path = DroppedFile(e->mimeData());
-                const int where = target(path, e->position().toPoint());
+                const QString path = path_;
+                const int where = target(e->position().toPoint());
+                kind_ = Kind::None;
                 if (where == kNone) {
                     e->ignore();
                     return true;
@@ -63,13 +71,18 @@ protected:
 
 private:
     static constexpr int kNone = -1, kLoad = -2;
-    // What a drop of `path` at pos does: kLoad, the picture target it lands on, or kNone.
-    int target(const QString& path, QPoint pos) const {
-        if (path.isEmpty()) return kNone;
-        if (IsPictureFile(path)) return std::max(actions_.pictureTargetAt(pos), kNone);
-        return actions_.loads(path) ? kLoad : kNone;
+    enum class Kind { None, Picture, Document };
+    // What a drop of the dragged file at pos does: kLoad, the picture target it lands on, or kNone.
+    int target(QPoint pos) const {
+        switch (kind_) {
+            case Kind::Picture: return std::max(actions_.pictureTargetAt(pos), kNone);
+            case Kind::Document: return kLoad;
+            default: return kNone;
+        }
     }
 
+    QString path_;  // the file the drag carries, as its DragEnter found it
+    Kind kind_ = Kind::None;
     FileDropActions actions_;
 };
 
@@ -90,11 +103,7 @@ bool IsPictureFile(const QString& path) {
         const std::vector<std::string>& known = PictureFileExtensions();
         return std::find(known.begin(), known.end(), suffix) != known.end();
     }
-    const Bytes& b = head.value();
-    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') || (b.size() == 8 && std::memcmp(b.data(), kPng, 8) == 0) ||
-           (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) ||
-           (b.size() >= 6 && std::memcmp(b.data(), "GIF8", 4) == 0);
+    return LooksLikePicture(head.value().data(), head.value().size());
 }
 
 bool ConfirmDiscardEdits(QWidget* parent, const QString& title, const QString& loadedName) {
