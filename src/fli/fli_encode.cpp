@@ -118,15 +118,6 @@ public:
     // not included); packets() holds them. When the cheapest plan has more packets than the
     // count field holds, each packet is charged extra until it fits.
     std::int64_t plan(const U* prev, const U* cur, int n, const PacketRules& r) {
-        // A delta piece of one or two changed units, the commonest of all, is one packet: a run
-        // when the two are equal (a header and one unit against two), else a literal.
-        if (prev && n >= 1 && n <= 2 && prev[0] != cur[0] && prev[n - 1] != cur[n - 1]) {
-            const bool run = n == 2 && cur[0] == cur[1];
-            packets_.clear();
-            packets_.reserve(1);
-            packets_.push_back({0, 0, n, run});
-            return r.header + r.unit * (run ? 1 : n);
-        }
         std::int64_t cost = solve(prev, cur, n, r, 0);
         if (static_cast<int>(packets_.size()) <= r.maxPackets) return cost;
         std::int64_t lo = 0, hi = 1;

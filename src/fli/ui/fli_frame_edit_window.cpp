@@ -8,13 +8,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <cstring>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "frames/ui/button_art.h"
 #include "frames/ui/canvas.h"
 #include "frames/ui/canvas_tools.h"
+#include "frames/ui/pictures.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -60,16 +61,10 @@ FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, QW
     setObjectName("FliFrameEditWindow");
     setWindowTitle(QString("Edit Frame %1 of %2").arg(frame_.frame).arg(frame_.frameCount));
     edit_ = frame_.pixels;
-    committed_ = frame_.pixels;
-    if (frame_.width > 0 && frame_.height > 0 &&
-        edit_.size() >= static_cast<std::size_t>(frame_.width) * static_cast<std::size_t>(frame_.height)) {
-        // Its own pixels: painting the display copy never writes into the animation.
-        display_ = QImage(frame_.width, frame_.height, QImage::Format_Indexed8);
-        display_.setColorTable(frame_.colours);
-        for (int y = 0; y < frame_.height; ++y)
-            std::memcpy(display_.scanLine(y), edit_.data() + static_cast<std::size_t>(y) * frame_.width,
-                        static_cast<std::size_t>(frame_.width));
-    }
+    committed_ = std::move(frame_.pixels);
+    // Its own pixels: painting the display copy never writes into the animation.
+    if (edit_.size() >= static_cast<std::size_t>(std::max(frame_.width, 0)) * static_cast<std::size_t>(std::max(frame_.height, 0)))
+        display_ = MakeFramePicture(edit_.data(), frame_.width, frame_.height, frame_.colours);
     buildControls();
     buildShortcuts();
 

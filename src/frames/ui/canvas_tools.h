@@ -81,9 +81,6 @@ public:
     // Ends a pen stroke still held, so that it becomes its step before anything else happens.
     void endStroke();
 
-    int toolMode() const { return toolMode_; }
-    int penRadius() const { return penRadius_; }
-
 signals:
     // A stroke, an erase or a mirror changed the edit copy: the step that takes it back ("Pen
     // Stroke", "Erase", "Mirror" in label, the frame's id in frame).
