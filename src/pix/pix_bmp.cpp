@@ -26,12 +26,8 @@ std::vector<BmpExportFrame> PixExportFrames(const PixDocument& doc, const PixEdi
     return frames;
 }
 
-namespace {
-
-// Runs `copy` on frame k's pixels (width, height, first pixel, row length), or says there is no
-// such frame.
-template <typename Copy>
-BmpCopyResult IntoPixFrame(PixDocument& doc, int k, Copy copy) {
+BmpCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
+                                        const PictureImportOptions& options) {
     if (!FramePixelData(doc, k)) {
         BmpCopyResult none;
         none.problem = "There is no frame " + std::to_string(k) + " to import into.";
@@ -39,22 +35,8 @@ BmpCopyResult IntoPixFrame(PixDocument& doc, int k, Copy copy) {
     }
     const auto i = static_cast<std::size_t>(k);
     const int w = doc.FrameWidths[i];
-    return copy(w, doc.FrameHeights[i], doc.PixBytes.data() + doc.FrameDataOffsets[i], static_cast<std::size_t>(w));
-}
-
-}  // namespace
-
-BmpCopyResult ImportBmpIntoPixFrame(PixDocument& doc, int k, const Bytes& bmpFile) {
-    return IntoPixFrame(doc, k, [&](int w, int h, std::uint8_t* px, std::size_t stride) {
-        return CopyIndexedPixels(bmpFile, w, h, px, stride);
-    });
-}
-
-BmpCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
-                                        const PictureImportOptions& options) {
-    return IntoPixFrame(doc, k, [&](int w, int h, std::uint8_t* px, std::size_t stride) {
-        return ImportPicture(file, w, h, palette, options, px, stride);
-    });
+    return ImportPicture(file, w, doc.FrameHeights[i], palette, options, doc.PixBytes.data() + doc.FrameDataOffsets[i],
+                         static_cast<std::size_t>(w));
 }
 
 }  // namespace pw

@@ -21,11 +21,8 @@ BmpExportFrame PixExportFrame(const PixDocument& doc, int k, const std::string& 
 // under its frame name.
 std::vector<BmpExportFrame> PixExportFrames(const PixDocument& doc, const PixEditorState& state, bool chosenOnly);
 
-// The import's pixel copy: the BMP or indexed PNG file's pixels into frame k's bytes in PixBytes (see
-// CopyIndexedPixels). Nothing else in the document changes.
-BmpCopyResult ImportBmpIntoPixFrame(PixDocument& doc, int k, const Bytes& bmpFile);
-
-// The import of any picture into frame k (see ImportPicture), matched to `palette` where needed.
+// The import of any picture into frame k's bytes in PixBytes (see ImportPicture), matched to
+// `palette` where needed. Nothing else in the document changes.
 BmpCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
                                         const PictureImportOptions& options);
 

@@ -181,7 +181,7 @@ TEST(PixImport, CopiesIntoTheFrameOnly) {
     const PixDocument before = Doc({{"A", 3, 2, {1, 2, 3, 4, 5, 6}}, {"B", 5, 2, Bytes(10, 7)}});
     PixDocument doc = before;
     const auto pixels = PatternPixels(5, 2);
-    const BmpCopyResult r = ImportBmpIntoPixFrame(doc, 2, MakeTestBmp({5, 2}, pixels));
+    const BmpCopyResult r = ImportPictureIntoPixFrame(doc, 2, MakeTestBmp({5, 2}, pixels), {}, {});
     ASSERT_TRUE(r.complete()) << r.problem;
     const std::size_t at = static_cast<std::size_t>(doc.FrameDataOffsets[2]);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), doc.PixBytes.begin() + static_cast<std::ptrdiff_t>(at)));
@@ -191,5 +191,5 @@ TEST(PixImport, CopiesIntoTheFrameOnly) {
         ASSERT_EQ(doc.PixBytes[i], before.PixBytes[i]) << i;
     }
 
-    EXPECT_EQ(ImportBmpIntoPixFrame(doc, 3, MakeTestBmp({5, 2}, pixels)).status, BmpCopyResult::Status::Refused);
+    EXPECT_EQ(ImportPictureIntoPixFrame(doc, 3, MakeTestBmp({5, 2}, pixels), {}, {}).status, BmpCopyResult::Status::Refused);
 }
