@@ -20,11 +20,10 @@ static ImportTarget FliTarget(const FliContext& ctx, int palette) {
     t.copy = [&doc, n](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
         return ImportPictureIntoFliFrame(doc, n, file, colours, options);
     };
-    t.rebuildPicture = [ctx, n, palette] {
+    t.rebuildPicture = [ctx, n, colours = t.colours] {
         if (n >= 1 && static_cast<std::size_t>(n) < ctx.FramePictures.size())
             ctx.FramePictures[static_cast<std::size_t>(n)] =
-                FliFramePicture(ctx.Fli.frame(n), ctx.Fli.FliWidth, ctx.Fli.FliHeight,
-                                PaletteColourTable(ctx.Palettes, palette));
+                FliFramePicture(ctx.Fli.frame(n), ctx.Fli.FliWidth, ctx.Fli.FliHeight, colours);
     };
     return t;
 }

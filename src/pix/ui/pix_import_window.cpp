@@ -22,10 +22,10 @@ static ImportTarget PixTarget(const PixContext& ctx, int palette) {
     t.copy = [&doc, k](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
         return ImportPictureIntoPixFrame(doc, k, file, colours, options);
     };
-    t.rebuildPicture = [ctx, k, palette] {
+    t.rebuildPicture = [ctx, k, colours = t.colours] {
         if (k >= 1 && static_cast<std::size_t>(k) < ctx.FramePictures.size())
             ctx.FramePictures[static_cast<std::size_t>(k)] =
-                MakeFramePicture(ctx.Pix, k, PaletteColourTable(ctx.Palettes, palette));
+                MakeFramePicture(ctx.Pix, k, colours);
     };
     return t;
 }
