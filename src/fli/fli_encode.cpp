@@ -634,6 +634,22 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
     return true;
 }
 
+// The word-delta packets of one changed line of w pixels into pl.packets (none when only an odd
+// last pixel changed). Returns the line's bytes: its packet count, the last-pixel word when that
+// pixel changed, and the packets.
+std::int64_t planWordDeltaLine(Planners& pl, const std::uint8_t* a, const std::uint8_t* b, int w) {
+    const int words = w / 2;
+    pl.prevWords.resize(static_cast<std::size_t>(words) + 1);
+    pl.curWords.resize(static_cast<std::size_t>(words) + 1);
+    std::memcpy(pl.prevWords.data(), a, 2 * static_cast<std::size_t>(words));
+    std::memcpy(pl.curWords.data(), b, 2 * static_cast<std::size_t>(words));
+    const int n = changedEnd(pl.prevWords.data(), pl.curWords.data(), words);
+    std::int64_t cost = 2 + ((w & 1) && a[w - 1] != b[w - 1] ? 2 : 0);
+    pl.packets.clear();
+    if (n > 0) cost += planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules, pl.packets);
+    return cost;
+}
+
 // Word-delta data of `cur` against `prev`. Each changed line: a skip-lines word when unchanged
 // lines come before it, the last-pixel word when the width is odd and that pixel changed, the
 // packet count, the packets. Words stay on even columns; lines follow each other by the width.
@@ -641,9 +657,6 @@ bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
                      std::size_t budget, const std::size_t* rest) {
     const std::size_t start = out.size();
     const std::size_t uw = static_cast<std::size_t>(w);
-    const int words = w / 2;
-    pl.prevWords.resize(static_cast<std::size_t>(words) + 1);
-    pl.curWords.resize(static_cast<std::size_t>(words) + 1);
     const std::size_t linesAt = out.size();
     put16(out, 0);
     std::size_t lines = 0, skipLines = 0;
@@ -658,17 +671,10 @@ bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
             put16(out, static_cast<std::uint32_t>(0x10000 - skipLines));
             skipLines = 0;
         }
+        planWordDeltaLine(pl, a, b, w);
         if ((w & 1) && a[w - 1] != b[w - 1]) put16(out, 0x8000u | b[w - 1]);
-        std::memcpy(pl.prevWords.data(), a, 2 * static_cast<std::size_t>(words));
-        std::memcpy(pl.curWords.data(), b, 2 * static_cast<std::size_t>(words));
-        const int n = changedEnd(pl.prevWords.data(), pl.curWords.data(), words);
-        if (n == 0) {
-            put16(out, 0);
-        } else {
-            planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules, pl.packets);
-            put16(out, static_cast<std::uint32_t>(pl.packets.size()));
-            putDeltaPackets<2>(b, pl.packets, out);
-        }
+        put16(out, static_cast<std::uint32_t>(pl.packets.size()));
+        putDeltaPackets<2>(b, pl.packets, out);
         ++lines;
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
@@ -1072,16 +1078,7 @@ private:
             if (kind == kFliChunkByteDelta) {
                 cost = 1 + planDeltaLine(pl_.bytes, a, b, changedEnd(a, b, w_), kByteDeltaRules, pl_.packets);
             } else {
-                const int words = w_ / 2;
-                pl_.prevWords.resize(static_cast<std::size_t>(words) + 1);
-                pl_.curWords.resize(static_cast<std::size_t>(words) + 1);
-                std::memcpy(pl_.prevWords.data(), a, 2 * static_cast<std::size_t>(words));
-                std::memcpy(pl_.curWords.data(), b, 2 * static_cast<std::size_t>(words));
-                const int n = changedEnd(pl_.prevWords.data(), pl_.curWords.data(), words);
-                cost = 2 + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
-                if (n > 0)
-                    cost += planDeltaLine(pl_.words, pl_.prevWords.data(), pl_.curWords.data(), n, kWordDeltaRules,
-                                          pl_.packets);
+                cost = planWordDeltaLine(pl_, a, b, w_);
             }
             const std::int64_t over = cost - static_cast<std::int64_t>(rest_[static_cast<std::size_t>(y)] -
                                                                        rest_[static_cast<std::size_t>(y) + 1]);
