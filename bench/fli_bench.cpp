@@ -108,7 +108,8 @@ void Decode(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
 
-// The cold load after the file is read: header, a fresh buffer of untouched pages, every frame.
+// A load without reading the file (its bytes are already in memory): header, a fresh buffer of
+// untouched pages, every frame. A fresh `pitwright-cli fli info` process measures the whole load.
 void HeaderAllocateDecode(benchmark::State& state) {
     pw::FliDocument doc;
     for (auto _ : state) {
@@ -292,12 +293,13 @@ public:
             const auto base = times_.find(baseline);
             if (it == times_.end() || base == times_.end() || base->second.first <= 0 || base->second.second <= 0)
                 continue;
-            char line[160];
+            char line[224];
             std::snprintf(line, sizeof line, "%-21s %5.2fx %s wall, %5.2fx CPU (%zu decoded bytes)%s\n", what,
                           it->second.first / base->second.first, baseline, it->second.second / base->second.second,
-                          kAllBytes, std::string(what) == "Decode"     ? "  goal <= 1.5x"
-                          : std::string(baseline) == "Memcpy" ? "  cold load, goal <= 3x"
-                                                              : "");
+                          kAllBytes, std::string(what) == "Decode" ? "  goal <= 1.5x"
+                          : std::string(baseline) == "Memcpy"
+                              ? "  decode into fresh memory (a load without reading the file), goal <= 3x"
+                              : "");
             GetOutputStream() << line;
         }
         // The whole-animation save: its time, and the file beside the pixels it holds.

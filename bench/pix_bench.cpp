@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "base/file_io.h"
 
@@ -129,16 +128,14 @@ public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the median stands for the benchmark.
+        // With --benchmark_repetitions the median, reported after the repetitions, stands for the
+        // benchmark; the other aggregates (mean, stddev, cv) are skipped.
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
             std::string name = r.benchmark_name();
             if (r.run_type == Run::RT_Aggregate) {
                 if (r.aggregate_name != "median") continue;
                 name.erase(name.size() - std::string("_median").size());
-                medians_.insert(name);
-            } else if (medians_.count(name)) {
-                continue;
             }
             perIteration_[name] = r.GetAdjustedRealTime();
         }
@@ -170,7 +167,6 @@ public:
 
 private:
     std::map<std::string, double> perIteration_;
-    std::set<std::string> medians_;
 };
 
 }  // namespace

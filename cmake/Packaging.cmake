@@ -63,8 +63,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Pitwright edits the data files of an installed copy of the car-combat game
 Roadwrath: the PIX pixelmaps (multi-frame 8-bit pictures), the FLI
 animations and the WAV sounds. Frames are painted, mirrored, imported and
-exported as BMP or PNG pictures in the game's palettes; the game's sounds are
-replaced by the user's own, keeping backups.
+exported as BMP or PNG pictures in the game's palettes; an animation's frames
+are also edited one by one, inserted, duplicated, deleted and moved, and its
+speed set. The game's sounds are replaced by the user's own, keeping backups.
 
 pitwright-cli does the same work in batches from the command line.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -30,19 +30,12 @@ void DropFile(QWidget* window, const std::string& path, QPoint pos) {
     QApplication::sendEvent(window, &drop);
 }
 
-// Lets the event loop run until `done` or five seconds have passed.
-template <class F>
-bool Until(F done) {
-    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
-    return done();
-}
-
 // Drops `path` on the window, answering the question about unsaved edits with `answer` (what it
 // asked goes to `seen`); true once it was answered.
 bool DropAnswering(QWidget* window, const std::string& path, QMessageBox::StandardButton answer, MessageSeen& seen) {
     answerMessage(&seen, answer);
     DropFile(window, path, {400, 400});
-    return Until([&] { return seen.seen; });
+    return QTest::qWaitFor([&] { return seen.seen; });
 }
 
 QPoint ThumbCentre(QWidget* window, int place) {
@@ -65,7 +58,8 @@ void ImportWhenChosen(QString* chosen, int* frameAtImport, std::function<int()> 
     whenModal([=](QWidget* w) {
         auto* dialog = qobject_cast<ImportWindow*>(w);
         if (!dialog) return;
-        Until([&] { return dialog->findChild<QPushButton*>("cmd_OK")->isEnabled(); });
+        // A picture never chosen shows in the test as an empty `chosen`.
+        static_cast<void>(QTest::qWaitFor([&] { return dialog->findChild<QPushButton*>("cmd_OK")->isEnabled(); }));
         *chosen = dialog->chosenPath();
         *frameAtImport = currentFrame();
         dialog->findChild<QPushButton*>("cmd_OK")->click();
@@ -138,9 +132,9 @@ private slots:
         Editor ed;
         const std::string path = ed.write("DROP.PIX", NumberedFrames(5));
         DropFile(ed.window.get(), path, {400, 400});
-        QVERIFY(Until([&] { return ed.state.Pix.PixFrameCount == 5; }));
+        QVERIFY(QTest::qWaitFor([&] { return ed.state.Pix.PixFrameCount == 5; }));
         QCOMPARE(QString::fromStdString(ed.state.Pix.PixFilePath), QString::fromStdString(path));
-        QVERIFY(Until([] { return QApplication::activeModalWidget() == nullptr; }));
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
         QVERIFY(!ed.window->hasUnsavedEdits());
     }
 
@@ -150,7 +144,7 @@ private slots:
         const std::string first = ed.write("FIRST.PIX", NumberedFrames(3));
         const std::string second = ed.write("SECOND.PIX", NumberedFrames(7));
         DropFile(ed.window.get(), first, {400, 400});
-        QVERIFY(Until([&] { return ed.state.Pix.PixFrameCount == 3 && !QApplication::activeModalWidget(); }));
+        QVERIFY(QTest::qWaitFor([&] { return ed.state.Pix.PixFrameCount == 3 && !QApplication::activeModalWidget(); }));
         PaintCorner(ed, 200, true);
         QVERIFY(ed.window->hasUnsavedEdits());
 
@@ -164,7 +158,7 @@ private slots:
         QCOMPARE(int(*FramePixelData(ed.state.Pix, 1)), 200);
 
         QVERIFY(DropAnswering(ed.window.get(), second, QMessageBox::Yes, yes));
-        QVERIFY(Until([&] { return ed.state.Pix.PixFrameCount == 7; }));
+        QVERIFY(QTest::qWaitFor([&] { return ed.state.Pix.PixFrameCount == 7; }));
     }
 
     // A picture dropped on a thumbnail opens the import dialog of that frame with it chosen; the
@@ -173,7 +167,7 @@ private slots:
         Editor ed;
         const std::string pix = ed.write("FRAMES.PIX", NumberedFrames(4, 16, 12));
         DropFile(ed.window.get(), pix, {400, 400});
-        QVERIFY(Until([&] { return ed.state.Pix.PixFrameCount == 4 && !QApplication::activeModalWidget(); }));
+        QVERIFY(QTest::qWaitFor([&] { return ed.state.Pix.PixFrameCount == 4 && !QApplication::activeModalWidget(); }));
         const std::string png = ed.dir.path() + "/pic.png";
         WriteAll(png, MakeIndexedPng(16, 12, std::vector<std::uint8_t>(16 * 12, 9)));
 
@@ -185,10 +179,10 @@ private slots:
         int frameAtImport = 0;
         ImportWhenChosen(&chosen, &frameAtImport, [&] { return ed.state.PixEd.PixCurrentFrame; });
         DropFile(ed.window.get(), png, ThumbCentre(ed.window.get(), 2));
-        QVERIFY(Until([&] { return !chosen.isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !chosen.isEmpty(); }));
         QCOMPARE(chosen, QString::fromStdString(png));
         QCOMPARE(frameAtImport, 3);
-        QVERIFY(Until([&] { return *FramePixelData(ed.state.Pix, 3) == 9; }));
+        QVERIFY(QTest::qWaitFor([&] { return *FramePixelData(ed.state.Pix, 3) == 9; }));
         QCOMPARE(int(*FramePixelData(ed.state.Pix, 2)), 2);
     }
 
@@ -200,7 +194,7 @@ private slots:
         const std::string first = ed.writeAnimation("FIRST.FLI", 4, 16, 12);
         const std::string second = ed.writeAnimation("SECOND.FLI", 6, 16, 12);
         DropFile(ed.window.get(), first, {400, 400});
-        QVERIFY(Until([&] { return ed.state.Fli.FliFrameCount == 4 && !QApplication::activeModalWidget(); }));
+        QVERIFY(QTest::qWaitFor([&] { return ed.state.Fli.FliFrameCount == 4 && !QApplication::activeModalWidget(); }));
         QCOMPARE(ed.state.Fli.FliFilePath, first);
 
         const std::string gif = ed.dir.path() + "/white.gif";
@@ -210,7 +204,7 @@ private slots:
         int frameAtImport = 0;
         ImportWhenChosen(&chosen, &frameAtImport, [&] { return ed.state.Fli.FliCurrentFrame; });
         DropFile(ed.window.get(), gif, ThumbCentre(ed.window.get(), 2));
-        QVERIFY(Until([&] { return !chosen.isEmpty() && !QApplication::activeModalWidget(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !chosen.isEmpty() && !QApplication::activeModalWidget(); }));
         QCOMPARE(chosen, QString::fromStdString(gif));
         QCOMPARE(frameAtImport, 3);
         QVERIFY(!std::equal(before.begin(), before.end(), ed.state.Fli.frame(3)));
@@ -225,7 +219,7 @@ private slots:
         QCOMPARE(ed.state.Fli.FliFrameCount, 4);
 
         QVERIFY(DropAnswering(ed.window.get(), second, QMessageBox::Yes, yes));
-        QVERIFY(Until([&] { return ed.state.Fli.FliFrameCount == 6 && !QApplication::activeModalWidget(); }));
+        QVERIFY(QTest::qWaitFor([&] { return ed.state.Fli.FliFrameCount == 6 && !QApplication::activeModalWidget(); }));
         QVERIFY(!ed.window->hasUnsavedEdits());
 
         // Rearranged frames are edits too: a drop asks before they are lost.

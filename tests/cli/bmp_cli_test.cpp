@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
-#include <sstream>
 
 #include "cli/fli_commands.h"
 #include "cli/pix_commands.h"
@@ -17,6 +15,7 @@
 #include "support/file_util.h"
 #include "shell/paths.h"
 #include "support/bmp_fixture.h"
+#include "support/cli_run.h"
 #include "support/png_fixture.h"
 
 namespace pw {
@@ -24,35 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::BmpSpec;
+using test::CliRun;
 using test::MakeTestBmp;
 using test::PatternPixels;
 using test::ReadAll;
 using test::WriteAll;
 using test::MakeIndexedPng;
 using test::MakeTrueColourPng;
+using test::RunCli;
 
-struct CliRun {
-    int rc;
-    std::string out, err;
-};
-
-template <class Run>
-CliRun Capture(Run run) {
-    std::ostringstream out, err;
-    auto* oldOut = std::cout.rdbuf(out.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int rc = run();
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    return {rc, out.str(), err.str()};
-}
-
-CliRun Pix(const std::vector<std::string>& args) {
-    return Capture([&] { return RunPixCommand(args); });
-}
-CliRun Fli(const std::vector<std::string>& args) {
-    return Capture([&] { return RunFliCommand(args); });
-}
+CliRun Pix(const std::vector<std::string>& args) { return RunCli(RunPixCommand, args); }
+CliRun Fli(const std::vector<std::string>& args) { return RunCli(RunFliCommand, args); }
 
 Palette256 Ramp(int step) {
     Palette256 p{};

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <random>
-#include <sstream>
 
 #include "cli/fli_commands.h"
 #include "cli/picture_commands.h"
@@ -17,6 +15,7 @@
 #include "pix/pix_document.h"
 #include "support/file_util.h"
 #include "support/bmp_fixture.h"
+#include "support/cli_run.h"
 #include "support/picture_fixture.h"
 
 namespace pw {
@@ -25,24 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pw::test;
 
-struct CliRun {
-    int rc;
-    std::string out, err;
-};
-
-template <class Run>
-CliRun Capture(Run run) {
-    std::ostringstream out, err;
-    auto* oldOut = std::cout.rdbuf(out.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int rc = run();
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    return {rc, out.str(), err.str()};
-}
-CliRun Pic(const std::vector<std::string>& a) { return Capture([&] { return RunPictureCommand(a); }); }
-CliRun Pix(const std::vector<std::string>& a) { return Capture([&] { return RunPixCommand(a); }); }
-CliRun Fli(const std::vector<std::string>& a) { return Capture([&] { return RunFliCommand(a); }); }
+CliRun Pic(const std::vector<std::string>& a) { return RunCli(RunPictureCommand, a); }
+CliRun Pix(const std::vector<std::string>& a) { return RunCli(RunPixCommand, a); }
+CliRun Fli(const std::vector<std::string>& a) { return RunCli(RunFliCommand, a); }
 
 Palette256 Spread(int seed) {
     std::mt19937 rng(static_cast<std::uint32_t>(seed));

@@ -5,6 +5,7 @@
 #  - a damaged PIX file gives the Load dialog's message, and after Return the editor stays, empty;
 #    a PIX file that is not there gives "ERROR LOADING PIX FILE";
 #  - the start-up's own messages come first: without pitwr.dat, "File Access Error" and the end.
+# A sanitizer report in any run's output fails the check too.
 # Usage: open_files.sh BIN_DIR   (the folder with pitwright, pitwright-cli and pitwr.dat)
 # Exit status 77 (skipped) when Xvfb, the window manager or xdotool is not installed.
 set -u
@@ -12,14 +13,6 @@ BIN_DIR=$1
 source "$(dirname "$0")/../support/real_display.sh"
 start_display
 
-wait_window() {  # TITLE_REGEX SECONDS: true once a visible window's title matches
-    local end=$((SECONDS + $2))
-    while ((SECONDS < end)); do
-        [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
 titles() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'; }
 
 # A portable copy with settings that point at a demo game tree.
@@ -31,12 +24,11 @@ printf '%s\r\n' "$WORK/game" "$WORK" "$WORK" "$WORK" " 1" " 1" " 2" >"$APP_DIR/p
 head -c 300 "$WORK/game/data/pixelmap/CARS9.PIX" >"$WORK/damaged.pix"
 cp "$WORK/game/data/anim/CRASH24.FLI" "$WORK/crash.dat"  # an animation told by content alone
 
-start_app() {  # DIR FILE
-    "$1/pitwright" "$2" >"$WORK/app.log" 2>&1 &
-    APP=$!
-    PIDS+=("$APP")
+stop_app() {  # WHAT: ends the program started last and checks its log
+    kill "$APP" 2>/dev/null
+    wait "$APP" 2>/dev/null
+    check_log "$APP_LOG" "$1"
 }
-stop_app() { kill "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; }
 
 check_open() {  # FILE TITLE_REGEX WHAT
     start_app "$APP_DIR" "$1"
@@ -44,9 +36,9 @@ check_open() {  # FILE TITLE_REGEX WHAT
         echo "$3: opened"
     else
         fail "$3: no window '$2'; windows: $(titles)"
-        cat "$WORK/app.log"
+        cat "$APP_LOG"
     fi
-    stop_app
+    stop_app "$3"
 }
 check_open "$WORK/game/data/pixelmap/CARS9.PIX" '^Pitwright \(PIX Editor\).*/CARS9\.PIX$' "PIX file"
 check_open "$WORK/crash.dat" '^Pitwright \(FLI Editor\).*/crash\.dat$' "FLI file named .dat"
@@ -61,19 +53,17 @@ else
     box=$(xdotool search --onlyvisible --name '^Load PIX File$' | tail -n1)
     xdotool windowactivate --sync "$box" >/dev/null 2>&1
     xdotool key Return
-    end=$((SECONDS + 15))
-    while ((SECONDS < end)) && [ -n "$(xdotool search --onlyvisible --name '^Load PIX File$' 2>/dev/null)" ]; do sleep 0.3; done
-    [ -z "$(xdotool search --onlyvisible --name '^Load PIX File$' 2>/dev/null)" ] || fail "damaged PIX: the dialog stays after the message"
+    wait_gone '^Load PIX File$' 15 || fail "damaged PIX: the dialog stays after the message"
     wait_window '^Pitwright \(PIX Editor\).*https' 5 || fail "damaged PIX: no empty PIX editor; windows: $(titles)"
     kill -0 "$APP" 2>/dev/null || fail "damaged PIX: the program ended"
     echo "damaged PIX: message, then the empty editor"
 fi
-stop_app
+stop_app "damaged PIX"
 
 start_app "$APP_DIR" "$WORK/not-there.pix"
 wait_window '^ERROR LOADING PIX FILE$' 60 && echo "missing PIX: ERROR LOADING PIX FILE" ||
     fail "missing PIX: no \"ERROR LOADING PIX FILE\"; windows: $(titles)"
-stop_app
+stop_app "missing PIX"
 
 # The start-up's messages first: without pitwr.dat the program ends before any file is opened.
 NODAT=$WORK/nodat
@@ -83,13 +73,14 @@ start_app "$NODAT" "$WORK/game/data/pixelmap/CARS9.PIX"
 if wait_window '^File Access Error$' 60; then
     sleep 0.5
     xdotool key Return
-    end=$((SECONDS + 20))
-    while ((SECONDS < end)) && kill -0 "$APP" 2>/dev/null; do sleep 0.2; done
-    kill -0 "$APP" 2>/dev/null && fail "no pitwr.dat: the program still runs"
-    wait "$APP"; [ $? -ne 0 ] || fail "no pitwr.dat: status 0"
-    echo "no pitwr.dat: File Access Error, then the end"
+    if ! wait_exit "$APP" 20; then
+        fail "no pitwr.dat: the program still runs"
+    else
+        [ "$EXIT_STATUS" -ne 0 ] || fail "no pitwr.dat: status 0"
+        echo "no pitwr.dat: File Access Error, then the end"
+    fi
 else
     fail "no pitwr.dat: no \"File Access Error\"; windows: $(titles)"
 fi
-stop_app
+stop_app "no pitwr.dat"
 exit "$FAILED"

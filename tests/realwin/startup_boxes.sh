@@ -15,51 +15,6 @@ BIN_DIR=$1
 source "$(dirname "$0")/../support/real_display.sh"
 start_display
 
-# Prints the id of the visible window titled exactly $1 once it shows; false after $2 seconds.
-wait_window() {
-    local end=$((SECONDS + $2)) id
-    while ((SECONDS < end)); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
-# True once no visible window is titled exactly $1; false if one still is after $2 seconds.
-wait_gone() {
-    local end=$((SECONDS + $2))
-    while ((SECONDS < end)); do
-        [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
-# Waits up to $2 seconds for process $1 to end; sets EXIT_STATUS, or false if it is still running.
-wait_exit() {
-    local end=$((SECONDS + $2))
-    while ((SECONDS < end)); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            EXIT_STATUS=$?
-            return 0
-        fi
-        sleep 0.2
-    done
-    return 1
-}
-# A sanitizer build reports its findings on stderr; they fail the check whatever the status.
-check_log() {
-    if grep -qE "Sanitizer|runtime error:" "$1"; then
-        fail "$2: sanitizer report"
-        cat "$1"
-    fi
-}
-# Starts a copy of the program from folder $1; sets APP.
-start_app() {
-    "$1/pitwright" >"$1/stderr.log" 2>&1 &
-    APP=$!
-    PIDS+=("$APP")
-}
 make_bin() {  # make_bin NAME: a fresh copy of the program's folder, without pitwr.dat and pitwr.ini
     mkdir -p "$WORK/$1"
     cp "$BIN_DIR/pitwright" "$WORK/$1/"
@@ -71,7 +26,7 @@ for case in missing short; do
     dir=$(make_bin "dat-$case")
     [ "$case" = short ] && head -c 3691 "$BIN_DIR/pitwr.dat" >"$dir/pitwr.dat"
     start_app "$dir"
-    if ! wait_window "File Access Error" 60 >/dev/null; then
+    if ! wait_window "^File Access Error$" 60; then
         fail "pitwr.dat $case: no \"File Access Error\" box"
         continue
     fi
@@ -83,7 +38,7 @@ for case in missing short; do
     fi
     if [ "$EXIT_STATUS" -eq 0 ]; then fail "pitwr.dat $case: the program ended with status 0"; fi
     if [ "$EXIT_STATUS" -gt 128 ]; then fail "pitwr.dat $case: the program died of signal $((EXIT_STATUS - 128))"; fi
-    check_log "$dir/stderr.log" "pitwr.dat $case"
+    check_log "$APP_LOG" "pitwr.dat $case"
     echo "pitwr.dat $case: ended by itself with status $EXIT_STATUS"
 done
 
@@ -93,11 +48,11 @@ cp "$BIN_DIR/pitwr.dat" "$dir/"
 mkdir "$dir/pitwr.ini"  # missing as a file, and impossible to write
 mkdir "$dir/gone"
 start_app "$dir"
-if ! id=$(wait_window "Default Settings" 60); then
+if ! wait_window "^Default Settings$" 60; then
     fail "no Default Settings window at start-up"
 else
     sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$id")"  # X Y WIDTH HEIGHT of the 560 x 560 window
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"  # X Y WIDTH HEIGHT of the 560 x 560 window
     # Into the Game Path list (its first entry, the root it shows), then down to this folder by
     # typing each name and Return, as the ReadMe tells users to move; a directory that went away
     # meanwhile gives "ERROR ACCESSING DIRECTORY", which must answer Return.
@@ -114,22 +69,22 @@ else
     xdotool type --delay 1 gone
     sleep 0.2
     xdotool key Return
-    if ! wait_window "ERROR ACCESSING DIRECTORY" 10 >/dev/null; then
+    if ! wait_window "^ERROR ACCESSING DIRECTORY$" 10; then
         fail "no \"ERROR ACCESSING DIRECTORY\" box for a directory that went away"
     else
         sleep 0.5
         xdotool key Return
-        wait_gone "ERROR ACCESSING DIRECTORY" 10 || fail "the \"ERROR ACCESSING DIRECTORY\" box does not answer Return"
+        wait_gone "^ERROR ACCESSING DIRECTORY$" 10 || fail "the \"ERROR ACCESSING DIRECTORY\" box does not answer Return"
     fi
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 43)) click 1  # OK under the tabs
-    if ! wait_window "Settings Not Saved" 20 >/dev/null; then
+    if ! wait_window "^Settings Not Saved$" 20; then
         fail "no \"Settings Not Saved\" box after OK"
     else
         sleep 0.5
         xdotool key Return
-        if ! wait_gone "Settings Not Saved" 10; then
+        if ! wait_gone "^Settings Not Saved$" 10; then
             fail "the \"Settings Not Saved\" box does not answer Return"
-        elif ! wait_window "Pitwright \\(PIX Editor\\).*" 30 >/dev/null; then
+        elif ! wait_window '^Pitwright \(PIX Editor\)' 30; then
             fail "no PIX editor after the settings"
         else
             sleep 3  # the splash closes two seconds after the editor opens
@@ -145,6 +100,6 @@ else
         fi
     fi
 fi
-check_log "$dir/stderr.log" "settings"
+check_log "$APP_LOG" "settings"
 
 exit "$FAILED"

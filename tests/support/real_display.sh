@@ -1,7 +1,8 @@
 # Sourced by the scripts that drive the real program in real windows. Gives each a temporary
 # folder of its own ($WORK), a display of its own (start_display), and ends what the script
 # started ($PIDS, in reverse order) and removes $WORK when it exits (end_started, the EXIT trap).
-# `fail` notes a failed check and goes on; the script ends with status $FAILED.
+# `fail` notes a failed check and goes on; the script ends with status $FAILED. Below, what the
+# scripts drive the program with: start_app, wait_window, wait_gone, wait_exit and check_log.
 # Exits with status 77 (skipped) when Xvfb, the window manager or xdotool is not installed.
 
 for tool in Xvfb matchbox-window-manager xdotool; do
@@ -32,4 +33,56 @@ start_display() {
     matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
     PIDS+=($!)
     sleep 1
+}
+
+# True once a visible window's title matches the regular expression $1, its id then in WINDOW;
+# false after $2 seconds.
+wait_window() {
+    local end=$((SECONDS + $2))
+    WINDOW=""
+    while ((SECONDS < end)); do
+        WINDOW=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+        [ -n "$WINDOW" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# True once no visible window's title matches $1; false if one still does after $2 seconds.
+wait_gone() {
+    local end=$((SECONDS + $2))
+    while ((SECONDS < end)); do
+        [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# Waits up to $2 seconds for process $1 to end; sets EXIT_STATUS, or false if it is still running.
+wait_exit() {
+    local end=$((SECONDS + $2))
+    while ((SECONDS < end)); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1"
+            EXIT_STATUS=$?
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+# Starts the program in folder $1 with the arguments that follow; sets APP, and APP_LOG to the
+# file that takes its output ($1/app.log).
+start_app() {
+    local dir=$1
+    shift
+    APP_LOG=$dir/app.log
+    "$dir/pitwright" "$@" >"$APP_LOG" 2>&1 &
+    APP=$!
+    PIDS+=("$APP")
+}
+# A sanitizer build reports its findings on stderr; they fail the check whatever the status.
+check_log() {  # LOG WHAT
+    if grep -qE "Sanitizer|runtime error:" "$1"; then
+        fail "$2: sanitizer report"
+        cat "$1"
+    fi
 }

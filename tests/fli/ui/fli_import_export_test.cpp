@@ -158,11 +158,8 @@ void FliImportExportTest::pngImportIntoAnAnimationThenSaveAndLoad() {
         preview = d->findChild<ImportPreview*>("Image2")->picture();
         Ok(d)->click();
     }));
-    Palette256 menu{};
-    for (int k = 0; k < 256; ++k)
-        menu[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(MenuColour(k))), std::uint8_t(qGreen(MenuColour(k))),
-                                             std::uint8_t(qBlue(MenuColour(k)))};
     const Bytes current(before.begin() + 2 * 244, before.begin() + 3 * 244);
+    const Palette256 menu = t.ed.state.Palettes.palette(kMenuPalette);
     const ImportPreviewResult core = PreviewPictureImport(photo, 61, 4, current, menu, {Dither::Diffuse, {}, 0});
     QVERIFY(core.ok());
     QCOMPARE(rgbChoice, QString("Diffuse"));

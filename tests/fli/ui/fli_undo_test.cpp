@@ -36,10 +36,7 @@ struct Setup {
         const Bytes file = photo ? MakePhotoPng(kW, kH) : MakeTestBmp({kW, kH}, p);
         WriteAll(bmps + "/" + name, file);
         if (photo) {
-            Palette256 menu{};
-            for (int k = 0; k < 256; ++k)
-                menu[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(MenuColour(k))), std::uint8_t(qGreen(MenuColour(k))),
-                                                     std::uint8_t(qBlue(MenuColour(k)))};
+            const Palette256 menu = ed.state.Palettes.palette(kMenuPalette);
             const Bytes mapped = PreviewPictureImport(file, kW, kH, {}, menu, {})->indices;
             p.assign(mapped.begin(), mapped.end());
         }

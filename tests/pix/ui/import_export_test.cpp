@@ -288,10 +288,7 @@ void PixImportExportTest::picturesAreMatchedAsPreviewed() {
     QVERIFY(ok);
 
     // The preview is the core's mapping into the race palette, and OK imported exactly it.
-    Palette256 race{};
-    for (int k = 0; k < 256; ++k)
-        race[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(RaceColour(k))), std::uint8_t(qGreen(RaceColour(k))),
-                                             std::uint8_t(qBlue(RaceColour(k)))};
+    const Palette256 race = t.ed.state.Palettes.palette(kRacePalette);
     PictureImportOptions options;
     const std::map<QString, Dither> dithers = {{"Nearest", Dither::None}, {"Diffuse", Dither::Diffuse}, {"Ordered", Dither::Ordered}};
     if (chosen != "Keep indices") options.dither = dithers.at(chosen);

@@ -267,10 +267,7 @@ void PixUndoTest::importStep() {
     Loaded t;
     QVERIFY(t.load());
     const auto pixels = PatternPixels(kW, kH, 99);
-    Palette256 race{};
-    for (int k = 0; k < 256; ++k)
-        race[static_cast<std::size_t>(k)] = {std::uint8_t(qRed(RaceColour(k))), std::uint8_t(qGreen(RaceColour(k))),
-                                             std::uint8_t(qBlue(RaceColour(k)))};
+    const Palette256 race = t.ed.state.Palettes.palette(kRacePalette);
     const Bytes file = photo ? MakePhotoPng(kW, kH) : MakeTestBmp({kW, kH}, pixels);
     const Bytes imported = photo ? PreviewPictureImport(file, kW, kH, {}, race, {})->indices : Bytes(pixels.begin(), pixels.end());
     QCOMPARE(imported.size(), std::size_t{kW * kH});
