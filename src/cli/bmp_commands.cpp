@@ -66,7 +66,7 @@ int WriteFrames(const std::string& dir, std::vector<BmpExportFrame> frames, Byte
 // Loads a PIX file; warns about a damaged tail. 0 when doc holds the file.
 int LoadPix(const std::string& path, PixDocument& doc) {
     const PixLoadResult load = LoadPixDocument(path, doc);
-    if (!load.ok()) return Fail(path + ": " + load.error().what);
+    if (!load.ok()) return FailToLoad(path, load.error());
     if (!load->problem.empty()) std::cerr << "pitwright-cli: warning: " << load->problem << "\n";
     return 0;
 }
