@@ -1,7 +1,6 @@
 #include "cli/fli_arrange_commands.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -14,8 +13,6 @@
 #include "imaging/bmp_read.h"
 #include "imaging/picture.h"
 #include "imaging/picture_import.h"
-
-namespace fs = std::filesystem;
 
 namespace pw {
 namespace {
@@ -52,28 +49,6 @@ int Split(const std::vector<std::string>& args, std::size_t count, const std::ve
     return 0;
 }
 
-// Loads FILE whole: an animation that loaded with damage is not written back, since its lost
-// frames would be saved as if they were its pictures.
-int Load(const std::string& path, FliDocument& doc) {
-    const FliLoadResult load = LoadFliDocument(path, doc);
-    if (!load.ok()) {
-        const std::string& what = load.error().what;
-        return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
-    }
-    if (load->damaged) return Fail(path + ": " + load->problem + " Nothing was written.");
-    return 0;
-}
-
-// Writes the rearranged animation as a save does (the one-frame layout for one frame, else the whole
-// animation), keeping a backup of a file it replaces, FILE itself included.
-int Save(const std::string& file, FliDocument& doc, const std::string& out) {
-    if (const auto encoded = EncodeFliDocument(doc); !encoded) return Fail(file + ": " + encoded.error());
-    std::error_code ec;
-    const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
-    return 0;
-}
-
 int Arranged(const std::string& file, const FliArrangeResult& r) {
     return r.ok() ? 0 : Fail(file + ": " + r.error());
 }
@@ -83,9 +58,9 @@ int Arranged(const std::string& file, const FliArrangeResult& r) {
 int Rearrange(const ArrangeWords& w, const std::function<FliArrangeResult(FliDocument&)>& op) {
     const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
     FliDocument doc;
-    if (int rc = Load(w.pos[0], doc)) return rc;
+    if (int rc = LoadFli(w.pos[0], doc, {.refuseDamaged = true})) return rc;
     if (int rc = Arranged(w.pos[0], op(doc))) return rc;
-    return Save(w.pos[0], doc, w.out);
+    return SaveFliOrFail(w.pos[0], doc, w.out);
 }
 
 int Delete(const std::vector<std::string>& args) {
@@ -105,7 +80,7 @@ int Insert(const std::vector<std::string>& args) {
     if (NamesSameFile(w.out, picturePath)) return Fail(w.out + " is the picture to insert; choose another output.");
     const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
     FliDocument doc;
-    if (int rc = Load(w.pos[0], doc)) return rc;
+    if (int rc = LoadFli(w.pos[0], doc, {.refuseDamaged = true})) return rc;
     const int at = w.numbers[0];
     // Checked before the picture is read, so a wrong number is named as such.
     if (at < 1 || at > doc.FliFrameCount + 1) return Arranged(w.pos[0], InsertFliFrame(doc, at));
@@ -119,7 +94,7 @@ int Insert(const std::vector<std::string>& args) {
                                              pixels.data(), static_cast<std::size_t>(doc.FliWidth));
     if (!copy.complete()) return Fail(picturePath + ": " + copy.problem + " Nothing was written.");
     if (int rc = Arranged(w.pos[0], InsertFliFrame(doc, at, pixels.data()))) return rc;
-    return Save(w.pos[0], doc, w.out);
+    return SaveFliOrFail(w.pos[0], doc, w.out);
 }
 
 int Move(const std::vector<std::string>& args) {
