@@ -25,7 +25,6 @@ int Usage(const std::string& why) {
 // says (their index among the positionals), -o OUT and the options `known` besides.
 struct ArrangeWords {
     Words words;
-    std::vector<std::string> pos;
     std::vector<int> numbers;
     std::string out;
 };
@@ -40,10 +39,9 @@ int Split(const std::vector<std::string>& args, std::size_t count, const std::ve
     if (w.positional.size() != count) return Usage(args[0] + " takes " + shape);
     words.out = Option(w, "-o");
     if (words.out.empty()) return Usage("-o OUT is required");
-    words.pos = w.positional;
     for (std::size_t i : numbers) {
         int n = 0;
-        if (!ParseNumber(words.pos[i], n)) return Usage("'" + words.pos[i] + "' is not a number");
+        if (!ParseNumber(w.positional[i], n)) return Usage("'" + w.positional[i] + "' is not a number");
         words.numbers.push_back(n);
     }
     return 0;
@@ -56,11 +54,12 @@ int Arranged(const std::string& file, const FliArrangeResult& r) {
 // Loads FILE, rearranges it with `op` and writes the result to OUT, holding the save lock while OUT
 // is FILE itself.
 int Rearrange(const ArrangeWords& w, const std::function<FliArrangeResult(FliDocument&)>& op) {
-    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
+    const std::string& file = w.words.positional[0];
+    const auto inPlace = LockWhenEditingInPlace(file, w.out);
     FliDocument doc;
-    if (int rc = LoadFli(w.pos[0], doc, {.refuseDamaged = true})) return rc;
-    if (int rc = Arranged(w.pos[0], op(doc))) return rc;
-    return SaveFliOrFail(w.pos[0], doc, w.out);
+    if (int rc = LoadFli(file, doc, {.refuseDamaged = true})) return rc;
+    if (int rc = Arranged(file, op(doc))) return rc;
+    return SaveFliOrFail(file, doc, w.out);
 }
 
 int Delete(const std::vector<std::string>& args) {
@@ -76,14 +75,15 @@ int Insert(const std::vector<std::string>& args) {
     const Result<ColourWords> colourWords = ParseColourWords(w.words, kMenuPalette, true);
     if (!colourWords) return Usage(colourWords.error());
     const ColourWords& colour = colourWords.value();
-    const std::string& picturePath = w.pos[2];
+    const std::string& file = w.words.positional[0];
+    const std::string& picturePath = w.words.positional[2];
     if (NamesSameFile(w.out, picturePath)) return Fail(w.out + " is the picture to insert; choose another output.");
-    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
+    const auto inPlace = LockWhenEditingInPlace(file, w.out);
     FliDocument doc;
-    if (int rc = LoadFli(w.pos[0], doc, {.refuseDamaged = true})) return rc;
+    if (int rc = LoadFli(file, doc, {.refuseDamaged = true})) return rc;
     const int at = w.numbers[0];
     // Checked before the picture is read, so a wrong number is named as such.
-    if (at < 1 || at > doc.FliFrameCount + 1) return Arranged(w.pos[0], InsertFliFrame(doc, at));
+    if (at < 1 || at > doc.FliFrameCount + 1) return Arranged(file, InsertFliFrame(doc, at));
     ReadResult read = ReadWholeFile(picturePath, std::max(kMaxBmpFileBytes, kMaxPictureFileBytes));
     if (!read.ok()) return Fail(read.error());
     Palette256 palette{};
@@ -93,8 +93,8 @@ int Insert(const std::vector<std::string>& args) {
     const BmpCopyResult copy = ImportPicture(read.value(), doc.FliWidth, doc.FliHeight, palette, colour.import,
                                              pixels.data(), static_cast<std::size_t>(doc.FliWidth));
     if (!copy.complete()) return Fail(picturePath + ": " + copy.problem + " Nothing was written.");
-    if (int rc = Arranged(w.pos[0], InsertFliFrame(doc, at, pixels.data()))) return rc;
-    return SaveFliOrFail(w.pos[0], doc, w.out);
+    if (int rc = Arranged(file, InsertFliFrame(doc, at, pixels.data()))) return rc;
+    return SaveFliOrFail(file, doc, w.out);
 }
 
 int Move(const std::vector<std::string>& args) {
