@@ -237,6 +237,12 @@ Result<SoundTarget> TargetOf(const SoundInfo& game) {
     return t;
 }
 
+Result<SoundTarget> TargetOfFile(const std::string& path) {
+    const DecodeResult game = ProbeSoundFile(path);
+    if (!game.ok()) return Failure(game.error());
+    return TargetOf(game->info);
+}
+
 Result<void> CheckTarget(const SoundTarget& t) {
     if (t.rate < 1000 || t.rate > 384000) return Failure("the sample rate must be 1000 to 384000 Hz");
     if (t.channels < 1 || t.channels > 8) return Failure("the number of channels must be 1 to 8");
