@@ -66,7 +66,7 @@ int WriteFrames(const std::string& dir, std::vector<BmpExportFrame> frames, Byte
 // Loads a PIX file; warns about a damaged tail. 0 when doc holds the file.
 int LoadPix(const std::string& path, PixDocument& doc) {
     const PixLoadResult load = LoadPixDocument(path, doc);
-    if (!load.ok()) return Fail(path + ": " + load.error().what);
+    if (!load.ok()) return FailToLoad(path, load.error());
     if (!load->problem.empty()) std::cerr << "pitwright-cli: warning: " << load->problem << "\n";
     return 0;
 }
@@ -138,6 +138,30 @@ int ImportPalette(const Bytes& file, int w, int h, const ColourWords& colour, Pa
     return 0;
 }
 
+int LoadFli(const std::string& path, FliDocument& doc, FliLoadHow how) {
+    std::optional<ProgressBar> bar;
+    const FliLoadResult load = LoadFliDocument(
+        path, doc,
+        [&bar](int frame, int) {
+            if (bar) bar->update(static_cast<std::uint64_t>(frame - 1));
+        },
+        [&bar, how](int frames) {
+            if (how.withBar && frames > 1) bar.emplace("Decoding frames", static_cast<std::uint64_t>(frames));
+        });
+    if (bar) bar->finish();
+    if (!load.ok()) return FailToLoad(path, load.error());
+    if (how.refuseDamaged && load->damaged) return Fail(path + ": " + load->problem + " Nothing was written.");
+    return 0;
+}
+
+int SaveFliOrFail(const std::string& file, FliDocument& doc, const std::string& out) {
+    if (const auto encoded = EncodeFliDocument(doc); !encoded.ok()) return Fail(file + ": " + encoded.error());
+    std::error_code ec;
+    const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
+    if (!saved.ok()) return Fail(saved.error().reason);
+    return 0;
+}
+
 std::set<std::string> WithColourOptions(std::set<std::string> known) {
     known.insert(kColourOptions.begin(), kColourOptions.end());
     return known;
@@ -177,26 +201,6 @@ int PixImport(const std::vector<std::string>& args) {
     return CopyOutcome(w.positional[2], copy);
 }
 
-// Loads and decodes an FLI file, damaged or not (doc.FliDamage says which). 0 when doc holds it.
-// With `withBar`, the decoding shows a bar on a terminal, sized by the frame count of the header.
-int LoadFli(const std::string& path, FliDocument& doc, bool withBar = false) {
-    std::optional<ProgressBar> bar;
-    const FliLoadResult load = LoadFliDocument(
-        path, doc,
-        [&bar](int frame, int) {
-            if (bar) bar->update(static_cast<std::uint64_t>(frame - 1));
-        },
-        [&bar, withBar](int frames) {
-            if (withBar && frames > 1) bar.emplace("Decoding frames", static_cast<std::uint64_t>(frames));
-        });
-    if (bar) bar->finish();
-    if (!load.ok()) {
-        const std::string& what = load.error().what;
-        return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
-    }
-    return 0;
-}
-
 int FliExport(const std::vector<std::string>& args) {
     const Result<Words> split = SplitWords(args, 1, {"--palette", "--data", "--format"});
     if (!split) return Usage(FliBmpUsage(), split.error());
@@ -211,7 +215,7 @@ int FliExport(const std::vector<std::string>& args) {
     if (!IsExistingDirectory(dir)) return Fail(dir + " is no directory");
 
     FliDocument doc;
-    if (int rc = LoadFli(w.positional[0], doc, true)) return rc;
+    if (int rc = LoadFli(w.positional[0], doc, {.withBar = true})) return rc;
     Bytes bmp;
     if (int rc = LoadHeaderBlock(w, palette, bmp)) return rc;
     // A damaged animation gives the frames read before the damage, and says where it lies.
@@ -237,9 +241,8 @@ int FliImport(const std::vector<std::string>& args) {
 
     const auto inPlace = LockWhenEditingInPlace(w.positional[0], out);
     FliDocument doc;
-    if (int rc = LoadFli(w.positional[0], doc)) return rc;
     // Its unread frames would be written black into a file that loads as whole.
-    if (doc.FliDamage.damaged) return Fail(w.positional[0] + ": " + doc.FliDamage.problem + " Nothing was written.");
+    if (int rc = LoadFli(w.positional[0], doc, {.refuseDamaged = true})) return rc;
     if (int rc = CheckFrame(w.positional[0], k, doc.FliFrameCount)) return rc;
     Bytes file;
     if (int rc = ReadBmp(w.positional[1], file)) return rc;
@@ -248,12 +251,8 @@ int FliImport(const std::vector<std::string>& args) {
     const BmpCopyResult copy = ImportPictureIntoFliFrame(doc, k, file, palette, colour.import);
     if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[1] + ": " + copy.problem);
 
-    // As the Save FLI File dialog writes (the one-frame layout for one frame, else the whole
-    // animation), keeping a backup of a file replaced.
-    if (const auto encoded = EncodeFliDocument(doc); !encoded.ok()) return Fail(w.positional[0] + ": " + encoded.error());
-    std::error_code ec;
-    const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
+    // As the Save FLI File dialog writes.
+    if (int rc = SaveFliOrFail(w.positional[0], doc, out)) return rc;
     return CopyOutcome(w.positional[1], copy);
 }
 

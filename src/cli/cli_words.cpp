@@ -99,6 +99,10 @@ int Fail(const std::string& why) {
     return 1;
 }
 
+int FailToLoad(const std::string& path, const LoadError& why) {
+    return Fail(why.fileError.empty() ? path + ": " + why.what : why.what);
+}
+
 std::string UsageLines(const std::vector<std::string>& commands) {
     std::string lines;
     std::istringstream all(kUsage);

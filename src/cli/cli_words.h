@@ -43,6 +43,10 @@ bool ParseNumber(const std::string& s, int& k);
 // Bad input: one line on stderr ("pitwright-cli: WHY"); returns the exit status 1.
 int Fail(const std::string& why);
 
+// Fail for a file that could not be loaded: the reason, led by the path unless the file layer's
+// reason (a file that could not be read) names it already.
+int FailToLoad(const std::string& path, const LoadError& why);
+
 // Bad usage: "WHO: WHY" and the command's usage lines on stderr; returns the exit status 2.
 int UsageError(const std::string& who, const std::string& why, const std::string& usage);
 

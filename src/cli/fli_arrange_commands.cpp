@@ -1,7 +1,6 @@
 #include "cli/fli_arrange_commands.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -15,8 +14,6 @@
 #include "imaging/picture.h"
 #include "imaging/picture_import.h"
 
-namespace fs = std::filesystem;
-
 namespace pw {
 namespace {
 
@@ -28,7 +25,6 @@ int Usage(const std::string& why) {
 // says (their index among the positionals), -o OUT and the options `known` besides.
 struct ArrangeWords {
     Words words;
-    std::vector<std::string> pos;
     std::vector<int> numbers;
     std::string out;
 };
@@ -43,34 +39,11 @@ int Split(const std::vector<std::string>& args, std::size_t count, const std::ve
     if (w.positional.size() != count) return Usage(args[0] + " takes " + shape);
     words.out = Option(w, "-o");
     if (words.out.empty()) return Usage("-o OUT is required");
-    words.pos = w.positional;
     for (std::size_t i : numbers) {
         int n = 0;
-        if (!ParseNumber(words.pos[i], n)) return Usage("'" + words.pos[i] + "' is not a number");
+        if (!ParseNumber(w.positional[i], n)) return Usage("'" + w.positional[i] + "' is not a number");
         words.numbers.push_back(n);
     }
-    return 0;
-}
-
-// Loads FILE whole: an animation that loaded with damage is not written back, since its lost
-// frames would be saved as if they were its pictures.
-int Load(const std::string& path, FliDocument& doc) {
-    const FliLoadResult load = LoadFliDocument(path, doc);
-    if (!load.ok()) {
-        const std::string& what = load.error().what;
-        return Fail(what.find(path) == std::string::npos ? path + ": " + what : what);
-    }
-    if (load->damaged) return Fail(path + ": " + load->problem + " Nothing was written.");
-    return 0;
-}
-
-// Writes the rearranged animation as a save does (the one-frame layout for one frame, else the whole
-// animation), keeping a backup of a file it replaces, FILE itself included.
-int Save(const std::string& file, FliDocument& doc, const std::string& out) {
-    if (const auto encoded = EncodeFliDocument(doc); !encoded) return Fail(file + ": " + encoded.error());
-    std::error_code ec;
-    const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
     return 0;
 }
 
@@ -81,11 +54,12 @@ int Arranged(const std::string& file, const FliArrangeResult& r) {
 // Loads FILE, rearranges it with `op` and writes the result to OUT, holding the save lock while OUT
 // is FILE itself.
 int Rearrange(const ArrangeWords& w, const std::function<FliArrangeResult(FliDocument&)>& op) {
-    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
+    const std::string& file = w.words.positional[0];
+    const auto inPlace = LockWhenEditingInPlace(file, w.out);
     FliDocument doc;
-    if (int rc = Load(w.pos[0], doc)) return rc;
-    if (int rc = Arranged(w.pos[0], op(doc))) return rc;
-    return Save(w.pos[0], doc, w.out);
+    if (int rc = LoadFli(file, doc, {.refuseDamaged = true})) return rc;
+    if (int rc = Arranged(file, op(doc))) return rc;
+    return SaveFliOrFail(file, doc, w.out);
 }
 
 int Delete(const std::vector<std::string>& args) {
@@ -101,14 +75,15 @@ int Insert(const std::vector<std::string>& args) {
     const Result<ColourWords> colourWords = ParseColourWords(w.words, kMenuPalette, true);
     if (!colourWords) return Usage(colourWords.error());
     const ColourWords& colour = colourWords.value();
-    const std::string& picturePath = w.pos[2];
+    const std::string& file = w.words.positional[0];
+    const std::string& picturePath = w.words.positional[2];
     if (NamesSameFile(w.out, picturePath)) return Fail(w.out + " is the picture to insert; choose another output.");
-    const auto inPlace = LockWhenEditingInPlace(w.pos[0], w.out);
+    const auto inPlace = LockWhenEditingInPlace(file, w.out);
     FliDocument doc;
-    if (int rc = Load(w.pos[0], doc)) return rc;
+    if (int rc = LoadFli(file, doc, {.refuseDamaged = true})) return rc;
     const int at = w.numbers[0];
     // Checked before the picture is read, so a wrong number is named as such.
-    if (at < 1 || at > doc.FliFrameCount + 1) return Arranged(w.pos[0], InsertFliFrame(doc, at));
+    if (at < 1 || at > doc.FliFrameCount + 1) return Arranged(file, InsertFliFrame(doc, at));
     ReadResult read = ReadWholeFile(picturePath, std::max(kMaxBmpFileBytes, kMaxPictureFileBytes));
     if (!read.ok()) return Fail(read.error());
     Palette256 palette{};
@@ -118,8 +93,8 @@ int Insert(const std::vector<std::string>& args) {
     const BmpCopyResult copy = ImportPicture(read.value(), doc.FliWidth, doc.FliHeight, palette, colour.import,
                                              pixels.data(), static_cast<std::size_t>(doc.FliWidth));
     if (!copy.complete()) return Fail(picturePath + ": " + copy.problem + " Nothing was written.");
-    if (int rc = Arranged(w.pos[0], InsertFliFrame(doc, at, pixels.data()))) return rc;
-    return Save(w.pos[0], doc, w.out);
+    if (int rc = Arranged(file, InsertFliFrame(doc, at, pixels.data()))) return rc;
+    return SaveFliOrFail(file, doc, w.out);
 }
 
 int Move(const std::vector<std::string>& args) {

@@ -32,10 +32,8 @@ int Usage(const std::string& why) { return UsageError("pitwright-cli fli", why, 
 
 // Reads and decodes FILE; 0 when doc holds it (damaged or not), else the exit code after reporting.
 int Load(const std::string& path, FliDocument& doc, FliDecodeReport& report) {
-    const FliLoadResult load = LoadFliDocument(path, doc);
-    if (!load.ok()) return Fail(load.error().what.find(path) == std::string::npos ? path + ": " + load.error().what
-                                                                                   : load.error().what);
-    report = load.value();
+    if (int rc = LoadFli(path, doc)) return rc;
+    report = doc.FliDamage;
     return 0;
 }
 

@@ -53,24 +53,14 @@ int palettesBuild(const std::vector<std::string>& a) {
             return usage();
     }
     if (race.empty() || menu.empty() || out.empty()) return usage();
-    if (pw::NamesSameFile(out, race) || pw::NamesSameFile(out, menu)) {
-        std::cerr << "pitwright-cli: " << out << " is one of the command's inputs; choose another output.\n";
-        return 1;
-    }
+    if (pw::NamesSameFile(out, race) || pw::NamesSameFile(out, menu))
+        return pw::Fail(out + " is one of the command's inputs; choose another output.");
     const pw::PaletteSourceResult r = pw::ReadPaletteSource(race);
-    if (!r.ok()) {
-        std::cerr << "pitwright-cli: " << r.error() << "\n";
-        return 1;
-    }
+    if (!r.ok()) return pw::Fail(r.error());
     const pw::PaletteSourceResult m = pw::ReadPaletteSource(menu);
-    if (!m.ok()) {
-        std::cerr << "pitwright-cli: " << m.error() << "\n";
-        return 1;
-    }
-    if (const auto written = pw::WriteFileAtomic(out, pw::MakePaletteFile(r.value(), m.value())); !written) {
-        std::cerr << "pitwright-cli: " << written.error() << "\n";
-        return 1;
-    }
+    if (!m.ok()) return pw::Fail(m.error());
+    if (const auto written = pw::WriteFileAtomic(out, pw::MakePaletteFile(r.value(), m.value())); !written)
+        return pw::Fail(written.error());
     return 0;
 }
 
@@ -80,18 +70,12 @@ int makeDemo(const std::vector<std::string>& a) {
     std::error_code ec;
     for (const char* sub : {"data/pixelmap", "data/anim", "data/sound"}) {
         fs::create_directories(root / sub, ec);
-        if (ec) {
-            std::cerr << "pitwright-cli: cannot create " << (root / sub).string() << ": " << ec.message() << "\n";
-            return 1;
-        }
+        if (ec) return pw::Fail("cannot create " + (root / sub).string() + ": " + ec.message());
     }
     pw::Result<void> written = pw::WriteDemoSounds((root / "data/sound").string());
     if (written) written = pw::WriteDemoPixFiles((root / "data/pixelmap").string());
     if (written) written = pw::WriteDemoFliFiles((root / "data/anim").string());
-    if (!written) {
-        std::cerr << "pitwright-cli: " << written.error() << "\n";
-        return 1;
-    }
+    if (!written) return pw::Fail(written.error());
     return 0;
 }
 

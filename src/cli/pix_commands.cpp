@@ -34,8 +34,7 @@ int Usage(const std::string& why) { return UsageError("pitwright-cli pix", why, 
 int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocument& doc, int& k) {
     if (!ParseNumber(frameWord, k)) return Usage(NotAFrameNumber(frameWord));
     const PixLoadResult load = LoadPixDocument(path, doc);
-    // A file that could not be read is named by the reason already; a scan's finding is not.
-    if (!load.ok()) return Fail(!load.error().fileError.empty() ? load.error().what : path + ": " + load.error().what);
+    if (!load.ok()) return FailToLoad(path, load.error());
     if (k < 1 || k > doc.PixFrameCount) {
         std::string why = NoSuchFrame(path, doc.PixFrameCount, frameWord);
         if (!load->problem.empty()) why += " " + load->problem;

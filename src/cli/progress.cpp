@@ -9,18 +9,19 @@
 namespace pw {
 namespace {
 ProgressBar* gShown = nullptr;  // the bar whose line is on the terminal
-}  // namespace
-
-void EndProgressLine() {
-    if (gShown) gShown->finish();
-}
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+// Its width in columns, 80 when it cannot be told.
 int StderrColumns() {
     winsize ws{};
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
     return 80;
+}
+}  // namespace
+
+void EndProgressLine() {
+    if (gShown) gShown->finish();
 }
 
 ProgressBar::ProgressBar(std::string label, std::uint64_t total)
@@ -56,13 +57,6 @@ void ProgressBar::finish() {
     last_.clear();
     enabled_ = false;
     if (gShown == this) gShown = nullptr;
-}
-
-ProgressFn ProgressBar::callback() {
-    return [this](std::uint64_t done, std::uint64_t total) {
-        if (total != total_) total_ = total;
-        update(done);
-    };
 }
 
 void ProgressBar::draw() {

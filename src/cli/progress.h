@@ -1,44 +1,29 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <string>
 
 namespace pw {
 
-// What a long command reports its work through: `done` of `total` units (frames, pictures,
-// bytes). Core functions take one of these and call it as they go; an empty one costs nothing.
-using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
-
 // A one-line progress bar for long commands, drawn on stderr only when stderr is a terminal, so
 // pipes, files and scripts see nothing extra. It redraws only when what it shows changes, and
 // clears its line when the work ends (or when it goes out of scope).
-//
-//     ProgressBar bar("Exporting", frames.size());
-//     for (...) { ...; bar.advance(); }
-//     SomeConversion(..., bar.callback());
 class ProgressBar {
 public:
     // On stderr, when it is a terminal.
     ProgressBar(std::string label, std::uint64_t total);
-    // On `out` when `enabled`, `columns` wide (tests draw into a string).
+    // On `out` when `enabled`, `columns` wide.
     ProgressBar(std::string label, std::uint64_t total, std::ostream& out, bool enabled, int columns = 80);
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
     void update(std::uint64_t done);
-    void advance(std::uint64_t n = 1) { update(done_ + n); }
     // A new amount of work, for work whose size is known only on the way (a second stage); draws
     // again also after finish().
     void restart(std::string label, std::uint64_t total);
     // Clears the line; later updates draw nothing.
     void finish();
-    bool enabled() const { return enabled_; }
-
-    // For functions that take a ProgressFn: their `done`/`total` go to update (the total given
-    // there wins).
-    ProgressFn callback();
 
 private:
     void draw();
@@ -56,9 +41,5 @@ private:
 // Clears the line of the progress bar drawn last, if it is still up, so that a message written
 // to stderr now starts on a line of its own. The commands' error reports call it.
 void EndProgressLine();
-
-// Whether stderr is a terminal, and its width in columns (80 when it cannot be told).
-bool StderrIsTerminal();
-int StderrColumns();
 
 }  // namespace pw

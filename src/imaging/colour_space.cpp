@@ -109,11 +109,6 @@ inline Float4 CubeRootsOf(const Linear& c) {
     return CubeRoot<Float4>(lms);
 }
 
-void OklabCubeRoots(const Linear& c, float out[3]) {
-    const Float4 roots = CubeRootsOf(c);
-    out[0] = roots[0], out[1] = roots[1], out[2] = roots[2];
-}
-
 Lab LinearToOklab(const Linear& c) {
     const Float4 roots = CubeRootsOf(c);
     const Float4 lab = (Float4{0.2104542553f, 1.9779984951f, 0.0259040371f, 0} * roots[0] +

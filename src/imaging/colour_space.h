@@ -26,8 +26,6 @@ std::uint8_t LinearToSrgb(float v);
 
 // Colours in linear light 0..1 (a channel below 0 counts as 0).
 Lab LinearToOklab(const Linear& c);
-// The first half of LinearToOklab: the cube roots of the cone responses l, m and s.
-void OklabCubeRoots(const Linear& c, float out[3]);
 // Many colours at once, several to a vector instruction, with exactly the values LinearToOklab
 // gives: r, g and b in linear light go in, L, a and b come out in their place.
 void LinearToOklabInPlace(float* r, float* g, float* b, std::size_t n);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "base/file_io.h"
+#include "base/little_endian.h"
 
 namespace pw {
 namespace {
@@ -44,17 +45,13 @@ sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
 sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // libsndfile plays a WAV cut short as far as it goes and states the shorter length; a sound to be
 // converted must be whole, so the data chunk's own length is checked against the bytes there.
 bool WavCutShort(const std::uint8_t* data, std::size_t size) {
     if (size < 12) return true;
     std::size_t at = 12;
     while (at + 8 <= size) {
-        const std::uint32_t len = Le32(data + at + 4);
+        const std::uint32_t len = getLe32(data + at + 4);
         const std::size_t avail = size - at - 8;
         if (std::memcmp(data + at, "data", 4) == 0) return len != 0xFFFFFFFFu && len > avail;
         if (len > avail) return true;
@@ -238,6 +235,12 @@ Result<SoundTarget> TargetOf(const SoundInfo& game) {
     if (game.bits == 0) return Failure("the game sound is no PCM sound (compressed WAV)");
     if (const auto fits = CheckTarget(t); !fits) return Failure(fits.error());
     return t;
+}
+
+Result<SoundTarget> TargetOfFile(const std::string& path) {
+    const DecodeResult game = ProbeSoundFile(path);
+    if (!game.ok()) return Failure(game.error());
+    return TargetOf(game->info);
 }
 
 Result<void> CheckTarget(const SoundTarget& t) {

@@ -59,6 +59,8 @@ struct SoundTarget {
 // The shape of a game sound: a PCM or float WAV. Anything else (another kind, ADPCM) cannot be
 // matched, and the reason says why.
 Result<SoundTarget> TargetOf(const SoundInfo& game);
+// TargetOf the sound in the file at `path`, probed; the reason says why it cannot be read or matched.
+Result<SoundTarget> TargetOfFile(const std::string& path);
 // Whether the target can be written; a plain reason when not.
 Result<void> CheckTarget(const SoundTarget& target);
 

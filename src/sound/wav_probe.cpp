@@ -3,14 +3,10 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "base/little_endian.h"
 
 namespace pw {
 namespace {
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 WavProbeResult Fail(const char* why) { return Failure(why); }
 
@@ -29,15 +25,15 @@ WavProbeResult ProbeWav(const std::uint8_t* data, std::size_t size) {
     std::size_t at = 12;
     while (at + 8 <= size) {
         const std::uint8_t* chunk = data + at;
-        const std::uint32_t len = Le32(chunk + 4);
+        const std::uint32_t len = getLe32(chunk + 4);
         const std::size_t body = at + 8;
         const std::size_t avail = size - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (len < 16 || avail < 16) return Fail("its format header is damaged");
-            const std::uint16_t tag = Le16(chunk + 8);
-            w.channels = Le16(chunk + 10);
-            w.sampleRate = static_cast<int>(Le32(chunk + 12));
-            w.bitsPerSample = Le16(chunk + 22);
+            const std::uint32_t tag = getLe16(chunk + 8);
+            w.channels = getLe16(chunk + 10);
+            w.sampleRate = static_cast<int>(getLe32(chunk + 12));
+            w.bitsPerSample = getLe16(chunk + 22);
             // 1 is PCM, 3 float samples, 0xFFFE the extended header that wider PCM often carries.
             if (tag != 1 && tag != 3 && tag != 0xFFFE)
                 return Fail("it is not PCM sound (compressed WAV files cannot be played)");

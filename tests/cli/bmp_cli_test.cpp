@@ -141,6 +141,22 @@ TEST_F(BmpCli, BadInputAndUsage) {
     EXPECT_TRUE(fs::is_empty(out));
 }
 
+// The file layer's reason names the path already; the message must not name it twice.
+TEST_F(BmpCli, AnUnreadablePixIsNamedOnce) {
+    const std::string missing = dir.file("MISSING.PIX");
+    const std::string bmp = dir.file("in.bmp");
+    WriteAll(bmp, MakeTestBmp({1, 1}, {7}));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", missing, out, "--data", dat},
+          std::vector<std::string>{"import", missing, "1", bmp, "-o", dir.file("o.pix")}}) {
+        const CliRun r = Pix(args);
+        EXPECT_EQ(r.rc, 1) << r.err;
+        std::size_t named = 0;
+        for (auto at = r.err.find(missing); at != std::string::npos; at = r.err.find(missing, at + 1)) ++named;
+        EXPECT_EQ(named, 1u) << r.err;
+    }
+}
+
 TEST_F(BmpCli, PixImportReplacesTheFramesPixels) {
     const auto pixels = PatternPixels(61, 3, 40);
     for (bool topDown : {false, true}) {

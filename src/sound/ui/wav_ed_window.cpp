@@ -337,14 +337,13 @@ QString WavEdWindow::userSoundToPlay(const QString& path, QString& note, QString
     // Without a game format to match, a form the player takes: 16 bits, at most two channels.
     SoundTarget target{d->info.rate, std::min(d->info.channels, 2), 16};
     if (match) {
-        const DecodeResult game = ProbeSoundFile(PaneJoin(File1->directory().toStdString(), gameName.toStdString()));
-        const Result<SoundTarget> matched = game.ok() ? TargetOf(game->info) : Failure(game.error());
-        const std::string why = matched.ok() ? std::string() : matched.error();
-        if (matched) target = matched.value();
-        if (!why.empty()) {
-            problem = name + " cannot be converted to the format of " + gameName + ": " + QString::fromStdString(why) + ".";
+        const Result<SoundTarget> matched = TargetOfFile(PaneJoin(File1->directory().toStdString(), gameName.toStdString()));
+        if (!matched) {
+            problem = name + " cannot be converted to the format of " + gameName + ": " +
+                      QString::fromStdString(matched.error()) + ".";
             return {};
         }
+        target = matched.value();
         note = ", converted to " + Describe(target);
     }
     const ConvertResult c = ConvertSound(d, target);
@@ -424,8 +423,7 @@ void WavEdWindow::replaceClicked() {
         {
             WaitCursor wait;
             if (convert) {
-                const DecodeResult g = ProbeSoundFile(game);
-                if (const auto t = g.ok() ? TargetOf(g->info) : Failure(g.error()); t.ok()) shape = Describe(t.value());
+                if (const auto t = TargetOfFile(game); t.ok()) shape = Describe(t.value());
                 out = ReplaceGameSoundConverted(game, user, answer == QMessageBox::Yes, &gainDb);
             } else {
                 out = ReplaceGameSound(game, user, answer == QMessageBox::Yes);
