@@ -204,7 +204,7 @@ void WriteInputs() {
     (void)WriteFileAtomic(TempDir() + "/src.ppm", file);
     Bytes idx(256), png;
     for (int i = 0; i < 256; ++i) idx[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-    EncodeIndexedPng(16, 16, idx.data(), 16, Race(), png);
+    if (!EncodeIndexedPng(16, 16, idx.data(), 16, Race(), png)) return;
     (void)WriteFileAtomic(TempDir() + "/palette.png", png);
 }
 

@@ -250,7 +250,7 @@ TEST(DemoPixFiles, HaveTheAdvertisedFrames) {
         EXPECT_EQ(doc.PixFrameCount, count) << name;
     }
     PixDocument mixed;
-    LoadPixDocument(dir.file("MIXED30.PIX"), mixed);
+    ASSERT_TRUE(LoadPixDocument(dir.file("MIXED30.PIX"), mixed).ok());
     bool big = false, dot = false;
     for (int k = 1; k <= mixed.PixFrameCount; ++k) {
         big |= mixed.FrameWidths[k] == 600 && mixed.FrameHeights[k] == 450;
