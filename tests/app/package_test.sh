@@ -84,14 +84,7 @@ start_display
 env XDG_CONFIG_HOME="$cfg" "$usr/bin/pitwright" "$WORK/game/data/pixelmap/CARS9.PIX" >"$WORK/app.log" 2>&1 &
 app=$!
 PIDS+=($app)
-win=""
-for _ in $(seq 150); do
-    win=$(xdotool search --onlyvisible --name '^Pitwright \(PIX Editor\).*CARS9\.PIX' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    kill -0 "$app" 2>/dev/null || { cat "$WORK/app.log" >&2; fail "the program ended"; }
-    sleep 0.2
-done
-[ -n "$win" ] || { cat "$WORK/app.log" >&2; fail "no PIX editor showing CARS9.PIX"; }
+wait_window '^Pitwright \(PIX Editor\).*CARS9\.PIX' 30 || { cat "$WORK/app.log" >&2; fail "no PIX editor showing CARS9.PIX"; }
 kill "$app"
 wait "$app" 2>/dev/null
 
