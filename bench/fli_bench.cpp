@@ -396,6 +396,15 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--load-peak") return LoadPeak(argv[2]);
     // The benchmark's animation as a file, for timing a whole `pitwright-cli fli info` process.
     if (argc == 3 && std::string(argv[1]) == "--write-animation") return pw::WriteFileAtomic(argv[2], FileBytes()).ok() ? 0 : 1;
+    // Every clip as every mode writes it, for checking that a change to the encoder keeps its bytes.
+    if (argc == 3 && std::string(argv[1]) == "--write-clips") {
+        for (int clip = 0; clip < 3; ++clip)
+            for (Mode mode : {kWordDelta, kByteDelta, kBest}) {
+                const std::string name = std::string(argv[2]) + "/clip" + std::to_string(clip) + "-" + kModeNames[mode] + ".flc";
+                if (!pw::WriteFileAtomic(name, EncodeClip(Clips()[std::size_t(clip)], mode)).ok()) return 1;
+            }
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("FLC fixture: %d frames of %d x %d, %zu bytes\n", kFrames, kW, kH, FileBytes().size());

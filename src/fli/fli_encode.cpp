@@ -151,6 +151,72 @@ private:
             litQ_.resize(size);
             skipQ_.resize(size);
         }
+        const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
+        // The cost of the cheapest plan, from, readyFrom and isRun filled.
+        const std::int64_t end = prev && n <= r.maxLiteral && n <= r.maxSkip && n <= r.maxRun
+                                     ? solveShortDelta(prev, cur, n, header, unit)
+                                     : solveWindows(prev, cur, n, r, header, unit);
+        packets_.clear();
+        packets_.reserve(static_cast<std::size_t>(n));
+        for (int j = n; j > 0;) {
+            const int s = from_[j];
+            const int before = readyFrom_[s];
+            packets_.push_back({s - before, s, j - s, isRun_[j] != 0});
+            j = before;
+        }
+        std::reverse(packets_.begin(), packets_.end());
+        return (end - static_cast<std::int64_t>(packets_.size()) * (extra * kScale + 1)) / kScale;
+    }
+
+    // The commonest piece: changed units, no longer than one literal, one skip and one run. No
+    // window ever drops a position, and the runs offered from one stretch of equal units all end
+    // where it ends, before the next stretch offers any: every value the programme looks back at
+    // stays in a register (best[] is never read back), which keeps the chain from one unit to the
+    // next short. Ties go as in the windows below.
+    std::int64_t solveShortDelta(const U* prev, const U* cur, int n, std::int64_t header, std::int64_t unit) {
+        int* __restrict from = from_.data();
+        int* __restrict readyFrom = readyFrom_.data();
+        std::uint8_t* __restrict isRun = isRun_.data();
+        std::int64_t litKey = kInf, skipBest = 0;
+        int litArg = 0, skipArg = 0;
+        int runEnd = 0, pendEnd = -1, pendFrom = 0;  // the best run offered to end at pendEnd
+        std::int64_t pendCost = kInf;
+        for (int i = 0;; ++i) {
+            std::int64_t bestI = 0;
+            if (i > 0) {
+                const bool arrives = i == pendEnd;
+                bestI = arrives ? pendCost : kInf;
+                const std::int64_t c = litKey + header + i * unit;
+                const bool literal = c <= bestI;
+                bestI = literal ? c : bestI;
+                from[i] = literal ? litArg : pendFrom;
+                isRun[i] = literal ? std::uint8_t{0} : std::uint8_t{1};
+            }
+            if (i == n) return bestI;
+            const bool restart = (i > 0 && prev[i - 1] != cur[i - 1]) || bestI <= skipBest;
+            skipArg = restart ? i : skipArg;
+            skipBest = restart ? bestI : skipBest;
+            readyFrom[i] = skipArg;
+            const std::int64_t key = skipBest - i * unit;
+            const bool lower = key <= litKey;
+            litKey = lower ? key : litKey;
+            litArg = lower ? i : litArg;
+            if (i + 1 < n && cur[i + 1] == cur[i]) {
+                if (i >= runEnd) {
+                    runEnd = i + 1;
+                    while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
+                }
+                const std::int64_t c = skipBest + header + unit;
+                const bool take = runEnd != pendEnd || c < pendCost;
+                pendEnd = runEnd;
+                pendCost = take ? c : pendCost;
+                pendFrom = take ? i : pendFrom;
+            }
+        }
+    }
+
+    std::int64_t solveWindows(const U* prev, const U* cur, int n, const PacketRules& r, std::int64_t header,
+                              std::int64_t unit) {
         // Plain pointers: stores through them do not make the compiler reload the vectors.
         std::int64_t* __restrict best = best_.data();
         std::int64_t* __restrict key = key_.data();
@@ -159,9 +225,9 @@ private:
         int* __restrict litQ = litQ_.data();
         int* __restrict skipQ = skipQ_.data();
         std::uint8_t* __restrict isRun = isRun_.data();
+        const std::size_t size = static_cast<std::size_t>(n) + 1;
         std::fill_n(best, size, kInf);
         best[0] = 0;
-        const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
         const int maxRun = r.maxRun, maxLiteral = r.maxLiteral, maxSkip = r.maxSkip;
         int litHead = 0, litTail = 0, skipHead = 0, skipTail = 0;
         int runEnd = 0;
@@ -238,16 +304,7 @@ private:
             litQ[litTail++] = i;
             offerRun(i, base);
         }
-        packets_.clear();
-        packets_.reserve(static_cast<std::size_t>(n));
-        for (int j = n; j > 0;) {
-            const int s = from_[j];
-            const int before = readyFrom_[s];
-            packets_.push_back({s - before, s, j - s, isRun_[j] != 0});
-            j = before;
-        }
-        std::reverse(packets_.begin(), packets_.end());
-        return (best_[n] - static_cast<std::int64_t>(packets_.size()) * (extra * kScale + 1)) / kScale;
+        return best[n];
     }
 
     std::vector<std::int64_t> best_, key_;
@@ -268,6 +325,10 @@ struct Planners {
         bool literal = false;
     };
     std::vector<Step> steps;
+    // The last byte-run plan: its stretches in steps (SIZE_MAX: its packets, planned pixel by
+    // pixel), and its bytes and packets.
+    std::size_t runSteps = 0, runBytes = 0;
+    int runPackets = 0;
 };
 
 // ---- Lines in independent pieces ----------------------------------------------------------------
@@ -303,7 +364,8 @@ std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int
     return cost;
 }
 
-// Byte-run packets of a whole line into pl.packets; returns their bytes (count byte not included).
+// Plans the byte-run packets of a whole line (putByteRunLine writes them); returns their bytes
+// (count byte not included).
 //
 // Packet boundaries are needed only between stretches of equal pixels: a stretch of 1..3 is one
 // run or goes whole into a literal (a literal may be split anywhere, at the same cost), and a
@@ -315,22 +377,17 @@ std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int
 // and lines that would need more packets than their count byte holds go to the pixel planner.
 std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     const PacketRules& r = kByteRunRules;
-    PacketList& out = pl.packets;
-    out.clear();
-    out.reserve(static_cast<std::size_t>(w));
     if (pl.steps.size() < static_cast<std::size_t>(w)) pl.steps.resize(static_cast<std::size_t>(w));
     std::size_t steps = 0;
-    // A state's bytes and packets in one number, bytes first: of plans of equal bytes the one of
-    // fewer packets is smaller (a line has fewer than 8192 packets). Kept apart: the room left in
-    // the open literal's packet.
-    constexpr std::int64_t kByte = 8192, kPacket = 1;
-    constexpr std::int64_t kNone = std::int64_t{1} << 40;
+    // A state in one number: its bytes, then (open states only) the room its literal's packet
+    // lacks, then its packets. Of two states the smaller wins: fewer bytes, then the roomier
+    // literal, then fewer packets (a line has fewer than 8192). A closed state has no room field,
+    // and an open one compares with it by bytes and packets alone.
+    constexpr std::int64_t kByte = std::int64_t{1} << 21, kLacks = std::int64_t{1} << 13, kPacket = 1;
+    constexpr std::int64_t kRoomField = kByte - kLacks;
+    constexpr std::int64_t kNone = std::int64_t{1} << 60;
     std::int64_t closed = 0, open = kNone;
     int openRoom = 0;
-    // Of two open states, the smaller bytes, then the roomier, then the fewer packets.
-    auto openKey = [](std::int64_t s, int room) {
-        return ((s >> 13) << 21) + (std::int64_t{255 - room} << 13) + (s & (kByte - 1));
-    };
     bool pixelPlan = false;
     for (int i = 0; i < w;) {
         // The end of the stretch, eight pixels a step.
@@ -356,8 +413,9 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
         step.len = len;
         step.openFromOpen = false;
         // Written as runs, after whatever came before.
-        const bool fromOpen = open < closed;
-        std::int64_t c = fromOpen ? open : closed;
+        const std::int64_t openAsClosed = open & ~kRoomField;
+        const bool fromOpen = openAsClosed < closed;
+        std::int64_t c = fromOpen ? openAsClosed : closed;
         step.closedFromOpen = fromOpen;
         std::int64_t o = kNone;
         int oRoom = 0;
@@ -365,13 +423,14 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
             c += (r.header + r.unit) * kByte + kPacket;
             // Into the open literal, or a new one after closed packets.
             const bool newPacket = openRoom < len;
-            const std::int64_t more = open + len * kByte + (newPacket ? r.header * kByte + kPacket : 0);
+            const std::int64_t more =
+                open + (newPacket ? (len + r.header) * kByte + (len - r.maxLiteral) * kLacks + kPacket
+                                  : len * (kByte + kLacks));
             const int moreRoom = openRoom + (newPacket ? r.maxLiteral : 0) - len;
-            const std::int64_t fresh = closed + (r.header + len) * kByte + kPacket;
-            const int freshRoom = r.maxLiteral - len;
-            const bool extend = openKey(more, moreRoom) <= openKey(fresh, freshRoom);
+            const std::int64_t fresh = closed + (r.header + len) * kByte + (255 - r.maxLiteral + len) * kLacks + kPacket;
+            const bool extend = more <= fresh;
             o = extend ? more : fresh;
-            oRoom = extend ? moreRoom : freshRoom;
+            oRoom = extend ? moreRoom : r.maxLiteral - len;
             step.openFromOpen = extend;
         } else if ((len - 1) % r.maxRun + 1 < 3) {
             pixelPlan = true;
@@ -386,13 +445,15 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
         ++steps;
         i = e;
     }
-    std::int64_t cost = 0;
+    std::int64_t cost = 0, packetsOfEnd = 0;
     if (!pixelPlan) {
         // Back from the end: which stretches went into literals.
-        bool inOpen = !(closed < open);  // on a tie a lone last pixel stays a literal
-        const std::int64_t end = inOpen ? open : closed;
-        cost = end >> 13;
-        if ((end & (kByte - 1)) > r.maxPackets) pixelPlan = true;
+        const std::int64_t openAsClosed = open & ~kRoomField;
+        bool inOpen = !(closed < openAsClosed);  // on a tie a lone last pixel stays a literal
+        const std::int64_t end = inOpen ? openAsClosed : closed;
+        cost = end / kByte;
+        packetsOfEnd = end & (kLacks - 1);
+        if (packetsOfEnd > r.maxPackets) pixelPlan = true;
         for (std::size_t k = steps; k-- > 0;) {
             Planners::Step& st = pl.steps[k];
             const bool wasOpen = inOpen;
@@ -402,23 +463,66 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     }
     if (pixelPlan) {
         cost = pl.bytes.plan(nullptr, px, w, r);
-        out.assign(pl.bytes.packets());
+        pl.packets.assign(pl.bytes.packets());
+        pl.runSteps = SIZE_MAX;
         return cost;
     }
+    pl.runSteps = steps;
+    pl.runBytes = static_cast<std::size_t>(cost);
+    pl.runPackets = static_cast<int>(packetsOfEnd);
+    return cost;
+}
+
+// Writes the line planByteRunLine planned last (px and w as given to it): its count byte and its
+// packets, straight from the stretches it chose.
+void putByteRunLine(const Planners& pl, const std::uint8_t* px, int w, Bytes& out) {
+    const PacketRules& r = kByteRunRules;
+    if (pl.runSteps == SIZE_MAX) {
+        std::size_t n = 1;
+        for (const Packet& p : pl.packets) n += 1 + static_cast<std::size_t>(p.run ? 1 : p.len);
+        const std::size_t at = out.size();
+        out.resize(at + n);
+        std::uint8_t* o = out.data() + at;
+        *o++ = static_cast<std::uint8_t>(pl.packets.size());
+        for (const Packet& p : pl.packets) {
+            if (p.run) {
+                o[0] = static_cast<std::uint8_t>(p.len);
+                o[1] = px[p.start];
+                o += 2;
+            } else {
+                o[0] = static_cast<std::uint8_t>(256 - p.len);
+                std::memcpy(o + 1, px + p.start, static_cast<std::size_t>(p.len));
+                o += 1 + p.len;
+            }
+        }
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + 1 + pl.runBytes);
+    std::uint8_t* o = out.data() + at;
+    *o++ = static_cast<std::uint8_t>(pl.runPackets);
+    const std::size_t steps = pl.runSteps;
     for (std::size_t k = 0; k < steps;) {
         const Planners::Step& st = pl.steps[k];
         if (!st.literal) {
-            for (int at = st.start; at < st.start + st.len; at += r.maxRun)
-                out.push_back({0, at, std::min(r.maxRun, st.start + st.len - at), true});
+            for (int at = st.start, end = st.start + st.len; at < end; at += r.maxRun) {
+                o[0] = static_cast<std::uint8_t>(std::min(r.maxRun, end - at));
+                o[1] = px[st.start];
+                o += 2;
+            }
             ++k;
             continue;
         }
         const int from = st.start;
         while (k < steps && pl.steps[k].literal) ++k;
         const int to = k < steps ? pl.steps[k].start : w;
-        for (int at = from; at < to; at += r.maxLiteral) out.push_back({0, at, std::min(r.maxLiteral, to - at), false});
+        for (int at = from; at < to; at += r.maxLiteral) {
+            const int len = std::min(r.maxLiteral, to - at);
+            o[0] = static_cast<std::uint8_t>(256 - len);
+            std::memcpy(o + 1, px + at, static_cast<std::size_t>(len));
+            o += 1 + len;
+        }
     }
-    return cost;
 }
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -547,26 +651,6 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     return cost;
 }
 
-void putByteRunLine(const std::uint8_t* px, const PacketList& packets, Bytes& out) {
-    std::size_t n = 1;
-    for (const Packet& p : packets) n += 1 + static_cast<std::size_t>(p.run ? 1 : p.len);
-    const std::size_t at = out.size();
-    out.resize(at + n);
-    std::uint8_t* o = out.data() + at;
-    *o++ = static_cast<std::uint8_t>(packets.size());
-    for (const Packet& p : packets) {
-        if (p.run) {
-            o[0] = static_cast<std::uint8_t>(p.len);
-            o[1] = px[p.start];
-            o += 2;
-        } else {
-            o[0] = static_cast<std::uint8_t>(256 - p.len);
-            std::memcpy(o + 1, px + p.start, static_cast<std::size_t>(p.len));
-            o += 1 + p.len;
-        }
-    }
-}
-
 // The packets of a delta line, each a skip byte (in bytes), a signed count (negative: a run) and
 // its units, from `line` (`unit` bytes a unit). Sized first, then written in place.
 template <int unit>
@@ -597,7 +681,7 @@ bool encodeByteRun(Planners& pl, const std::uint8_t* px, int w, int h, Bytes& ou
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* line = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         planByteRunLine(pl, line, w);
-        putByteRunLine(line, pl.packets, out);
+        putByteRunLine(pl, line, w, out);
         if (out.size() - start > budget) return false;
     }
     return true;
@@ -989,7 +1073,7 @@ private:
             if (write || changed_[y]) {
                 const std::uint8_t* line = cur + y * uw;
                 lineCosts_[y] = static_cast<std::size_t>(1 + planByteRunLine(pl_, line, w_));
-                if (write) putByteRunLine(line, pl_.packets, data);
+                if (write) putByteRunLine(pl_, line, w_, data);
             }
             total += lineCosts_[y];
             if (total + (rest ? rest[y + 1] : 0) > budget) return SIZE_MAX;
