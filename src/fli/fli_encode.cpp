@@ -135,6 +135,7 @@ public:
         return solve(prev, cur, n, r, hi);
     }
     const PacketList& packets() const { return packets_; }
+    std::vector<std::uint64_t> changed;  // scratch of planDeltaLine: which units of the line changed
 
 private:
     static constexpr std::int64_t kInf = std::int64_t{1} << 60;
@@ -151,11 +152,15 @@ private:
             litQ_.resize(size);
             skipQ_.resize(size);
         }
+        if (sufKey_.empty()) {
+            sufKey_.resize(static_cast<std::size_t>(r.maxLiteral) + 2);
+            sufArg_.resize(static_cast<std::size_t>(r.maxLiteral) + 2);
+        }
         const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
         // The cost of the cheapest plan, from, readyFrom and isRun filled.
-        const std::int64_t end = prev && n <= r.maxLiteral && n <= r.maxSkip && n <= r.maxRun
-                                     ? solveShortDelta(prev, cur, n, header, unit)
-                                     : solveWindows(prev, cur, n, r, header, unit);
+        std::int64_t end = -1;
+        if (prev && n <= r.maxSkip && n < 2 * (r.maxLiteral + 1)) end = solveInRegisters(prev, cur, n, r, header, unit);
+        if (end < 0) end = solveWindows(prev, cur, n, r, header, unit);
         packets_.clear();
         packets_.reserve(static_cast<std::size_t>(n));
         for (int j = n; j > 0;) {
@@ -168,22 +173,47 @@ private:
         return (end - static_cast<std::int64_t>(packets_.size()) * (extra * kScale + 1)) / kScale;
     }
 
-    // The commonest piece: changed units, no longer than one literal, one skip and one run. No
-    // window ever drops a position, and the runs offered from one stretch of equal units all end
-    // where it ends, before the next stretch offers any: every value the programme looks back at
-    // stays in a register (best[] is never read back), which keeps the chain from one unit to the
-    // next short. Ties go as in the windows below.
-    std::int64_t solveShortDelta(const U* prev, const U* cur, int n, std::int64_t header, std::int64_t unit) {
+    // Delta pieces no longer than one skip passes (the commonest by far). The skip window never
+    // drops a position, and the runs offered from one stretch of equal units all end where it ends,
+    // before the next stretch offers any; so what the programme looks back at stays in registers
+    // (best[] is never read back), which keeps the chain from one unit to the next short. Where the
+    // piece is longer than one literal, the literal window [i - maxLiteral, i) is the smaller of
+    // two minima: of the first maxLiteral + 1 keys from its start on (taken backwards once), and
+    // of the keys since. Ties go to the later position, as in the windows below. Returns -1 when
+    // a stretch of equal units is longer than one run.
+    std::int64_t solveInRegisters(const U* prev, const U* cur, int n, const PacketRules& r, std::int64_t header,
+                                  std::int64_t unit) {
         int* __restrict from = from_.data();
         int* __restrict readyFrom = readyFrom_.data();
         std::uint8_t* __restrict isRun = isRun_.data();
-        std::int64_t litKey = kInf, skipBest = 0;
-        int litArg = 0, skipArg = 0;
-        int runEnd = 0, pendEnd = -1, pendFrom = 0;  // the best run offered to end at pendEnd
+        std::int64_t* __restrict key = key_.data();
+        const int block = r.maxLiteral + 1;
+        std::int64_t* __restrict sufKey = sufKey_.data();
+        int* __restrict sufArg = sufArg_.data();
+        // Where the stretch of equal units at each position ends, found backwards first: the walk
+        // forwards then offers runs without a branch on the data.
+        int* __restrict endOf = litQ_.data();
+        int longest = 0;
+        for (int j = n, e = n; j-- > 0;) {
+            e = j + 1 < n && cur[j + 1] == cur[j] ? e : j + 1;
+            endOf[j] = e;
+            longest = std::max(longest, e - j);
+        }
+        if (longest > r.maxRun) return -1;
+        std::int64_t runKey = kInf, skipBest = 0;  // runKey: the least key of the block at hand so far
+        int runArg = 0, skipArg = 0;
+        int pendEnd = -1, pendFrom = 0;  // the best run offered to end at pendEnd
         std::int64_t pendCost = kInf;
         for (int i = 0;; ++i) {
             std::int64_t bestI = 0;
             if (i > 0) {
+                std::int64_t litKey = runKey;
+                int litArg = runArg;
+                if (i >= block) {
+                    const bool first = sufKey[i - r.maxLiteral] < runKey;
+                    litKey = first ? sufKey[i - r.maxLiteral] : litKey;
+                    litArg = first ? sufArg[i - r.maxLiteral] : litArg;
+                }
                 const bool arrives = i == pendEnd;
                 bestI = arrives ? pendCost : kInf;
                 const std::int64_t c = litKey + header + i * unit;
@@ -193,25 +223,39 @@ private:
                 isRun[i] = literal ? std::uint8_t{0} : std::uint8_t{1};
             }
             if (i == n) return bestI;
-            const bool restart = (i > 0 && prev[i - 1] != cur[i - 1]) || bestI <= skipBest;
+            // At i == 0 bestI and skipBest are both 0: a restart.
+            const bool restart = (i > 0 && prev[i - 1] != cur[i - 1]) | (bestI <= skipBest);
             skipArg = restart ? i : skipArg;
             skipBest = restart ? bestI : skipBest;
             readyFrom[i] = skipArg;
-            const std::int64_t key = skipBest - i * unit;
-            const bool lower = key <= litKey;
-            litKey = lower ? key : litKey;
-            litArg = lower ? i : litArg;
-            if (i + 1 < n && cur[i + 1] == cur[i]) {
-                if (i >= runEnd) {
-                    runEnd = i + 1;
-                    while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
+            const std::int64_t k = skipBest - i * unit;
+            const bool lower = k <= runKey;
+            runKey = lower ? k : runKey;
+            runArg = lower ? i : runArg;
+            if (n > r.maxLiteral && i < block) {
+                key[i] = k;
+                if (i + 1 == block) {  // the first block is complete: its minima from each position
+                    std::int64_t m = kInf;
+                    int arg = 0;
+                    sufKey[block] = m;
+                    for (int j = block; j-- > 0;) {
+                        const bool less = key[j] < m;
+                        m = less ? key[j] : m;
+                        arg = less ? j : arg;
+                        sufKey[j] = m;
+                        sufArg[j] = arg;
+                    }
+                    runKey = kInf;
                 }
-                const std::int64_t c = skipBest + header + unit;
-                const bool take = runEnd != pendEnd || c < pendCost;
-                pendEnd = runEnd;
-                pendCost = take ? c : pendCost;
-                pendFrom = take ? i : pendFrom;
             }
+            // A run of two units or more from here, to the end of the stretch.
+            const int e = endOf[i];
+            const std::int64_t c = skipBest + header + unit;
+            const bool run = e > i + 1;
+            const bool take = run & ((e != pendEnd) | (c < pendCost));
+            pendEnd = run ? e : pendEnd;
+            pendCost = take ? c : pendCost;
+            pendFrom = take ? i : pendFrom;
         }
     }
 
@@ -307,8 +351,8 @@ private:
         return best[n];
     }
 
-    std::vector<std::int64_t> best_, key_;
-    std::vector<int> from_, readyFrom_, litQ_, skipQ_;
+    std::vector<std::int64_t> best_, key_, sufKey_;
+    std::vector<int> from_, readyFrom_, litQ_, skipQ_, sufArg_;
     std::vector<std::uint8_t> isRun_;
     PacketList packets_;
 };
@@ -598,15 +642,71 @@ std::int64_t bridge(const U* b, int& from, int to, const PacketRules& r, PacketL
     return cost;
 }
 
-// Delta packets of units [0, n) of a line, n > 0 ending at its last changed unit, into `out`.
-// Pieces are planned exactly; where unchanged units between them are more than one skip passes,
-// they are bridged as above, which may take a packet more than the fewest possible.
+// Sets bit i of `bits` where unit i of `a` and `b` differ, for the `w` units of a line (and
+// clears the rest, with one word more so a scan may look one word past the line). Returns the
+// last changed unit plus one (0 when none is).
 template <class U>
-std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int n, const PacketRules& r,
+int markChanged(const U* a, const U* b, int w, std::vector<std::uint64_t>& bits) {
+    const std::size_t words = (static_cast<std::size_t>(w) + 63) / 64;
+    bits.assign(words + 1, 0);
+    std::uint64_t* out = bits.data();
+    int i = 0;
+#ifdef PW_FLI_SSE2
+    const auto* x = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* y = reinterpret_cast<const std::uint8_t*>(b);
+    for (; i + 16 <= w; i += 16) {  // sixteen units a step; i % 64 is 0, 16, 32 or 48
+        unsigned d;
+        if constexpr (sizeof(U) == 1) {
+            d = diff16(x + i, y + i);
+        } else {
+            const __m128i lo = _mm_cmpeq_epi16(at16(x + 2 * i), at16(y + 2 * i));
+            const __m128i hi = _mm_cmpeq_epi16(at16(x + 2 * i + 16), at16(y + 2 * i + 16));
+            d = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))) & 0xFFFFu;
+        }
+        out[i >> 6] |= static_cast<std::uint64_t>(d) << (i & 63);
+    }
+#endif
+    for (; i < w; ++i)
+        if (a[i] != b[i]) out[i >> 6] |= std::uint64_t{1} << (i & 63);
+    for (std::size_t k = words; k-- > 0;)
+        if (out[k]) return static_cast<int>(k * 64 + 64 - std::countl_zero(out[k]));
+    return 0;
+}
+
+// The first set bit at `from` or after, below `n` (n when there is none).
+inline int nextChanged(const std::uint64_t* bits, int from, int n) {
+    std::size_t k = static_cast<std::size_t>(from) >> 6;
+    std::uint64_t m = bits[k] & (~std::uint64_t{0} << (from & 63));
+    while (!m) {
+        if (static_cast<int>(++k * 64) >= n) return n;
+        m = bits[k];
+    }
+    return std::min(n, static_cast<int>(k * 64) + std::countr_zero(m));
+}
+
+// The first clear bit at `from` or after, below `n` (n when there is none).
+inline int nextUnchanged(const std::uint64_t* bits, int from, int n) {
+    std::size_t k = static_cast<std::size_t>(from) >> 6;
+    std::uint64_t m = ~bits[k] & (~std::uint64_t{0} << (from & 63));
+    while (!m) {
+        if (static_cast<int>(++k * 64) >= n) return n;
+        m = ~bits[k];
+    }
+    return std::min(n, static_cast<int>(k * 64) + std::countr_zero(m));
+}
+
+// Delta packets of a line of `w` units into `out` (none when nothing changed). Pieces are planned
+// exactly; where unchanged units between them are more than one skip passes, they are bridged as
+// above, which may take a packet more than the fewest possible.
+template <class U>
+std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int w, const PacketRules& r,
                            PacketList& out) {
     out.clear();
+    const int n = markChanged(a, b, w, planner.changed);  // the line ends at its last change
+    if (n == 0) return 0;
+    const std::uint64_t* bits = planner.changed.data();
     out.reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(n / (r.maxSkip + 1)) + 2);
-    const int lead = firstDiff(a, b, 0, n);
+    const int lead = nextChanged(bits, 0, n);
     std::int64_t cost = 0;
     int at = 0;  // where the last packet ended: the next skip counts from here
     // Plans [s, e); the first unit changed. `next`: the first changed unit after it.
@@ -622,12 +722,12 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
                 ++at;
             }
     };
-    int pieceStart = lead, end = lead + 1;
     const int minGap = r.header / r.unit + 1;  // units whose literal costs more than a header
-    for (;;) {
-        // Changed units mostly come in stretches: look at the next one before scanning.
-        const int j = end < n && a[end] != b[end] ? end : firstDiff(a, b, end, n);
-        if (j == n) break;
+    // From one stretch of changed units to the next: `end` is where one ends, `j` where the next
+    // starts.
+    int pieceStart = lead, end = nextUnchanged(bits, lead, n);
+    while (end < n) {
+        const int j = nextChanged(bits, end, n);
         const int gap = j - end;
         auto oneRun = [&] {
             for (int k = end; k <= j; ++k)
@@ -638,7 +738,7 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
             piece(pieceStart, end, j);
             pieceStart = j;
         }
-        end = j + 1;
+        end = nextUnchanged(bits, j, n);
     }
     piece(pieceStart, n, n);
     if (static_cast<int>(out.size()) > r.maxPackets) {  // rare: the count must be bought with bytes
@@ -652,26 +752,39 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
 }
 
 // The packets of a delta line, each a skip byte (in bytes), a signed count (negative: a run) and
-// its units, from `line` (`unit` bytes a unit). Sized first, then written in place.
+// its units, from `line` of `w` units (`unit` bytes a unit). Sized first, then written in place;
+// most literals are short, and those whose sixteen bytes from their start lie within the line are
+// copied sixteen bytes at once (what lands past a packet is overwritten by the next, or cut off).
 template <int unit>
-void putDeltaPackets(const std::uint8_t* line, const PacketList& packets, Bytes& out) {
+void putDeltaPackets(const std::uint8_t* line, int w, const PacketList& packets, Bytes& out) {
     std::size_t n = 0;
     for (const Packet& p : packets) n += 2 + static_cast<std::size_t>(unit * (p.run ? 1 : p.len));
     const std::size_t at = out.size();
-    out.resize(at + n);
+    out.resize(at + n + 16);
     std::uint8_t* o = out.data() + at;
+    const int lineBytes = unit * w;
     for (const Packet& p : packets) {
         o[0] = static_cast<std::uint8_t>(unit * p.skip);
+        const std::uint8_t* src = line + unit * p.start;
         if (p.run) {
             o[1] = static_cast<std::uint8_t>(256 - p.len);
-            std::memcpy(o + 2, line + unit * p.start, unit);
+            std::memcpy(o + 2, src, unit);
             o += 2 + unit;
-        } else {
-            o[1] = static_cast<std::uint8_t>(p.len);
-            std::memcpy(o + 2, line + unit * p.start, static_cast<std::size_t>(unit * p.len));
-            o += 2 + unit * p.len;
+            continue;
         }
+        o[1] = static_cast<std::uint8_t>(p.len);
+        const int bytes = unit * p.len;
+#ifdef PW_FLI_SSE2
+        if (bytes <= 16 && unit * p.start + 16 <= lineBytes) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2), at16(src));
+        } else
+#endif
+        {
+            std::memcpy(o + 2, src, static_cast<std::size_t>(bytes));
+        }
+        o += 2 + bytes;
     }
+    out.resize(at + n);
 }
 
 // Byte-run data of a whole frame; false (and `out` unfinished) once it would take more than
@@ -705,14 +818,9 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
     for (int y = first; y <= last; ++y) {
         const std::uint8_t* a = prev + y * uw;
         const std::uint8_t* b = cur + y * uw;
-        const int n = changedEnd(a, b, w);
-        if (n == 0) {
-            out.push_back(0);
-            continue;
-        }
-        planDeltaLine(pl.bytes, a, b, n, kByteDeltaRules, pl.packets);
+        planDeltaLine(pl.bytes, a, b, w, kByteDeltaRules, pl.packets);
         out.push_back(static_cast<std::uint8_t>(pl.packets.size()));
-        putDeltaPackets<1>(b, pl.packets, out);
+        putDeltaPackets<1>(b, w, pl.packets, out);
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
     return true;
@@ -727,11 +835,8 @@ std::int64_t planWordDeltaLine(Planners& pl, const std::uint8_t* a, const std::u
     pl.curWords.resize(static_cast<std::size_t>(words) + 1);
     std::memcpy(pl.prevWords.data(), a, 2 * static_cast<std::size_t>(words));
     std::memcpy(pl.curWords.data(), b, 2 * static_cast<std::size_t>(words));
-    const int n = changedEnd(pl.prevWords.data(), pl.curWords.data(), words);
-    std::int64_t cost = 2 + ((w & 1) && a[w - 1] != b[w - 1] ? 2 : 0);
-    pl.packets.clear();
-    if (n > 0) cost += planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), n, kWordDeltaRules, pl.packets);
-    return cost;
+    const std::int64_t cost = 2 + ((w & 1) && a[w - 1] != b[w - 1] ? 2 : 0);
+    return cost + planDeltaLine(pl.words, pl.prevWords.data(), pl.curWords.data(), words, kWordDeltaRules, pl.packets);
 }
 
 // Word-delta data of `cur` against `prev`. Each changed line: a skip-lines word when unchanged
@@ -758,7 +863,7 @@ bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
         planWordDeltaLine(pl, a, b, w);
         if ((w & 1) && a[w - 1] != b[w - 1]) put16(out, 0x8000u | b[w - 1]);
         put16(out, static_cast<std::uint32_t>(pl.packets.size()));
-        putDeltaPackets<2>(b, pl.packets, out);
+        putDeltaPackets<2>(b, w / 2, pl.packets, out);
         ++lines;
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
@@ -1160,7 +1265,7 @@ private:
             const std::uint8_t* b = cur + static_cast<std::size_t>(y) * uw;
             std::int64_t cost = 0;
             if (kind == kFliChunkByteDelta) {
-                cost = 1 + planDeltaLine(pl_.bytes, a, b, changedEnd(a, b, w_), kByteDeltaRules, pl_.packets);
+                cost = 1 + planDeltaLine(pl_.bytes, a, b, w_, kByteDeltaRules, pl_.packets);
             } else {
                 cost = planWordDeltaLine(pl_, a, b, w_);
             }
