@@ -190,16 +190,7 @@ private:
         const int block = r.maxLiteral + 1;
         std::int64_t* __restrict sufKey = sufKey_.data();
         int* __restrict sufArg = sufArg_.data();
-        // Where the stretch of equal units at each position ends, found backwards first: the walk
-        // forwards then offers runs without a branch on the data.
-        int* __restrict endOf = litQ_.data();
-        int longest = 0;
-        for (int j = n, e = n; j-- > 0;) {
-            e = j + 1 < n && cur[j + 1] == cur[j] ? e : j + 1;
-            endOf[j] = e;
-            longest = std::max(longest, e - j);
-        }
-        if (longest > r.maxRun) return -1;
+        int runEnd = 0;
         std::int64_t runKey = kInf, skipBest = 0;  // runKey: the least key of the block at hand so far
         int runArg = 0, skipArg = 0;
         int pendEnd = -1, pendFrom = 0;  // the best run offered to end at pendEnd
@@ -248,14 +239,18 @@ private:
                     runKey = kInf;
                 }
             }
-            // A run of two units or more from here, to the end of the stretch.
-            const int e = endOf[i];
-            const std::int64_t c = skipBest + header + unit;
-            const bool run = e > i + 1;
-            const bool take = run & ((e != pendEnd) | (c < pendCost));
-            pendEnd = run ? e : pendEnd;
-            pendCost = take ? c : pendCost;
-            pendFrom = take ? i : pendFrom;
+            if (i + 1 < n && cur[i + 1] == cur[i]) {
+                if (i >= runEnd) {
+                    runEnd = i + 1;
+                    while (runEnd < n && cur[runEnd] == cur[i]) ++runEnd;
+                    if (runEnd - i > r.maxRun) return -1;
+                }
+                const std::int64_t c = skipBest + header + unit;
+                const bool take = runEnd != pendEnd || c < pendCost;
+                pendEnd = runEnd;
+                pendCost = take ? c : pendCost;
+                pendFrom = take ? i : pendFrom;
+            }
         }
     }
 
