@@ -573,6 +573,40 @@ TEST(FliEncode, LongEqualStretchesAreBridgedByFarReachingRuns) {
     }
 }
 
+// Lines where nearly every pixel changed, longer than one literal holds, as flickering fire or noise
+// makes them: values of a few levels (stretches of one to six equal pixels, now and then one longer
+// than a run holds), with unchanged pixels alone or in pairs between; and lines where every pixel
+// changed and differs from the one before, which only literals can write. The changed part is
+// planned as one piece; its byte delta still takes the fewest bytes.
+TEST(FliEncode, DenseLinesTakeTheFewestBytes) {
+    std::mt19937 rng(23);
+    for (int trial = 0; trial < 80; ++trial) {
+        const bool literalsOnly = trial % 4 == 0;
+        const int w = literalsOnly ? 128 + trial / 4 : 128 + static_cast<int>(rng() % 130);
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ", width " << w);
+        std::vector<int> cur;
+        while (static_cast<int>(cur.size()) < w) {
+            if (literalsOnly) {
+                cur.push_back(static_cast<int>(cur.size() % 3));
+                continue;
+            }
+            const int len = trial % 10 == 9 && cur.empty() ? 129 + static_cast<int>(rng() % 3) : 1 + static_cast<int>(rng() % 6 == 0 ? rng() % 6 : 0);
+            cur.insert(cur.end(), std::min(len, w - static_cast<int>(cur.size())), static_cast<int>(rng() % 5));
+        }
+        std::vector<int> prev(cur);
+        for (int x = 0; x < w; ++x)  // changed, but for one pixel in eight
+            if (literalsOnly || rng() % 8 != 0 || x == 0 || x == w - 1) prev[x] = cur[x] + 1;
+        Bytes frames(2 * static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x) {
+            frames[x] = static_cast<std::uint8_t>(prev[x]);
+            frames[w + x] = static_cast<std::uint8_t>(cur[x]);
+        }
+        const Bytes bytes = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
+        EXPECT_EQ(static_cast<int>(DeltaPacketBytes(bytes, false)), FewestPacketBytes(prev, cur, 2, 1, 255, 127, 128));
+        EXPECT_EQ(DecodeBytes(bytes).FliPixels, frames);
+    }
+}
+
 // Frame 1 may leave pixels unset (here a byte delta writes three pixels of line 2): they are
 // black, and a save writes the frame whole.
 TEST(FliEncode, PixelsFrameOneLeavesUnsetAreBlack) {
