@@ -1208,12 +1208,9 @@ private:
         const bool known = prev && prev == lineCostsOf_;
         std::vector<std::size_t>& before = lineBounds_[type == kFliChunkByteRun ? 0 : type == kFliChunkByteDelta ? 1 : 2];
         before.resize(h, 0);
-        order_.resize(h);
-        for (std::size_t y = 0; y < h; ++y) order_[y] = static_cast<int>(y);
-        std::stable_sort(order_.begin(), order_.end(), [&before](int a, int b) { return before[a] > before[b]; });
         rest_.assign(h + 1, 0);
         std::size_t partial = type == kFliChunkByteDelta ? 4 : type == kFliChunkWordDelta ? 2 : 0;
-        for (const int y : order_) {
+        for (const int y : linesByWeight(type == kFliChunkByteRun ? 0 : type == kFliChunkByteDelta ? 1 : 2, before)) {
             const std::uint8_t* a = prev ? prev + y * uw : nullptr;
             const std::uint8_t* b = cur + y * uw;
             std::size_t& line = rest_[static_cast<std::size_t>(y)];
@@ -1249,13 +1246,10 @@ private:
         const std::size_t uw = static_cast<std::size_t>(w_), h = static_cast<std::size_t>(h_);
         std::vector<std::int64_t>& excess = excess_[kind == kFliChunkByteDelta ? 0 : 1];
         excess.resize(h, 0);
-        order_.clear();
-        for (std::size_t y = 0; y < h; ++y)
-            if (rest_[y] != rest_[y + 1]) order_.push_back(static_cast<int>(y));
-        std::stable_sort(order_.begin(), order_.end(), [&excess](int a, int b) { return excess[a] > excess[b]; });
         const std::int64_t limit = static_cast<std::int64_t>(std::min<std::size_t>(budget(kind), INT64_MAX));
         std::int64_t total = static_cast<std::int64_t>(bound);
-        for (const int y : order_) {
+        for (const int y : linesByWeight(kind == kFliChunkByteDelta ? 3 : 4, excess)) {
+            if (rest_[static_cast<std::size_t>(y)] == rest_[static_cast<std::size_t>(y) + 1]) continue;  // unchanged
             const std::uint8_t* a = prev + static_cast<std::size_t>(y) * uw;
             const std::uint8_t* b = cur + static_cast<std::size_t>(y) * uw;
             std::int64_t cost = 0;
@@ -1271,6 +1265,20 @@ private:
             if (total > limit) return false;
         }
         return true;
+    }
+    // The lines, largest weight first (of equal weights, top first). Sorted again only every few
+    // frames: the order decides how soon a candidate that cannot win is found out, not whether.
+    template <class W>
+    const std::vector<int>& linesByWeight(int slot, const std::vector<W>& weight) {
+        std::vector<int>& order = orders_[slot];
+        if (order.size() != weight.size() || sortedAgo_[slot]++ % 8 == 0) {
+            order.resize(weight.size());
+            for (std::size_t y = 0; y < order.size(); ++y) order[y] = static_cast<int>(y);
+            std::stable_sort(order.begin(), order.end(), [&weight](int a, int b) {
+                return weight[static_cast<std::size_t>(a)] > weight[static_cast<std::size_t>(b)];
+            });
+        }
+        return order;
     }
     void set(int type, const std::uint8_t* data, std::size_t n) {
         held_ = -1;
@@ -1294,7 +1302,8 @@ private:
     std::vector<std::uint8_t> changed_;
     std::vector<std::size_t> rest_;       // see lowerBound
     std::vector<std::int64_t> excess_[2]; // per line: what the byte (word) delta took beyond its bound
-    std::vector<int> order_;
+    std::vector<int> orders_[5];  // see linesByWeight: by bounds (byte run, byte delta, word delta), by excess (deltas)
+    unsigned sortedAgo_[5] = {};
     std::vector<std::size_t> lineBounds_[3];  // per line: its last bound as a byte run, byte delta, word delta
     const std::uint8_t* lineCostsOf_ = nullptr;
     Bytes scratch_[2];
