@@ -747,13 +747,12 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
 }
 
 // The packets of a delta line, each a skip byte (in bytes), a signed count (negative: a run) and
-// its units, from `line` of `w` units (`unit` bytes a unit). Sized first, then written in place;
-// most literals are short, and those whose sixteen bytes from their start lie within the line are
-// copied sixteen bytes at once (what lands past a packet is overwritten by the next, or cut off).
+// its units, from `line` of `w` units (`unit` bytes a unit): `n` bytes in all, as their plan
+// counted them, written in place. Most literals are short; those whose sixteen bytes from their
+// start lie within the line are copied sixteen bytes at once (what lands past a packet is
+// overwritten by the next, or cut off).
 template <int unit>
-void putDeltaPackets(const std::uint8_t* line, int w, const PacketList& packets, Bytes& out) {
-    std::size_t n = 0;
-    for (const Packet& p : packets) n += 2 + static_cast<std::size_t>(unit * (p.run ? 1 : p.len));
+void putDeltaPackets(const std::uint8_t* line, int w, const PacketList& packets, std::size_t n, Bytes& out) {
     const std::size_t at = out.size();
     out.resize(at + n + 16);
     std::uint8_t* o = out.data() + at;
@@ -813,9 +812,9 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
     for (int y = first; y <= last; ++y) {
         const std::uint8_t* a = prev + y * uw;
         const std::uint8_t* b = cur + y * uw;
-        planDeltaLine(pl.bytes, a, b, w, kByteDeltaRules, pl.packets);
+        const std::int64_t bytes = planDeltaLine(pl.bytes, a, b, w, kByteDeltaRules, pl.packets);
         out.push_back(static_cast<std::uint8_t>(pl.packets.size()));
-        putDeltaPackets<1>(b, w, pl.packets, out);
+        putDeltaPackets<1>(b, w, pl.packets, static_cast<std::size_t>(bytes), out);
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
     return true;
@@ -855,10 +854,11 @@ bool encodeWordDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
             put16(out, static_cast<std::uint32_t>(0x10000 - skipLines));
             skipLines = 0;
         }
-        planWordDeltaLine(pl, a, b, w);
-        if ((w & 1) && a[w - 1] != b[w - 1]) put16(out, 0x8000u | b[w - 1]);
+        const bool lastPixel = (w & 1) && a[w - 1] != b[w - 1];
+        const std::int64_t bytes = planWordDeltaLine(pl, a, b, w) - 2 - (lastPixel ? 2 : 0);  // the packets'
+        if (lastPixel) put16(out, 0x8000u | b[w - 1]);
         put16(out, static_cast<std::uint32_t>(pl.packets.size()));
-        putDeltaPackets<2>(b, w / 2, pl.packets, out);
+        putDeltaPackets<2>(b, w / 2, pl.packets, static_cast<std::size_t>(bytes), out);
         ++lines;
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
     }
