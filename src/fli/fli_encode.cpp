@@ -159,7 +159,11 @@ private:
         const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
         // The cost of the cheapest plan, from, readyFrom and isRun filled.
         std::int64_t end = -1;
-        if (prev && n <= r.maxSkip && n < 2 * (r.maxLiteral + 1)) end = solveInRegisters(prev, cur, n, r, header, unit);
+        if (prev && n <= r.maxLiteral) {
+            end = solveInRegisters<false>(prev, cur, n, r, header, unit);
+        } else if (prev && n <= r.maxSkip && n < 2 * (r.maxLiteral + 1)) {
+            end = solveInRegisters<true>(prev, cur, n, r, header, unit);
+        }
         if (end < 0) end = solveWindows(prev, cur, n, r, header, unit);
         packets_.clear();
         packets_.reserve(static_cast<std::size_t>(n));
@@ -181,6 +185,7 @@ private:
     // two minima: of the first maxLiteral + 1 keys from its start on (taken backwards once), and
     // of the keys since. Ties go to the later position, as in the windows below. Returns -1 when
     // a stretch of equal units is longer than one run.
+    template <bool longerThanALiteral>
     std::int64_t solveInRegisters(const U* prev, const U* cur, int n, const PacketRules& r, std::int64_t header,
                                   std::int64_t unit) {
         int* __restrict from = from_.data();
@@ -200,7 +205,7 @@ private:
             if (i > 0) {
                 std::int64_t litKey = runKey;
                 int litArg = runArg;
-                if (i >= block) {
+                if (longerThanALiteral && i >= block) {
                     const bool first = sufKey[i - r.maxLiteral] < runKey;
                     litKey = first ? sufKey[i - r.maxLiteral] : litKey;
                     litArg = first ? sufArg[i - r.maxLiteral] : litArg;
@@ -223,7 +228,7 @@ private:
             const bool lower = k <= runKey;
             runKey = lower ? k : runKey;
             runArg = lower ? i : runArg;
-            if (n > r.maxLiteral && i < block) {
+            if (longerThanALiteral && i < block) {
                 key[i] = k;
                 if (i + 1 == block) {  // the first block is complete: its minima from each position
                     std::int64_t m = kInf;
