@@ -86,15 +86,11 @@ struct Packet {
 class PacketList {
 public:
     void clear() { n_ = 0; }
+    void clear_from(std::size_t n) { n_ = n; }
     void reserve(std::size_t n) {
         if (store_.size() < n) store_.resize(n);
     }
     void push_back(const Packet& p) { store_[n_++] = p; }
-    void assign(const PacketList& o) {
-        reserve(o.n_);
-        std::copy(o.begin(), o.end(), store_.begin());
-        n_ = o.n_;
-    }
     std::size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
     const Packet* begin() const { return store_.data(); }
@@ -114,33 +110,38 @@ template <class U>
 class LinePlanner {
 public:
     // Plans the packets of units [0, n) of `cur`; with `prev`, only units that differ must be
-    // written and n must end at the last of them. Returns the bytes of the packets (line header
-    // not included); packets() holds them. When the cheapest plan has more packets than the
-    // count field holds, each packet is charged extra until it fits.
-    std::int64_t plan(const U* prev, const U* cur, int n, const PacketRules& r) {
-        std::int64_t cost = solve(prev, cur, n, r, 0);
-        if (static_cast<int>(packets_.size()) <= r.maxPackets) return cost;
+    // written and n must end at the last of them. Appends the packets to `out`, their starts moved
+    // by `offset`, and returns their bytes (line header not included). When the cheapest plan has
+    // more packets than the count field holds, each packet is charged extra until it fits.
+    std::int64_t plan(const U* prev, const U* cur, int n, const PacketRules& r, PacketList& out, int offset) {
+        const std::size_t before = out.size();
+        std::int64_t end = solve(prev, cur, n, r, 0);
+        const int packets = putPackets(n, out, offset);
+        if (packets <= r.maxPackets) return bytesOf(end, packets, 0);
+        out.clear_from(before);
         std::int64_t lo = 0, hi = 1;
         for (;;) {
-            cost = solve(prev, cur, n, r, hi);
-            if (static_cast<int>(packets_.size()) <= r.maxPackets) break;
+            end = solve(prev, cur, n, r, hi);
+            if (countPackets(n) <= r.maxPackets) break;
             lo = hi;
             hi *= 2;
         }
         while (hi - lo > 1) {
             const std::int64_t mid = (lo + hi) / 2;
             solve(prev, cur, n, r, mid);
-            (static_cast<int>(packets_.size()) <= r.maxPackets ? hi : lo) = mid;
+            (countPackets(n) <= r.maxPackets ? hi : lo) = mid;
         }
-        return solve(prev, cur, n, r, hi);
+        end = solve(prev, cur, n, r, hi);
+        return bytesOf(end, putPackets(n, out, offset), hi);
     }
-    const PacketList& packets() const { return packets_; }
     std::vector<std::uint64_t> changed;  // scratch of planDeltaLine: which units of the line changed
 
 private:
     static constexpr std::int64_t kInf = std::int64_t{1} << 60;
     static constexpr std::int64_t kScale = 4096;  // more than the packets of any line
 
+    // The cost of the cheapest plan (bytes and packets, with `extra` charged a packet), and how it
+    // reaches each position in from_, readyFrom_ and isRun_.
     std::int64_t solve(const U* prev, const U* cur, int n, const PacketRules& r, std::int64_t extra) {
         const std::size_t size = static_cast<std::size_t>(n) + 1;
         if (best_.size() < size) {
@@ -157,7 +158,6 @@ private:
             sufArg_.resize(static_cast<std::size_t>(r.maxLiteral) + 2);
         }
         const std::int64_t header = (r.header + extra) * kScale + 1, unit = r.unit * kScale;
-        // The cost of the cheapest plan, from, readyFrom and isRun filled.
         std::int64_t end = -1;
         if (prev && n <= r.maxLiteral) {
             end = solveInRegisters<false>(prev, cur, n, r, header, unit);
@@ -165,16 +165,29 @@ private:
             end = solveInRegisters<true>(prev, cur, n, r, header, unit);
         }
         if (end < 0) end = solveWindows(prev, cur, n, r, header, unit);
-        packets_.clear();
-        packets_.reserve(static_cast<std::size_t>(n));
+        return end;
+    }
+    // The bytes of a plan from what it cost with `extra` charged a packet.
+    static std::int64_t bytesOf(std::int64_t end, int packets, std::int64_t extra) {
+        return (end - static_cast<std::int64_t>(packets) * (extra * kScale + 1)) / kScale;
+    }
+    // The packets of the plan solve() found, back from n.
+    int countPackets(int n) const {
+        int packets = 0;
+        for (int j = n; j > 0; ++packets) j = readyFrom_[static_cast<std::size_t>(from_[static_cast<std::size_t>(j)])];
+        return packets;
+    }
+    int putPackets(int n, PacketList& out, int offset) const {
+        const std::size_t before = out.size();
+        out.reserve(before + static_cast<std::size_t>(n));
         for (int j = n; j > 0;) {
-            const int s = from_[j];
-            const int before = readyFrom_[s];
-            packets_.push_back({s - before, s, j - s, isRun_[j] != 0});
-            j = before;
+            const int s = from_[static_cast<std::size_t>(j)];
+            const int ready = readyFrom_[static_cast<std::size_t>(s)];
+            out.push_back({s - ready, s + offset, j - s, isRun_[static_cast<std::size_t>(j)] != 0});
+            j = ready;
         }
-        std::reverse(packets_.begin(), packets_.end());
-        return (end - static_cast<std::int64_t>(packets_.size()) * (extra * kScale + 1)) / kScale;
+        std::reverse(out.begin() + before, out.end());
+        return static_cast<int>(out.size() - before);
     }
 
     // Delta pieces no longer than one skip passes (the commonest by far). The skip window never
@@ -354,7 +367,6 @@ private:
     std::vector<std::int64_t> best_, key_, sufKey_;
     std::vector<int> from_, readyFrom_, litQ_, skipQ_, sufArg_;
     std::vector<std::uint8_t> isRun_;
-    PacketList packets_;
 };
 
 // Scratch space of one encoder run.
@@ -402,9 +414,9 @@ std::int64_t planPiece(LinePlanner<U>& planner, const U* prev, const U* cur, int
         out.push_back({gap, s, n, run});
         return r.header + r.unit * (run ? 1 : n);
     }
-    const std::int64_t cost = planner.plan(prev ? prev + s : nullptr, cur + s, n, r);
-    for (const Packet& p : planner.packets()) out.push_back({p.skip, p.start + s, p.len, p.run});
-    out[out.size() - planner.packets().size()].skip += gap;
+    const std::size_t first = out.size();
+    const std::int64_t cost = planner.plan(prev ? prev + s : nullptr, cur + s, n, r, out, s);
+    out[first].skip += gap;
     return cost;
 }
 
@@ -506,8 +518,8 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
         }
     }
     if (pixelPlan) {
-        cost = pl.bytes.plan(nullptr, px, w, r);
-        pl.packets.assign(pl.bytes.packets());
+        pl.packets.clear();
+        cost = pl.bytes.plan(nullptr, px, w, r, pl.packets, 0);
         pl.runSteps = SIZE_MAX;
         return cost;
     }
@@ -743,9 +755,8 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     piece(pieceStart, n, n);
     if (static_cast<int>(out.size()) > r.maxPackets) {  // rare: the count must be bought with bytes
         const int shift = lead <= r.maxSkip ? lead : 0;
-        cost = planner.plan(a + shift, b + shift, n - shift, r);
         out.clear();
-        for (const Packet& p : planner.packets()) out.push_back({p.skip, p.start + shift, p.len, p.run});
+        cost = planner.plan(a + shift, b + shift, n - shift, r, out, shift);
         out.front().skip += shift;
     }
     return cost;
