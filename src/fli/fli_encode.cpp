@@ -666,17 +666,18 @@ int markChanged(const U* a, const U* b, int w, std::vector<std::uint64_t>& bits)
 #ifdef PW_FLI_SSE2
     const auto* x = reinterpret_cast<const std::uint8_t*>(a);
     const auto* y = reinterpret_cast<const std::uint8_t*>(b);
-    for (; i + 16 <= w; i += 16) {  // sixteen units a step; i % 64 is 0, 16, 32 or 48
-        unsigned d;
+    auto sixteen = [x, y](int at) -> std::uint64_t {  // bits of units at .. at + 15
         if constexpr (sizeof(U) == 1) {
-            d = diff16(x + i, y + i);
+            return diff16(x + at, y + at);
         } else {
-            const __m128i lo = _mm_cmpeq_epi16(at16(x + 2 * i), at16(y + 2 * i));
-            const __m128i hi = _mm_cmpeq_epi16(at16(x + 2 * i + 16), at16(y + 2 * i + 16));
-            d = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))) & 0xFFFFu;
+            const __m128i lo = _mm_cmpeq_epi16(at16(x + 2 * at), at16(y + 2 * at));
+            const __m128i hi = _mm_cmpeq_epi16(at16(x + 2 * at + 16), at16(y + 2 * at + 16));
+            return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))) & 0xFFFFu;
         }
-        out[i >> 6] |= static_cast<std::uint64_t>(d) << (i & 63);
-    }
+    };
+    for (; i + 64 <= w; i += 64)
+        out[i >> 6] = sixteen(i) | sixteen(i + 16) << 16 | sixteen(i + 32) << 32 | sixteen(i + 48) << 48;
+    for (; i + 16 <= w; i += 16) out[i >> 6] |= sixteen(i) << (i & 63);  // i % 64 is 0, 16 or 32
 #endif
     for (; i < w; ++i)
         if (a[i] != b[i]) out[i >> 6] |= std::uint64_t{1} << (i & 63);
