@@ -42,6 +42,16 @@ inline std::uint64_t load64(const std::uint8_t* p) {
     return v;
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define PW_FLI_SSE2 1
+// Sixteen bytes a step where the build has SSE2 (every x86-64 does).
+inline __m128i at16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bit k set where byte k of the sixteen at x and y differs.
+inline unsigned diff16(const std::uint8_t* x, const std::uint8_t* y) {
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(at16(x), at16(y)))) & 0xFFFFu;
+}
+#endif
+
 // ---- Packets of one line ------------------------------------------------------------------------
 //
 // A line is a row of units (pixels, or pixel pairs in word deltas). Its packets are literal
@@ -381,6 +391,7 @@ struct Planners {
         bool literal = false;
     };
     std::vector<Step> steps;
+    std::vector<std::uint64_t> stretchStarts;  // scratch of the byte-run planner
     // The last byte-run plan: its stretches in steps (SIZE_MAX: its packets, planned pixel by
     // pixel), and its bytes and packets.
     std::size_t runSteps = 0, runBytes = 0;
@@ -445,22 +456,31 @@ std::int64_t planByteRunLine(Planners& pl, const std::uint8_t* px, int w) {
     std::int64_t closed = 0, open = kNone;
     int openRoom = 0;
     bool pixelPlan = false;
+    // Where each stretch starts: bit i set where pixel i differs from the one before (and at w),
+    // found sixteen pixels a step; the walk below takes them one after the other.
+    const std::size_t words = static_cast<std::size_t>(w) / 64 + 1;
+    pl.stretchStarts.assign(words + 1, 0);
+    std::uint64_t* starts = pl.stretchStarts.data();
+    int x = 1;
+#ifdef PW_FLI_SSE2
+    for (; x < 16 && x < w; ++x)
+        if (px[x] != px[x - 1]) starts[0] |= std::uint64_t{1} << x;
+    for (; x + 16 <= w; x += 16) starts[x >> 6] |= static_cast<std::uint64_t>(diff16(px + x, px + x - 1)) << (x & 63);
+#endif
+    for (; x < w; ++x)
+        if (px[x] != px[x - 1]) starts[x >> 6] |= std::uint64_t{1} << (x & 63);
+    starts[static_cast<std::size_t>(w) >> 6] |= std::uint64_t{1} << (w & 63);
+    std::size_t word = 0;
+    std::uint64_t pending = starts[0];
     for (int i = 0; i < w;) {
-        // The end of the stretch, eight pixels a step.
-        int e = i + 1;
-        const std::uint64_t all = px[i] * 0x0101010101010101ull;
+        int e;  // the start of the next stretch
         for (;;) {
-            if (e + 8 <= w) {
-                const std::uint64_t x = load64(px + e) ^ all;
-                if (x) {
-                    e += std::countr_zero(x) / 8;
-                    break;
-                }
-                e += 8;
-            } else {
-                while (e < w && px[e] == px[i]) ++e;
+            if (pending) {
+                e = static_cast<int>(word * 64) + std::countr_zero(pending);
+                pending &= pending - 1;
                 break;
             }
+            pending = starts[++word];
         }
         const int len = e - i;
         // Filled in place: a Step built aside and copied in was read back before its stores landed.
@@ -580,16 +600,6 @@ void putByteRunLine(const Planners& pl, const std::uint8_t* px, int w, Bytes& ou
         }
     }
 }
-
-#if defined(__SSE2__) && defined(__x86_64__)
-#define PW_FLI_SSE2 1
-// Sixteen bytes a step where the build has SSE2 (every x86-64 does).
-inline __m128i at16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-// Bit k set where byte k of the sixteen at x and y differs.
-inline unsigned diff16(const std::uint8_t* x, const std::uint8_t* y) {
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(at16(x), at16(y)))) & 0xFFFFu;
-}
-#endif
 
 // The first unit in [from, to) where `a` and `b` differ (`to` when none does).
 template <class U>
