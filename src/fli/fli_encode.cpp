@@ -144,7 +144,7 @@ public:
         end = solve(prev, cur, n, r, hi);
         return bytesOf(end, putPackets(n, out, offset), hi);
     }
-    std::vector<std::uint64_t> changed;  // scratch of planDeltaLine: which units of the line changed
+    std::vector<std::uint64_t> changed, edges;  // scratch of planDeltaLine: which units of the line changed
 
 private:
     static constexpr std::int64_t kInf = std::int64_t{1} << 60;
@@ -696,28 +696,6 @@ int markChanged(const U* a, const U* b, int w, std::vector<std::uint64_t>& bits)
     return 0;
 }
 
-// The first set bit at `from` or after, below `n` (n when there is none).
-inline int nextChanged(const std::uint64_t* bits, int from, int n) {
-    std::size_t k = static_cast<std::size_t>(from) >> 6;
-    std::uint64_t m = bits[k] & (~std::uint64_t{0} << (from & 63));
-    while (!m) {
-        if (static_cast<int>(++k * 64) >= n) return n;
-        m = bits[k];
-    }
-    return std::min(n, static_cast<int>(k * 64) + std::countr_zero(m));
-}
-
-// The first clear bit at `from` or after, below `n` (n when there is none).
-inline int nextUnchanged(const std::uint64_t* bits, int from, int n) {
-    std::size_t k = static_cast<std::size_t>(from) >> 6;
-    std::uint64_t m = ~bits[k] & (~std::uint64_t{0} << (from & 63));
-    while (!m) {
-        if (static_cast<int>(++k * 64) >= n) return n;
-        m = ~bits[k];
-    }
-    return std::min(n, static_cast<int>(k * 64) + std::countr_zero(m));
-}
-
 // Delta packets of a line of `w` units into `out` (none when nothing changed). Pieces are planned
 // exactly; where unchanged units between them are more than one skip passes, they are bridged as
 // above, which may take a packet more than the fewest possible.
@@ -727,9 +705,27 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     out.clear();
     const int n = markChanged(a, b, w, planner.changed);  // the line ends at its last change
     if (n == 0) return 0;
+    // Where stretches of changed units start and end: bit i set where unit i is changed and unit
+    // i - 1 is not, or the other way round (bits past n are clear, so the last one is at n).
+    // They are walked one after the other: the first change, the end of its stretch, the next...
     const std::uint64_t* bits = planner.changed.data();
+    const std::size_t words = static_cast<std::size_t>(n) / 64 + 1;
+    planner.edges.resize(words);
+    std::uint64_t* edges = planner.edges.data();
+    for (std::size_t k = 0, carry = 0; k < words; ++k) {
+        edges[k] = bits[k] ^ (bits[k] << 1 | carry);
+        carry = bits[k] >> 63;
+    }
+    std::size_t word = 0;
+    std::uint64_t pending = edges[0];
+    auto nextEdge = [&] {
+        while (!pending) pending = edges[++word];
+        const int at = static_cast<int>(word * 64) + std::countr_zero(pending);
+        pending &= pending - 1;
+        return at;
+    };
     out.reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(n / (r.maxSkip + 1)) + 2);
-    const int lead = nextChanged(bits, 0, n);
+    const int lead = nextEdge();
     std::int64_t cost = 0;
     int at = 0;  // where the last packet ended: the next skip counts from here
     // Plans [s, e); the first unit changed. `next`: the first changed unit after it.
@@ -748,9 +744,9 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     const int minGap = r.header / r.unit + 1;  // units whose literal costs more than a header
     // From one stretch of changed units to the next: `end` is where one ends, `j` where the next
     // starts.
-    int pieceStart = lead, end = nextUnchanged(bits, lead, n);
+    int pieceStart = lead, end = nextEdge();
     while (end < n) {
-        const int j = nextChanged(bits, end, n);
+        const int j = nextEdge();
         const int gap = j - end;
         auto oneRun = [&] {
             for (int k = end; k <= j; ++k)
@@ -761,7 +757,7 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
             piece(pieceStart, end, j);
             pieceStart = j;
         }
-        end = nextUnchanged(bits, j, n);
+        end = nextEdge();
     }
     piece(pieceStart, n, n);
     if (static_cast<int>(out.size()) > r.maxPackets) {  // rare: the count must be bought with bytes
