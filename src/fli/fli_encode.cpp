@@ -145,6 +145,7 @@ public:
         return bytesOf(end, putPackets(n, out, offset), hi);
     }
     std::vector<std::uint64_t> changed, edges;  // scratch of planDeltaLine: which units of the line changed
+    int firstChanged = 0, changedEnd = 0;       // of the line planDeltaLine planned last (0, 0: none)
 
 private:
     static constexpr std::int64_t kInf = std::int64_t{1} << 60;
@@ -704,6 +705,7 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
                            PacketList& out) {
     out.clear();
     const int n = markChanged(a, b, w, planner.changed);  // the line ends at its last change
+    planner.firstChanged = planner.changedEnd = 0;
     if (n == 0) return 0;
     // Where stretches of changed units start and end: bit i set where unit i is changed and unit
     // i - 1 is not, or the other way round (bits past n are clear, so the last one is at n).
@@ -726,6 +728,8 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     };
     out.reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(n / (r.maxSkip + 1)) + 2);
     const int lead = nextEdge();
+    planner.firstChanged = lead;
+    planner.changedEnd = n;
     std::int64_t cost = 0;
     int at = 0;  // where the last packet ended: the next skip counts from here
     // Plans [s, e); the first unit changed. `next`: the first changed unit after it.
@@ -821,10 +825,16 @@ bool encodeByteRun(Planners& pl, const std::uint8_t* px, int w, int h, Bytes& ou
 // With `rest` (what lines y.. take at least, by line), a delta stops as soon as it cannot stay
 // within its budget.
 
+// Where a line changed: its first changed pixel, and its last plus one (0 when none is).
+struct LineSpan {
+    int first = 0, end = 0;
+};
+
 // Byte-delta data of `cur` against `prev`, which differ: the first changed line, the number of
 // lines from it to the last changed one, and each of those lines as a count byte and packets.
+// With `spans`, where each line changed is kept there.
 bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t* cur, int w, int h, Bytes& out,
-                     std::size_t budget, const std::size_t* rest) {
+                     std::size_t budget, const std::size_t* rest, std::vector<LineSpan>* spans = nullptr) {
     const std::size_t start = out.size();
     const std::size_t uw = static_cast<std::size_t>(w);
     int first = 0, last = h - 1;
@@ -832,10 +842,12 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
     while (last > first && std::memcmp(prev + last * uw, cur + last * uw, uw) == 0) --last;
     put16(out, static_cast<std::uint32_t>(first));
     put16(out, static_cast<std::uint32_t>(last - first + 1));
+    if (spans) spans->assign(static_cast<std::size_t>(h), LineSpan{});
     for (int y = first; y <= last; ++y) {
         const std::uint8_t* a = prev + y * uw;
         const std::uint8_t* b = cur + y * uw;
         const std::int64_t bytes = planDeltaLine(pl.bytes, a, b, w, kByteDeltaRules, pl.packets);
+        if (spans) (*spans)[static_cast<std::size_t>(y)] = {pl.bytes.firstChanged, pl.bytes.changedEnd};
         out.push_back(static_cast<std::uint8_t>(pl.packets.size()));
         putDeltaPackets<1>(b, w, pl.packets, static_cast<std::size_t>(bytes), out);
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
@@ -1046,13 +1058,13 @@ std::size_t byteDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int fro
     return std::max(runs, starts);
 }
 
-// Word delta of one line of `words` words (its count word included); `changedBytes`: its last changed
-// byte plus one, as changedEnd gives it (more than 0).
-std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words, int changedBytes) {
+// Word delta of one line of `words` words (its count word included); `firstByte` and `changedBytes`:
+// its first changed byte and its last plus one, as firstDiff and changedEnd give them (a change).
+std::size_t wordDeltaBound(const std::uint8_t* a, const std::uint8_t* b, int words, int changedBytes, int firstByte) {
     auto word = [](const std::uint8_t* p, int k) { return p[2 * k] | p[2 * k + 1] << 8; };
     auto changed = [&](int k) { return word(a, k) != word(b, k); };
-    // Only the words from the first changed one to the last count: find both eight bytes a step.
-    const int from = firstDiff(a, b, 0, std::min(2 * words, changedBytes)) / 2;
+    // Only the words from the first changed one to the last count.
+    const int from = std::min(firstByte, 2 * words) / 2;
     if (from == words) return 2;
     words = std::min(words, (changedBytes + 1) / 2);
     std::size_t runs = 0, starts = 1;  // in words: the first packet's header (its word below)
@@ -1111,6 +1123,7 @@ public:
         data_ = nullptr;
         size_ = 0;
         held_ = -1;
+        spansOf_ = nullptr;
         if (prev && std::memcmp(prev, cur, fb_) == 0) {
             if (prev == lineCostsOf_) lineCostsOf_ = cur;  // the same picture, the same lines
             return;
@@ -1149,7 +1162,10 @@ public:
             Bytes& s = scratch_[free()];
             s.clear();
             if (kind == kFliChunkByteDelta) {
-                if (encodeByteDelta(pl_, prev, cur, w_, h_, s, budget(kind), rest)) take(kind, free());
+                if (encodeByteDelta(pl_, prev, cur, w_, h_, s, budget(kind), rest, &spans_)) {
+                    spansOf_ = cur;
+                    take(kind, free());
+                }
             } else if (kind == kFliChunkWordDelta) {
                 if (encodeWordDelta(pl_, prev, cur, w_, h_, s, budget(kind), rest)) take(kind, free());
             } else {
@@ -1229,6 +1245,7 @@ private:
     std::size_t lowerBound(int type, const std::uint8_t* prev, const std::uint8_t* cur, std::size_t limit) {
         const std::size_t uw = static_cast<std::size_t>(w_), h = static_cast<std::size_t>(h_);
         const bool known = prev && prev == lineCostsOf_;
+        const bool spansKnown = prev && spansOf_ == cur;  // the byte delta found where lines changed
         std::vector<std::size_t>& before = lineBounds_[type == kFliChunkByteRun ? 0 : type == kFliChunkByteDelta ? 1 : 2];
         before.resize(h, 0);
         rest_.assign(h + 1, 0);
@@ -1240,11 +1257,12 @@ private:
             if (type == kFliChunkByteRun) {
                 const bool same = known && std::memcmp(a, b, uw) == 0;
                 line = same ? lineCosts_[static_cast<std::size_t>(y)] : byteRunBound(b, w_);
-            } else if (const int e = changedEnd(a, b, w_); e > 0) {
+            } else if (const int e = spansKnown ? spans_[static_cast<std::size_t>(y)].end : changedEnd(a, b, w_); e > 0) {
+                const int f = spansKnown ? spans_[static_cast<std::size_t>(y)].first : firstDiff(a, b, 0, e);
                 if (type == kFliChunkByteDelta) {
-                    line = 1 + byteDeltaBound(a, b, firstDiff(a, b, 0, e), e);
+                    line = 1 + byteDeltaBound(a, b, f, e);
                 } else {
-                    line = wordDeltaBound(a, b, w_ / 2, e) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
+                    line = wordDeltaBound(a, b, w_ / 2, e, f) + ((w_ & 1) && a[w_ - 1] != b[w_ - 1] ? 2 : 0);
                 }
             }
             before[static_cast<std::size_t>(y)] = line;
@@ -1329,6 +1347,8 @@ private:
     unsigned sortedAgo_[5] = {};
     std::vector<std::size_t> lineBounds_[3];  // per line: its last bound as a byte run, byte delta, word delta
     const std::uint8_t* lineCostsOf_ = nullptr;
+    std::vector<LineSpan> spans_;            // where the lines of this frame changed, when its byte
+    const std::uint8_t* spansOf_ = nullptr;  // delta was planned whole: then this frame
     Bytes scratch_[2];
     int held_ = -1;
     int lastWinner_ = 0;
