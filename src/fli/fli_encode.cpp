@@ -317,8 +317,9 @@ private:
             isRun[e] = better ? std::uint8_t{1} : isRun[e];
         };
         if (n <= maxLiteral && (!prev || n <= maxSkip)) {
-            // Most pieces are this short: no window ever drops a position, so each is a running
-            // minimum (ties going to the later position, as in the windows below).
+            // Short byte-run lines planned pixel by pixel (short delta pieces are planned in
+            // registers above): no window ever drops a position, so each is a running minimum
+            // (ties going to the later position, as in the windows below).
             int litArg = 0, skipArg = 0;
             std::int64_t litKey = kInf;
             for (int i = 0;; ++i) {
