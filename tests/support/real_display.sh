@@ -35,40 +35,34 @@ start_display() {
     sleep 1
 }
 
+# True once the command after $1 succeeds, tried every 0.2 seconds; false after $1 seconds.
+poll() {
+    local end=$((SECONDS + $1))
+    shift
+    while ((SECONDS < end)); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+window_shown() {
+    WINDOW=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    [ -n "$WINDOW" ]
+}
+no_window() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
+process_ended() {
+    kill -0 "$1" 2>/dev/null && return 1
+    wait "$1"
+    EXIT_STATUS=$?
+    return 0
+}
 # True once a visible window's title matches the regular expression $1, its id then in WINDOW;
 # false after $2 seconds.
-wait_window() {
-    local end=$((SECONDS + $2))
-    WINDOW=""
-    while ((SECONDS < end)); do
-        WINDOW=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-        [ -n "$WINDOW" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
+wait_window() { WINDOW=""; poll "$2" window_shown "$1"; }
 # True once no visible window's title matches $1; false if one still does after $2 seconds.
-wait_gone() {
-    local end=$((SECONDS + $2))
-    while ((SECONDS < end)); do
-        [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
+wait_gone() { poll "$2" no_window "$1"; }
 # Waits up to $2 seconds for process $1 to end; sets EXIT_STATUS, or false if it is still running.
-wait_exit() {
-    local end=$((SECONDS + $2))
-    while ((SECONDS < end)); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            EXIT_STATUS=$?
-            return 0
-        fi
-        sleep 0.2
-    done
-    return 1
-}
+wait_exit() { poll "$2" process_ended "$1"; }
 # Starts the program in folder $1 with the arguments that follow; sets APP, and APP_LOG to the
 # file that takes its output ($1/app.log).
 start_app() {
