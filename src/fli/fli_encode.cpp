@@ -116,6 +116,11 @@ private:
     std::size_t n_ = 0;
 };
 
+// Where a line changed: its first changed unit, and its last plus one (0 when none is).
+struct LineSpan {
+    int first = 0, end = 0;
+};
+
 template <class U>
 class LinePlanner {
 public:
@@ -144,8 +149,10 @@ public:
         end = solve(prev, cur, n, r, hi);
         return bytesOf(end, putPackets(n, out, offset), hi);
     }
-    std::vector<std::uint64_t> changed, edges;  // scratch of planDeltaLine: which units of the line changed
-    int firstChanged = 0, changedEnd = 0;       // of the line planDeltaLine planned last (0, 0: none)
+    // Scratch of planDeltaLine: which units of the line changed, and where their stretches start
+    // and end; and where the line it planned last changed.
+    std::vector<std::uint64_t> changed, edges;
+    LineSpan span;
 
 private:
     static constexpr std::int64_t kInf = std::int64_t{1} << 60;
@@ -316,35 +323,6 @@ private:
             from[e] = better ? i : from[e];
             isRun[e] = better ? std::uint8_t{1} : isRun[e];
         };
-        if (n <= maxLiteral && (!prev || n <= maxSkip)) {
-            // Short byte-run lines planned pixel by pixel (short delta pieces are planned in
-            // registers above): no window ever drops a position, so each is a running minimum
-            // (ties going to the later position, as in the windows below).
-            int litArg = 0, skipArg = 0;
-            std::int64_t litKey = kInf;
-            for (int i = 0;; ++i) {
-                if (i > 0) {
-                    const std::int64_t c = litKey + header + i * unit;
-                    const bool better = c <= best[i];
-                    best[i] = better ? c : best[i];
-                    from[i] = better ? litArg : from[i];
-                    isRun[i] = better ? std::uint8_t{0} : isRun[i];
-                }
-                if (i == n) break;
-                int ready = i;
-                if (prev) {
-                    const bool restart = (i > 0 && prev[i - 1] != cur[i - 1]) || best[i] <= best[skipArg];
-                    skipArg = restart ? i : skipArg;
-                    ready = skipArg;
-                }
-                readyFrom[i] = ready;
-                const std::int64_t base = best[ready];
-                const bool lower = base - i * unit <= litKey;
-                litKey = lower ? base - i * unit : litKey;
-                litArg = lower ? i : litArg;
-                offerRun(i, base);
-            }
-        } else
         for (int i = 0;; ++i) {
             // Literals ending at i.
             if (i > 0) {
@@ -706,7 +684,7 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
                            PacketList& out) {
     out.clear();
     const int n = markChanged(a, b, w, planner.changed);  // the line ends at its last change
-    planner.firstChanged = planner.changedEnd = 0;
+    planner.span = {};
     if (n == 0) return 0;
     // Where stretches of changed units start and end: bit i set where unit i is changed and unit
     // i - 1 is not, or the other way round (bits past n are clear, so the last one is at n).
@@ -729,8 +707,7 @@ std::int64_t planDeltaLine(LinePlanner<U>& planner, const U* a, const U* b, int 
     };
     out.reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(n / (r.maxSkip + 1)) + 2);
     const int lead = nextEdge();
-    planner.firstChanged = lead;
-    planner.changedEnd = n;
+    planner.span = {lead, n};
     std::int64_t cost = 0;
     int at = 0;  // where the last packet ended: the next skip counts from here
     // Plans [s, e); the first unit changed. `next`: the first changed unit after it.
@@ -826,11 +803,6 @@ bool encodeByteRun(Planners& pl, const std::uint8_t* px, int w, int h, Bytes& ou
 // With `rest` (what lines y.. take at least, by line), a delta stops as soon as it cannot stay
 // within its budget.
 
-// Where a line changed: its first changed pixel, and its last plus one (0 when none is).
-struct LineSpan {
-    int first = 0, end = 0;
-};
-
 // Byte-delta data of `cur` against `prev`, which differ: the first changed line, the number of
 // lines from it to the last changed one, and each of those lines as a count byte and packets.
 // With `spans`, where each line changed is kept there.
@@ -848,7 +820,7 @@ bool encodeByteDelta(Planners& pl, const std::uint8_t* prev, const std::uint8_t*
         const std::uint8_t* a = prev + y * uw;
         const std::uint8_t* b = cur + y * uw;
         const std::int64_t bytes = planDeltaLine(pl.bytes, a, b, w, kByteDeltaRules, pl.packets);
-        if (spans) (*spans)[static_cast<std::size_t>(y)] = {pl.bytes.firstChanged, pl.bytes.changedEnd};
+        if (spans) (*spans)[static_cast<std::size_t>(y)] = pl.bytes.span;
         out.push_back(static_cast<std::uint8_t>(pl.packets.size()));
         putDeltaPackets<1>(b, w, pl.packets, static_cast<std::size_t>(bytes), out);
         if (out.size() - start + (rest ? rest[y + 1] : 0) > budget) return false;
