@@ -170,14 +170,15 @@ SaveOutcome SaveFliFile(const FliDocument& doc, const std::string& target, bool 
 // Which chunk kinds a whole-animation save may use for the frames after the first. Saves use
 // all of them; the single-kind modes are there to compare against.
 enum class FliFrameKinds {
-    Smallest,       // per frame the smallest of word delta, byte delta, byte run, copy and black
-    WordDeltaOnly,  // word deltas only
+    Smallest,       // per frame the smallest of word delta, byte delta, byte run, black and (at
+                    // 320 x 200 only) copy
+    WordDeltaOnly,  // word deltas only (byte deltas where a frame of odd width changes its last column)
     ByteDeltaOnly,  // byte deltas only
 };
 
 // A whole FLC animation (magic 0xAF12) of frameCount frames stored one after the other in
 // `frames` (width x height bytes each, rows top-down): frame 1 is a palette chunk and the smallest
-// chunk that sets every pixel (byte run, literal copy, or black); each later frame is the smallest
+// chunk that sets every pixel (byte run, black, or at 320 x 200 a literal copy); each later frame is the smallest
 // chunk `kinds` allows against the frame before, or a 16-byte empty frame when nothing changed.
 // Byte-run lines take the fewest bytes they can; so do delta lines, except that unchanged stretches
 // longer than one skip are crossed by packets chosen on their own, which may take a packet more

@@ -1107,7 +1107,9 @@ public:
                 lineCostsOf_ = nullptr;
                 return;
             }
-            set(kFliChunkCopy, cur, fb_);
+            // Other readers agree on the literal frame only at 320 x 200 (one pads its lines to
+            // four bytes, another reads it at no other size); elsewhere a byte run takes its place.
+            if (w_ == 320 && h_ == 200) set(kFliChunkCopy, cur, fb_);
         }
         // The kind that won the frame before goes first: it most likely wins again, and the others
         // are then often ruled out by their bounds without being planned.
@@ -1117,6 +1119,12 @@ public:
         if (prev && !any) order[2] = 0;
         if (kinds_ == FliFrameKinds::WordDeltaOnly) order[0] = 0;
         if (kinds_ == FliFrameKinds::ByteDeltaOnly) order[1] = 0;
+        // FFmpeg writes a word delta's last-pixel word at the end of the line's padded row, past
+        // the picture: where a frame of odd width changes its last column, the byte delta tells it.
+        if (order[1] && lastColumnChanged(prev, cur)) {
+            order[1] = 0;
+            if (kinds_ == FliFrameKinds::WordDeltaOnly) order[0] = kFliChunkByteDelta;
+        }
         for (int& k : order)
             if (k && k == lastWinner_) std::swap(k, order[0]);
         int firstKind = 0;
@@ -1191,6 +1199,13 @@ private:
             if (total + (rest ? rest[y + 1] : 0) > budget) return SIZE_MAX;
         }
         return total;
+    }
+    bool lastColumnChanged(const std::uint8_t* prev, const std::uint8_t* cur) const {
+        if (!(w_ & 1)) return false;
+        const std::size_t uw = static_cast<std::size_t>(w_);
+        for (std::size_t at = uw - 1; at < fb_; at += uw)
+            if (prev[at] != cur[at]) return true;
+        return false;
     }
     // Of chunks of one size, the first in this order is taken.
     static int rank(int type) {

@@ -6,6 +6,7 @@
 #include "fli/fli_arrange.h"
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
+#include "fli/ffmpeg_reads.h"
 #include "imaging/bmp.h"
 
 namespace pw {
@@ -72,7 +73,7 @@ FliDocument FiveFrames() {
         const Bytes px = FramePattern(k);
         frames.insert(frames.end(), px.begin(), px.end());
     }
-    FliDocument doc = DecodeBytes(EncodeFliAnimation(frames.data(), kW, kH, 5, Colours(1), 100, {{3, Colours(3)}}));
+    FliDocument doc = DecodeBytes(WrittenAnimation(frames.data(), kW, kH, 5, Colours(1), 100, {{3, Colours(3)}}));
     doc.FliCurrentFrame = 2;
     return doc;
 }
@@ -151,7 +152,7 @@ TEST(FliArrange, StepsUndoRedoAndSave) {
         ExpectSameDocument(doc, after);
 
         // Saved and loaded again: the same frames, colours and speed.
-        ASSERT_TRUE(EncodeFliDocument(doc).ok());
+        ASSERT_TRUE(WrittenSave(doc));
         FliDecodeReport report;
         const FliDocument back = DecodeBytes(doc.FliBytes, &report);
         EXPECT_TRUE(report.clean()) << report.problem;
@@ -206,7 +207,7 @@ TEST(FliArrange, OneFrameLeftSavesTheOneFrameLayoutWithItsSpeed) {
         if (speed) {
             ASSERT_TRUE(SetFliSpeedMs(doc, speed).ok());
         }
-        ASSERT_TRUE(EncodeFliDocument(doc).ok());
+        ASSERT_TRUE(WrittenSave(doc));
         const Bytes& file = doc.FliBytes;
         ASSERT_GE(file.size(), 929u);
         EXPECT_EQ(getLe16(&file[6]), 1u);
@@ -221,15 +222,15 @@ TEST(FliArrange, OneFrameLeftSavesTheOneFrameLayoutWithItsSpeed) {
     // A one-frame file of the fixed layout in 1/70 s keeps its header as it was, until a speed is set.
     FliDocument one = FiveFrames();
     for (int n = 5; n > 1; --n) ASSERT_TRUE(DeleteFliFrame(one, n).ok());
-    ASSERT_TRUE(EncodeFliDocument(one).ok());
+    ASSERT_TRUE(WrittenSave(one));
     Bytes fli = one.FliBytes;
     putLe16(&fli[4], kFliMagic);
     putLe32(&fli[16], 5);
     FliDocument loaded = DecodeBytes(fli);
-    ASSERT_TRUE(EncodeFliDocument(loaded).ok());
+    ASSERT_TRUE(WrittenSave(loaded));
     EXPECT_EQ(loaded.FliBytes, fli);
     ASSERT_TRUE(SetFliSpeedMs(loaded, 200).ok());
-    ASSERT_TRUE(EncodeFliDocument(loaded).ok());
+    ASSERT_TRUE(WrittenSave(loaded));
     EXPECT_EQ(getLe16(&loaded.FliBytes[4]), kFlcMagic);
     EXPECT_EQ(getLe32(&loaded.FliBytes[16]), 200u);
 }
@@ -258,7 +259,7 @@ TEST(FliArrange, ApplyRefusesADocumentThatDoesNotFit) {
     FliDocument doc = FiveFrames();
     const FliArrangeResult del = DeleteFliFrame(doc, 5);
     ASSERT_TRUE(del.ok());
-    FliDocument other = DecodeBytes(EncodeFliAnimation(Bytes(4 * 4).data(), 4, 4, 1, Colours(1)));
+    FliDocument other = DecodeBytes(WrittenAnimation(Bytes(4 * 4).data(), 4, 4, 1, Colours(1)));
     const FliDocument before = other;
     EXPECT_FALSE(ApplyFliArrange(other, del.value(), true));
     ExpectSameDocument(other, before);

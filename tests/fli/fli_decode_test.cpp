@@ -9,6 +9,7 @@
 #include "fli/fli_bmp.h"
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
+#include "fli/ffmpeg_reads.h"
 #include "imaging/bmp.h"
 #include "support/file_util.h"
 #include "support/bmp_fixture.h"
@@ -259,7 +260,7 @@ TEST(FliDecode, EveryTruncationIsReportedWithTheFramesBeforeIt) {
     Bytes frames;
     for (int k = 0; k < n; ++k)
         for (int i = 0; i < w * h; ++i) frames.push_back(static_cast<std::uint8_t>(k == 2 ? 9 : (i * (k + 3)) % 11));
-    const Bytes file = EncodeFliAnimation(frames.data(), w, h, n, Palette256{});
+    const Bytes file = WrittenAnimation(frames.data(), w, h, n, Palette256{});
     const FliDocument good = DecodeBytes(file);
     for (int k = 1; k <= n; ++k) ASSERT_EQ(FramePixels(good, k), Bytes(frames.begin() + (k - 1) * w * h, frames.begin() + k * w * h));
     for (std::size_t cut = 128; cut < file.size(); ++cut) {
@@ -423,7 +424,7 @@ TEST(FliDecode, FramesTheFileCannotHoldTakeNoMemory) {
     ImportPictureIntoFliFrame(doc, held, MakeTestBmp({w, h}, Bytes(w * h, 0)), {}, {});
 
     // Written out (as a save that was told to go ahead), every frame is there: the unread ones black.
-    ASSERT_TRUE(EncodeFliDocument(doc).ok());
+    ASSERT_TRUE(WrittenSave(doc));
     FliDecodeReport again;
     const FliDocument back = DecodeBytes(doc.FliBytes, &again);
     EXPECT_TRUE(again.clean()) << again.problem;

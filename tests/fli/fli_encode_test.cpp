@@ -10,6 +10,7 @@
 #include "fli/demo_fli.h"
 #include "fli/fli_document.h"
 #include "fli/fli_test_util.h"
+#include "fli/ffmpeg_reads.h"
 #include "imaging/bmp.h"
 #include "support/file_util.h"
 #include "support/result_text.h"
@@ -18,6 +19,8 @@ namespace pw {
 namespace {
 
 using namespace test;
+
+const auto* const kFfmpegReadsOurFiles = ::testing::AddGlobalTestEnvironment(new FfmpegReadsOurFiles);
 
 Bytes Line(std::initializer_list<int> px) {
     Bytes b;
@@ -85,7 +88,7 @@ TEST(FliEncode, LinesOfManyPacketsFitTheirCountByte) {
     for (int i = 0; i < w; ++i) frames[w + i] = static_cast<std::uint8_t>(1 + (i / 4) % 200);
     for (const FliFrameKinds kinds : {FliFrameKinds::ByteDeltaOnly, FliFrameKinds::Smallest}) {
         FliDecodeReport report;
-        EXPECT_EQ(DecodeBytes(EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, kinds), &report).FliPixels,
+        EXPECT_EQ(DecodeBytes(WrittenAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, kinds), &report).FliPixels,
                   frames);
         EXPECT_TRUE(report.clean()) << report.problem;
     }
@@ -105,7 +108,7 @@ TEST(FliEncode, OneFrameFileSizeFields) {
         SCOPED_TRACE(c.width);
         Bytes px(c.width);
         for (int i = 0; i < c.width; ++i) px[i] = static_cast<std::uint8_t>(i & 1);
-        const Bytes f = BuildFliFrameFile({}, px.data(), c.width, 1, Colours(3));
+        const Bytes f = WrittenFrameFile({}, px.data(), c.width, 1, Colours(3));
         ASSERT_EQ(f.size(), 929 + c.n);
         EXPECT_EQ(getLe32(&f[0]), 929 + c.n);
         EXPECT_EQ(Bytes(f.begin() + 922, f.begin() + 926), c.at922);
@@ -127,12 +130,12 @@ TEST(FliEncode, EncodeFliFrameKeepsTheLayoutOrMakesIt) {
     constexpr int w = 16, h = 4;
     Bytes px(w * h);
     for (int i = 0; i < w * h; ++i) px[i] = static_cast<std::uint8_t>(i / 5);
-    Bytes loaded = BuildFliFrameFile({}, Bytes(w * h, 1).data(), w, h, Colours(5));
+    Bytes loaded = WrittenFrameFile({}, Bytes(w * h, 1).data(), w, h, Colours(5));
     loaded[20] = 0x42;                // a header byte nobody reads
     loaded.insert(loaded.end(), 300, 0x99);  // room behind the data: its byte stands in for the pad
     FliDocument doc = DecodeBytes(loaded);
     std::copy(px.begin(), px.end(), doc.frame(1));
-    ASSERT_TRUE(EncodeFliFrame(doc).ok());
+    ASSERT_TRUE(WrittenSave(doc, EncodeFliFrame));
     const Bytes& saved = doc.FliBytes;
     EXPECT_EQ(doc.FliFileLength, static_cast<std::int32_t>(saved.size()));
     EXPECT_TRUE(std::equal(saved.begin() + 4, saved.begin() + 128, loaded.begin() + 4));
@@ -145,7 +148,7 @@ TEST(FliEncode, EncodeFliFrameKeepsTheLayoutOrMakesIt) {
     const Bytes other = File(1, w, h, {Frame({Chunk(kFliChunkColour256, pal), Chunk(kFliChunkCopy, px),
                                               Chunk(kFliChunkStamp, Bytes(8, 0))})});
     FliDocument odoc = DecodeBytes(other);
-    ASSERT_TRUE(EncodeFliFrame(odoc).ok());
+    ASSERT_TRUE(WrittenSave(odoc, EncodeFliFrame));
     EXPECT_EQ(odoc.FliBytes.size(), getLe32(odoc.FliBytes.data()));
     EXPECT_EQ(getLe16(&odoc.FliBytes[926]), 15u);
     FliDecodeReport report;
@@ -202,7 +205,7 @@ TEST(FliEncode, AnimationRoundTrips) {
             const int h = w == 1024 ? 6 : 9, n = 13;
             SCOPED_TRACE(testing::Message() << "width " << w << ", kinds " << static_cast<int>(kinds));
             const Bytes frames = MakeFrames(w, h, n, static_cast<unsigned>(w));
-            const Bytes file = EncodeFliAnimation(frames.data(), w, h, n, Colours(7), 55, {}, kinds);
+            const Bytes file = WrittenAnimation(frames.data(), w, h, n, Colours(7), 55, {}, kinds);
             EXPECT_EQ(getLe32(file.data()), file.size());
             EXPECT_EQ(getLe16(&file[4]), kFlcMagic);
             EXPECT_EQ(getLe32(&file[16]), 55u);
@@ -211,7 +214,7 @@ TEST(FliEncode, AnimationRoundTrips) {
             ASSERT_TRUE(report.clean()) << report.problem;
             EXPECT_EQ(doc.FliPixels, frames);
             EXPECT_EQ(doc.FliPalettes.size(), 1u);
-            if (kinds == FliFrameKinds::WordDeltaOnly) {
+            if (kinds == FliFrameKinds::WordDeltaOnly && w % 2 == 0) {  // odd: see the next test
                 EXPECT_EQ(doc.FliChunkCounts.count(kFliChunkByteDelta), 0u);
             } else if (kinds == FliFrameKinds::ByteDeltaOnly) {
                 EXPECT_EQ(doc.FliChunkCounts.count(kFliChunkWordDelta), 0u);
@@ -231,21 +234,21 @@ TEST(FliEncode, AnimationRoundTrips) {
 // The editor's save: one frame keeps the one-frame layout byte for byte; more frames become a
 // whole FLC of the edited pixels with the file's first palette, an FLI's 1/70 s speed in ms.
 TEST(FliEncode, EncodeFliDocumentSavesEveryFrame) {
-    FliDocument one = DecodeBytes(BuildFliFrameFile({}, Bytes(12, 4).data(), 4, 3, Colours(3)));
+    FliDocument one = DecodeBytes(WrittenFrameFile({}, Bytes(12, 4).data(), 4, 3, Colours(3)));
     FliDocument same = one;
-    ASSERT_TRUE(EncodeFliFrame(one).ok());
-    ASSERT_TRUE(EncodeFliDocument(same).ok());
+    ASSERT_TRUE(WrittenSave(one, EncodeFliFrame));
+    ASSERT_TRUE(WrittenSave(same));
     EXPECT_EQ(same.FliBytes, one.FliBytes);
 
     constexpr int w = 7, h = 5, n = 6;
-    Bytes file = EncodeFliAnimation(MakeFrames(w, h, n, 9).data(), w, h, n, Colours(9));
+    Bytes file = WrittenAnimation(MakeFrames(w, h, n, 9).data(), w, h, n, Colours(9));
     putLe16(&file[4], kFliMagic);
     putLe32(&file[16], 5);  // 5/70 s
     FliDocument doc = DecodeBytes(file);
     doc.frame(2)[3] = 201;                               // a pixel edited
     std::fill(doc.frame(4), doc.frame(4) + w * h, 17);  // a frame imported whole
     const PixelBytes edited = doc.FliPixels;
-    ASSERT_TRUE(EncodeFliDocument(doc).ok());
+    ASSERT_TRUE(WrittenSave(doc));
     EXPECT_EQ(doc.FliFileLength, static_cast<std::int32_t>(doc.FliBytes.size()));
     EXPECT_EQ(getLe16(&doc.FliBytes[4]), kFlcMagic);
     EXPECT_EQ(getLe32(&doc.FliBytes[16]), 71u);
@@ -259,7 +262,7 @@ TEST(FliEncode, EncodeFliDocumentSavesEveryFrame) {
 
     // Saved again, nothing changes: the speed is now in ms already.
     const Bytes first = doc.FliBytes;
-    ASSERT_TRUE(EncodeFliDocument(doc).ok());
+    ASSERT_TRUE(WrittenSave(doc));
     EXPECT_EQ(doc.FliBytes, first);
 
     FliDocument empty;
@@ -272,7 +275,7 @@ TEST(FliEncode, EncodeFliDocumentKeepsLaterPaletteChanges) {
     constexpr int w = 6, h = 3, n = 5;
     const Bytes frames = MakeFrames(w, h, n, 4);
     const std::vector<FliPalette> changes = {{1, Colours(1)}, {3, Colours(2)}, {4, Colours(2)}, {5, Colours(1)}};
-    const Bytes file = EncodeFliAnimation(frames.data(), w, h, n, Colours(1), 70, changes);
+    const Bytes file = WrittenAnimation(frames.data(), w, h, n, Colours(1), 70, changes);
     FliDecodeReport report;
     FliDocument doc = DecodeBytes(file, &report);
     ASSERT_TRUE(report.clean()) << report.problem;
@@ -286,7 +289,7 @@ TEST(FliEncode, EncodeFliDocumentKeepsLaterPaletteChanges) {
     EXPECT_EQ(doc.FliPixels, frames);
 
     // Saved by the editor: the same changes; the ring frame (read as one more frame) restores frame 1's.
-    ASSERT_TRUE(EncodeFliDocument(doc).ok());
+    ASSERT_TRUE(WrittenSave(doc));
     const FliDocument back = DecodeBytes(doc.FliBytes, &report);
     ASSERT_TRUE(report.clean()) << report.problem;
     EXPECT_EQ(got(back), want);
@@ -298,7 +301,7 @@ TEST(FliEncode, EncodeFliDocumentKeepsLaterPaletteChanges) {
     EXPECT_EQ(FramePixels(ring, n + 1), FramePixels(back, 1));
 
     // A fade that ends on other colours: the ring frame sets the first ones again.
-    Bytes held = EncodeFliAnimation(frames.data(), w, h, n, Colours(1), 70, {{2, Colours(3)}});
+    Bytes held = WrittenAnimation(frames.data(), w, h, n, Colours(1), 70, {{2, Colours(3)}});
     putLe16(&held[6], n + 1);
     const FliDocument fade = DecodeBytes(held, &report);
     ASSERT_TRUE(report.clean()) << report.problem;
@@ -338,7 +341,7 @@ TEST(FliEncode, EachFrameTakesTheSmallestChunk) {
              for (int x = 0; x < 2 * w; ++x) f[w * 2 + x] = static_cast<std::uint8_t>(x & 1 ? 40 : 41);
          }},
         {"all flat", kFliChunkByteRun, [](Bytes& f) { std::fill(f.begin(), f.end(), 5); }},
-        {"noise", kFliChunkCopy, [&rng](Bytes& f) { for (auto& v : f) v = static_cast<std::uint8_t>(rng() | 1); }},
+        {"noise", kFliChunkByteRun, [&rng](Bytes& f) { for (auto& v : f) v = static_cast<std::uint8_t>(rng() | 1); }},
         {"black", kFliChunkBlack, [](Bytes& f) { std::fill(f.begin(), f.end(), 0); }},
         {"nothing", 0, [](Bytes&) {}},
     };
@@ -348,7 +351,7 @@ TEST(FliEncode, EachFrameTakesTheSmallestChunk) {
         Bytes second = still;
         c.change(second);
         frames.insert(frames.end(), second.begin(), second.end());
-        const Bytes file = EncodeFliAnimation(frames.data(), w, h, 2, Colours(1));
+        const Bytes file = WrittenAnimation(frames.data(), w, h, 2, Colours(1));
         const auto kinds = FrameKinds(file);
         ASSERT_EQ(kinds.size(), 3u);
         EXPECT_EQ(kinds[1].second, c.type);
@@ -357,7 +360,7 @@ TEST(FliEncode, EachFrameTakesTheSmallestChunk) {
             EXPECT_EQ(kinds[1].first, c.type ? 16u + 6u : 16u);
         }
         for (const FliFrameKinds only : {FliFrameKinds::WordDeltaOnly, FliFrameKinds::ByteDeltaOnly})
-            EXPECT_LE(kinds[1].first, FrameKinds(EncodeFliAnimation(frames.data(), w, h, 2, Colours(1), 70, {}, only))[1].first);
+            EXPECT_LE(kinds[1].first, FrameKinds(WrittenAnimation(frames.data(), w, h, 2, Colours(1), 70, {}, only))[1].first);
         FliDecodeReport report;
         EXPECT_EQ(DecodeBytes(file, &report).FliPixels, frames);
         EXPECT_TRUE(report.clean()) << report.problem;
@@ -376,17 +379,57 @@ TEST(FliEncode, EachFrameTakesTheSmallestChunk) {
         chain.insert(chain.end(), second.begin(), second.end());
     }
     const int chained = static_cast<int>(2 * order.size());
-    const Bytes file = EncodeFliAnimation(chain.data(), w, h, chained, Colours(1));
+    const Bytes file = WrittenAnimation(chain.data(), w, h, chained, Colours(1));
     const auto kinds = FrameKinds(file);
     ASSERT_EQ(kinds.size(), static_cast<std::size_t>(chained) + 1);
     for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(kinds[2 * i + 1].second, order[i]->type) << order[i]->what;
     EXPECT_EQ(DecodeBytes(file).FliPixels, chain);
-    // Frame 1 sets every pixel: a byte run, or the literal frame or black when that is smaller.
+    // Frame 1 sets every pixel: a byte run, or black when that is smaller.
     Bytes noise(w * h);
     for (auto& v : noise) v = static_cast<std::uint8_t>(rng() | 1);
-    EXPECT_EQ(FrameKinds(EncodeFliAnimation(still.data(), w, h, 1, Colours(1)))[0].second, kFliChunkByteRun);
-    EXPECT_EQ(FrameKinds(EncodeFliAnimation(noise.data(), w, h, 1, Colours(1)))[0].second, kFliChunkCopy);
-    EXPECT_EQ(FrameKinds(EncodeFliAnimation(Bytes(w * h, 0).data(), w, h, 1, Colours(1)))[0].second, kFliChunkBlack);
+    EXPECT_EQ(FrameKinds(WrittenAnimation(still.data(), w, h, 1, Colours(1)))[0].second, kFliChunkByteRun);
+    EXPECT_EQ(FrameKinds(WrittenAnimation(noise.data(), w, h, 1, Colours(1)))[0].second, kFliChunkByteRun);
+    EXPECT_EQ(FrameKinds(WrittenAnimation(Bytes(w * h, 0).data(), w, h, 1, Colours(1)))[0].second, kFliChunkBlack);
+}
+
+// Only what other readers agree on: the literal frame (chunk 16) only at 320 x 200, elsewhere
+// noise, which no run or delta can shorten, is a byte run of literal packets; no word delta where a
+// frame of odd width changes its last column (FFmpeg puts that pixel past the line). Every kind of
+// chunk, at widths odd and even, one pixel wide and one line high, in every mode, also goes to
+// FFmpeg (ffmpeg_reads.h).
+TEST(FliEncode, ChunksEveryReaderAgreesOn) {
+    std::mt19937 rng(11);
+    for (const auto& [w, h] : {std::pair{320, 200}, {319, 200}, {320, 201}, {64, 8}, {7, 5}, {14, 3}, {1, 9}, {9, 1}, {1, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const std::size_t fb = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        Bytes noise(fb), pattern(fb);
+        for (auto& v : noise) v = static_cast<std::uint8_t>(rng() | 1);
+        for (std::size_t i = 0; i < fb; ++i) pattern[i] = static_cast<std::uint8_t>(1 + (i / 3) % 7);
+        Bytes dot = pattern;
+        dot[fb / 2] = 200;
+        // noise, black, noise, flat, a pattern, one pixel changed, nothing changed
+        Bytes frames;
+        for (const Bytes& f : {noise, Bytes(fb, 0), noise, Bytes(fb, 5), pattern, dot, dot})
+            frames.insert(frames.end(), f.begin(), f.end());
+        const int n = static_cast<int>(frames.size() / fb);
+        const int literal = w == 320 && h == 200 ? kFliChunkCopy : kFliChunkByteRun;
+        for (const FliFrameKinds kinds : {FliFrameKinds::Smallest, FliFrameKinds::WordDeltaOnly, FliFrameKinds::ByteDeltaOnly}) {
+            const Bytes file = WrittenAnimation(frames.data(), w, h, n, Colours(3), 70, {{4, Colours(5)}}, kinds);
+            const auto written = FrameKinds(file);
+            ASSERT_EQ(written.size(), static_cast<std::size_t>(n) + 1);
+            if (fb > 2) EXPECT_EQ(written[0].second, literal);
+            if (kinds == FliFrameKinds::Smallest && fb > 2) EXPECT_EQ(written[2].second, literal);
+            for (int k = 0; k < n; ++k) {
+                EXPECT_TRUE(written[k].second != kFliChunkCopy || literal == kFliChunkCopy) << "frame " << k + 1;
+                bool lastColumnChanged = false;
+                for (std::size_t at = w - 1; k > 0 && w % 2 && at < fb; at += w)
+                    lastColumnChanged |= frames[k * fb + at] != frames[(k - 1) * fb + at];
+                EXPECT_FALSE(lastColumnChanged && written[k].second == kFliChunkWordDelta) << "frame " << k + 1;
+            }
+            EXPECT_EQ(DecodeBytes(file).FliPixels, frames);
+        }
+        WrittenFrameFile({}, noise.data(), w, h, Colours(4));
+    }
 }
 
 // Over mixed clips no frame of a save is larger than the same frame in either single-kind mode.
@@ -395,9 +438,9 @@ TEST(FliEncode, SmallestIsNeverLargerThanOneKind) {
         SCOPED_TRACE(w);
         const int h = w == 1024 ? 6 : 9, n = 13;
         const Bytes frames = MakeFrames(w, h, n, static_cast<unsigned>(w) + 1);
-        const auto best = FrameKinds(EncodeFliAnimation(frames.data(), w, h, n, Colours(2)));
+        const auto best = FrameKinds(WrittenAnimation(frames.data(), w, h, n, Colours(2)));
         for (const FliFrameKinds only : {FliFrameKinds::WordDeltaOnly, FliFrameKinds::ByteDeltaOnly}) {
-            const auto one = FrameKinds(EncodeFliAnimation(frames.data(), w, h, n, Colours(2), 70, {}, only));
+            const auto one = FrameKinds(WrittenAnimation(frames.data(), w, h, n, Colours(2), 70, {}, only));
             ASSERT_EQ(one.size(), best.size());
             for (std::size_t k = 0; k < best.size(); ++k) EXPECT_LE(best[k].first, one[k].first) << "frame " << k + 1;
         }
@@ -462,7 +505,7 @@ TEST(FliEncode, LinesTakeTheFewestBytes) {
         EncodeByteRunFrame(frames.data() + w, w, 1, run);
         EXPECT_EQ(static_cast<int>(run.size()), 1 + FewestPacketBytes({}, cur, 1, 1, 0, 128, 127));
 
-        const Bytes bytes = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
+        const Bytes bytes = WrittenAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
         EXPECT_EQ(static_cast<int>(DeltaPacketBytes(bytes, false)), FewestPacketBytes(prev, cur, 2, 1, 255, 127, 128));
         EXPECT_EQ(DecodeBytes(bytes).FliPixels, frames);
 
@@ -473,7 +516,7 @@ TEST(FliEncode, LinesTakeTheFewestBytes) {
             curWords[i] = cur[2 * i] | cur[2 * i + 1] << 8;
         }
         if (w % 2 == 0 && prevWords != curWords) {
-            const Bytes wd = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::WordDeltaOnly);
+            const Bytes wd = WrittenAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::WordDeltaOnly);
             EXPECT_EQ(static_cast<int>(DeltaPacketBytes(wd, true)), FewestPacketBytes(prevWords, curWords, 2, 2, 127, 127, 128));
             EXPECT_EQ(DecodeBytes(wd).FliPixels, frames);
         }
@@ -532,7 +575,7 @@ TEST(FliEncode, WideLinesTakeTheFewestBytesOrBridgeLongStretches) {
                 }
             return count;
         };
-        const Bytes bytes = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
+        const Bytes bytes = WrittenAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
         const int fewest = FewestPacketBytes(prev, cur, 2, 1, 255, 127, 128);
         const int got = static_cast<int>(DeltaPacketBytes(bytes, false));
         EXPECT_GE(got, fewest);
@@ -544,7 +587,7 @@ TEST(FliEncode, WideLinesTakeTheFewestBytesOrBridgeLongStretches) {
             prevWords[i] = prev[2 * i] | prev[2 * i + 1] << 8;
             curWords[i] = cur[2 * i] | cur[2 * i + 1] << 8;
         }
-        const Bytes wd = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::WordDeltaOnly);
+        const Bytes wd = WrittenAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::WordDeltaOnly);
         const int fewestWords = FewestPacketBytes(prevWords, curWords, 2, 2, 127, 127, 128);
         const int gotWords = static_cast<int>(DeltaPacketBytes(wd, true));
         EXPECT_GE(gotWords, fewestWords);
@@ -567,7 +610,7 @@ TEST(FliEncode, LongEqualStretchesAreBridgedByFarReachingRuns) {
         Bytes frames(2 * w, 5);
         frames[0] = frames[w - 1] = 1;
         frames[w] = frames[2 * w - 1] = 7;
-        const Bytes bytes = EncodeFliAnimation(frames.data(), c.width, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
+        const Bytes bytes = WrittenAnimation(frames.data(), c.width, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
         EXPECT_EQ(DeltaPacketBytes(bytes, false), c.packetBytes);
         EXPECT_EQ(DecodeBytes(bytes).FliPixels, frames);
     }
@@ -601,7 +644,7 @@ TEST(FliEncode, DenseLinesTakeTheFewestBytes) {
             frames[x] = static_cast<std::uint8_t>(prev[x]);
             frames[w + x] = static_cast<std::uint8_t>(cur[x]);
         }
-        const Bytes bytes = EncodeFliAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
+        const Bytes bytes = WrittenAnimation(frames.data(), w, 1, 2, Colours(1), 70, {}, FliFrameKinds::ByteDeltaOnly);
         EXPECT_EQ(static_cast<int>(DeltaPacketBytes(bytes, false)), FewestPacketBytes(prev, cur, 2, 1, 255, 127, 128));
         EXPECT_EQ(DecodeBytes(bytes).FliPixels, frames);
     }
@@ -619,7 +662,7 @@ TEST(FliEncode, PixelsFrameOneLeavesUnsetAreBlack) {
     std::fill_n(want.begin() + w + 2, 3, 9);
     EXPECT_EQ(FramePixels(doc, 1), want);
     EXPECT_EQ(FramePixels(doc, 2), want);
-    ASSERT_TRUE(EncodeFliDocument(doc).ok());
+    ASSERT_TRUE(WrittenSave(doc));
     const FliDocument back = DecodeBytes(doc.FliBytes, &report);
     ASSERT_TRUE(report.clean()) << report.problem;
     EXPECT_EQ(back.FliPixels, doc.FliPixels);
@@ -663,7 +706,7 @@ TEST(FliEncode, SaveMakesTheBackupAndAFailedWriteKeepsTheOldFile) {
     const std::string target = dir.file("anim.fli");
     WriteAll(target, Bytes{1, 2, 3});
     FliDocument doc = DecodeBytes(DemoFliFiles()[0].second);
-    ASSERT_TRUE(EncodeFliFrame(doc).ok());
+    ASSERT_TRUE(WrittenSave(doc, EncodeFliFrame));
     SaveOutcome r = SaveFliFile(doc, target, true);
     ASSERT_TRUE(r.ok()) << ReasonOf(r);
     EXPECT_TRUE(r->backupMade);
