@@ -679,7 +679,7 @@ TEST(FliEncode, DemoAnimations) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].first);
         FliDecodeReport report;
-        const FliDocument doc = DecodeBytes(files[i].second, &report);
+        const FliDocument doc = DecodeBytes(ReadByFfmpegToo(files[i].second, files[i].first), &report);
         EXPECT_TRUE(report.clean()) << report.problem;
         EXPECT_EQ(doc.FliFrameCount, want[i].frames);
         EXPECT_EQ(doc.FliWidth, want[i].w);
