@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/open_file.h"
 #include "fli/fli_document.h"
 #include "fli/ui/fli_context.h"
 #include "imaging/palette.h"
@@ -33,8 +34,10 @@ struct AppState {
     // Filled in by the navigator: the first editor, and the GoTo menus' switch.
     std::function<void(EditorKind)> OpenEditor;
     EditorSwitch SwitchEditor;
+    FileOpener OpenFile;
+    EditorOfFile EditorOf = EditorOfFileContent;
 
-    ShellContext shell() { return {AppDir, Settings, ListVolumes, SwitchEditor}; }
+    ShellContext shell() { return {AppDir, Settings, ListVolumes, SwitchEditor, EditorOf, OpenFile}; }
     PixContext pix() { return {shell(), Palettes, Pix, PixEd, BmpImage, BrowseDir, FramePictures}; }
     FliContext fli() { return {shell(), Palettes, Fli, BmpImage, BrowseDir, FramePictures}; }
     StartupContext startup() { return {shell(), Palettes, BmpImage, OpenEditor}; }

@@ -8,20 +8,34 @@
 #include "pix/ui/pix_ed_window.h"
 #include "app/app_state.h"
 #include "app/open_file.h"
+#include "base/file_io.h"
 #include "shell/ui/services.h"
 #include "sound/ui/wav_ed_window.h"
 
 namespace pw {
 
+namespace {
+
+// Whether the editor may go: the picture editors ask first when edits are not saved.
+bool MayLeave(QMainWindow* from) {
+    if (auto* pix = qobject_cast<PixEdWindow*>(from)) return pix->mayLeave();
+    if (auto* fli = qobject_cast<FliEdWindow*>(from)) return fli->mayLeave();
+    return true;
+}
+
+}  // namespace
+
 Navigator::Navigator(AppState& state, QObject* parent) : QObject(parent), state_(state) {
     // Asked once, by the start-up: the file handed to the program, if any, decides the editor.
     state_.OpenEditor = [this](EditorKind kind) { openAtStart(kind); };
     state_.SwitchEditor = [this](EditorKind kind, QMainWindow* from) { switchTo(kind, from); };
+    state_.OpenFile = [this](const QString& path, QMainWindow* from) { openFile(path, from); };
 }
 
 Navigator::~Navigator() {
     state_.OpenEditor = nullptr;
     state_.SwitchEditor = nullptr;
+    state_.OpenFile = nullptr;
 }
 
 QMainWindow* Navigator::open(EditorKind kind) {
@@ -47,24 +61,31 @@ QMainWindow* Navigator::openAtStart(EditorKind kind) {
     else if (file == FileKind::Fli) kind = EditorKind::Fli;
     else if (file == FileKind::Wav) kind = EditorKind::Wav;
     QMainWindow* w = open(kind);
+    handTo(w, file, path);
+    return w;
+}
+
+void Navigator::handTo(QMainWindow* w, FileKind file, const QString& path) {
     // From the event loop, once the editor is on screen: its Load dialog opens over it.
     QTimer::singleShot(0, w, [w, file, path] {
         switch (file) {
             case FileKind::Pix: static_cast<PixEdWindow*>(w)->loadFile(path); break;
             case FileKind::Fli: static_cast<FliEdWindow*>(w)->loadFile(path); break;
             case FileKind::Wav: static_cast<WavEdWindow*>(w)->chooseSound(path); break;
-            case FileKind::Unknown:
+            case FileKind::Unknown: {
+                const ReadResult head = ReadFileHead(path.toStdString(), 1);
                 ShowMessage(w, QMessageBox::Warning, "Open File",
-                            QFileInfo(path).isReadable()
-                                ? path + "\nis neither a PIX pixelmap, an FLI or FLC animation nor a WAV sound."
-                                : path + "\ncannot be read.");
+                            head.ok() ? path + "\nis neither a PIX pixelmap, an FLI or FLC animation nor a WAV sound."
+                                      : "There was an error reading this file.\n" +
+                                            QString::fromStdString(head.error()));
                 break;
+            }
         }
     });
-    return w;
 }
 
 void Navigator::switchTo(EditorKind kind, QMainWindow* from) {
+    if (!MayLeave(from)) return;
     const bool leavingPix = kind_ == EditorKind::Pix;
     {
         WaitCursor busy;
@@ -72,6 +93,18 @@ void Navigator::switchTo(EditorKind kind, QMainWindow* from) {
         if (leavingPix) state_.Pix.PixFrameCount = 0;
     }
     if (from) from->close();
+}
+
+void Navigator::openFile(const QString& path, QMainWindow* from) {
+    const FileKind file = KindOfFile(path.toStdString());
+    EditorKind kind;
+    if (file == FileKind::Pix) kind = EditorKind::Pix;
+    else if (file == FileKind::Fli) kind = EditorKind::Fli;
+    else if (file == FileKind::Wav) kind = EditorKind::Wav;
+    else return;
+    if (!MayLeave(from)) return;
+    switchTo(kind, from);
+    handTo(current_, file, path);
 }
 
 }  // namespace pw

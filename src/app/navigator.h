@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include "app/open_file.h"
 #include "shell/ui/shell_context.h"
 
 namespace pw {
@@ -24,12 +25,19 @@ public:
     // then the editor of the file's kind, which loads it (or chooses it) once it shows.
     QMainWindow* openAtStart(EditorKind kind);
     void setFileToOpen(const QString& path) { fileToOpen_ = path; }
-    // The GoTo menus: hourglass, open the target, drop the PIX document when leaving the PIX
-    // editor, normal pointer, close the window that asked.
+    // The GoTo menus: unless the editor that asked may not go (edits not saved and the user said
+    // No), hourglass, open the target, drop the PIX document when leaving the PIX editor, normal
+    // pointer, close the window that asked.
     void switchTo(EditorKind kind, QMainWindow* from);
+    // A file of another editor (dropped on `from`): that editor opens in its place, as GoTo opens
+    // it, and takes the file as one handed to the program.
+    void openFile(const QString& path, QMainWindow* from);
     QMainWindow* current() const { return current_; }
 
 private:
+    // The file handed to the editor `w` just opened: loaded, chosen, or a message.
+    void handTo(QMainWindow* w, FileKind file, const QString& path);
+
     AppState& state_;
     QPointer<QMainWindow> current_;
     EditorKind kind_ = EditorKind::Pix;

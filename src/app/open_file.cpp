@@ -41,6 +41,16 @@ FileKind KindOfFile(const std::string& path) {
     return FileKind::Unknown;
 }
 
+std::optional<EditorKind> EditorOfFileContent(const QString& path) {
+    switch (KindOfFile(path.toStdString())) {
+        case FileKind::Pix: return EditorKind::Pix;
+        case FileKind::Fli: return EditorKind::Fli;
+        case FileKind::Wav: return EditorKind::Wav;
+        case FileKind::Unknown: break;
+    }
+    return std::nullopt;
+}
+
 QString FileArgument(const QStringList& arguments, QString& error) {
     QStringList files;
     bool options = true;

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
+#include <optional>
 #include <string>
+
+#include "shell/ui/shell_context.h"
 
 class QMainWindow;
 
@@ -12,6 +15,8 @@ enum class FileKind { Unknown, Pix, Fli, Wav };
 // header, a PIX frame record), then by its name's extension (a file that cannot be read still
 // goes to the editor whose Load dialog says so).
 FileKind KindOfFile(const std::string& path);
+// The editor of KindOfFile, or none.
+std::optional<EditorKind> EditorOfFileContent(const QString& path);
 
 // The file named on the command line: from QApplication::arguments() (Qt's own options already
 // taken out), the one argument that is no option, "--" ending the options. Empty when none; sets

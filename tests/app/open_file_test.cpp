@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "app/navigator.h"
 #include "app/open_file.h"
 #include "fli/fli_document.h"
 #include "fli/ui/fli_ui_support.h"
@@ -231,6 +232,33 @@ private slots:
         QVERIFY(arranged.text.contains("SECOND.FLI"));
         QTest::qWait(50);
         QCOMPARE(ed.state.Fli.FliFrameCount, 5);
+    }
+
+    // A file handed to the program that is not there: its editor's Load dialog, or the start's
+    // own message for a file of no kind it knows, says what happened, in the Load dialogs' words.
+    void missingFileSaysWhatHappened() {
+        const struct {
+            const char* name;
+            const char* title;
+        } cases[] = {{"gone.pix", "ERROR LOADING PIX FILE"}, {"gone.FLI", "ERROR LOADING FLI FILE"}, {"gone", "Open File"}};
+        for (const auto& c : cases) {
+            TempDir dir;
+            AppState state;
+            state.AppDir = QString::fromStdString(dir.path());
+            state.Palettes = TestPalettes(dir.path());
+            state.Settings.GamePath = dir.path();
+            Navigator nav(state);
+            const QString path = QString::fromStdString(dir.path() + "/" + c.name);
+            nav.setFileToOpen(path);
+            MessageSeen seen;
+            answerMessage(&seen, QMessageBox::Ok);
+            nav.openAtStart(EditorKind::Wav);
+            QVERIFY2(QTest::qWaitFor([&] { return seen.seen; }), c.name);
+            QCOMPARE(seen.title, QString(c.title));
+            QCOMPARE(seen.text, "There was an error reading this file.\ncannot open " + path + ": No such file or directory");
+            QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }));
+            delete nav.current();
+        }
     }
 
     // A WAV handed over is chosen in the game list when it lies in the game's sound directory,

@@ -1,6 +1,7 @@
 #include "fli/ui/fli_ed_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -76,11 +77,8 @@ FliEdWindow::FliEdWindow(const FliContext& ctx, QWidget* parent) : QMainWindow(p
 
     buildControls();
     buildMenus();
-    AcceptFileDrops(this, {[](const QString& path) {
-                               return IsFliContent(path.toStdString()) || path.endsWith(".fli", Qt::CaseInsensitive) ||
-                                      path.endsWith(".flc", Qt::CaseInsensitive);
-                           },
-                           [this](QPoint pos) { return thumbnailSlotAt(pos); },
+    AcceptFileDrops(this, ctx_.shell,
+                    {EditorKind::Fli, [this](QPoint pos) { return thumbnailSlotAt(pos); },
                            [this](const QString& path) { loadDropped(path); },
                            [this](int slot, const QString& picture) {
                                thumbnailClicked(slot);
@@ -297,6 +295,23 @@ void FliEdWindow::loadDropped(const QString& path) {
         !ConfirmDiscardEdits(this, "Load FLI File", QFileInfo(QString::fromStdString(ctx_.Fli.FliFilePath)).fileName()))
         return;
     runLoad(path);
+}
+
+bool FliEdWindow::mayLeave() {
+    if (leaving_) return true;
+    if (unsavedEdits_ && ctx_.Fli.FliFrameCount > 0 &&
+        !ConfirmLeaveEdits(this, "Unsaved Changes", QFileInfo(QString::fromStdString(ctx_.Fli.FliFilePath)).fileName()))
+        return false;
+    leaving_ = true;
+    return true;
+}
+
+void FliEdWindow::closeEvent(QCloseEvent* e) {
+    if (!mayLeave()) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }
 
 void FliEdWindow::takeLoadedFile(FliDocument&& fresh, const FliProgress& progress) {

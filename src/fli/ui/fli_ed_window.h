@@ -54,6 +54,12 @@ public:
     void loadFile(const QString& path);
     // Imports made since the animation was loaded or saved last.
     bool hasUnsavedEdits() const { return unsavedEdits_; }
+    // Whether the editor may go (Exit, the close box, GoTo, another editor's file): with edits not
+    // saved the user is asked first, and No keeps the editor. Once it may go, it is not asked again.
+    bool mayLeave();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     // The thumbnail slot showing a frame under pos (window coordinates), or -1.
@@ -103,6 +109,7 @@ private:
 
     FliContext ctx_;
     bool unsavedEdits_ = false;
+    bool leaving_ = false;  // the user agreed to leave
     ColourTable colourTables_[2];
     int palette_ = kMenuPalette;  // the game palette the pictures are shown in
 

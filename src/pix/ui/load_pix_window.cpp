@@ -1,5 +1,6 @@
 #include "pix/ui/load_pix_window.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,9 +62,14 @@ void LoadPixWindow::okClicked() {
         LoadFailed = true;
         showBusy(false);
         if (!result.error().fileError.empty()) {  // the file itself could not be read
+            // A file that is gone or may not be read is not corrupt: say which.
+            const QFileInfo file(chosenPath_);
             ShowMessage(this, QMessageBox::Warning, "ERROR LOADING PIX FILE",
-                        "There was an error reading this file.\nThis file is either corrupt or it was\n"
-                        "edited incorrectly.");
+                        file.isFile() && file.isReadable()
+                            ? QString("There was an error reading this file.\nThis file is either corrupt or it was\n"
+                                      "edited incorrectly.")
+                            : "There was an error reading this file.\n" +
+                                  QString::fromStdString(result.error().fileError));
         } else {
             QString text = QString::fromStdString(result.error().what);
             if (ctx_.Pix.PixFrameCount > 0) text += "\nThe file loaded before stays open.";

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -90,10 +91,8 @@ PixEdWindow::PixEdWindow(const PixContext& ctx, QWidget* parent) : QMainWindow(p
 
     buildControls();
     buildMenus();
-    AcceptFileDrops(this, {[](const QString& path) {
-                               return IsPixContent(path.toStdString()) || path.endsWith(".pix", Qt::CaseInsensitive);
-                           },
-                           [this](QPoint pos) { return thumbnailPlaceAt(pos); },
+    AcceptFileDrops(this, ctx_.shell,
+                    {EditorKind::Pix, [this](QPoint pos) { return thumbnailPlaceAt(pos); },
                            [this](const QString& path) { loadDropped(path); },
                            [this](int place, const QString& picture) { importInto(place, picture); }});
 
@@ -300,6 +299,23 @@ void PixEdWindow::loadDropped(const QString& path) {
         !ConfirmDiscardEdits(this, "Load PIX File", QString::fromStdString(ctx_.Pix.PixFileName)))
         return;
     runLoad(path);
+}
+
+bool PixEdWindow::mayLeave() {
+    if (leaving_) return true;
+    if (unsavedEdits_ && ctx_.Pix.PixFrameCount > 0 &&
+        !ConfirmLeaveEdits(this, "Unsaved Changes", QString::fromStdString(ctx_.Pix.PixFileName)))
+        return false;
+    leaving_ = true;
+    return true;
+}
+
+void PixEdWindow::closeEvent(QCloseEvent* e) {
+    if (!mayLeave()) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }
 
 void PixEdWindow::importInto(int place, const QString& picture) {

@@ -75,6 +75,12 @@ public:
     void loadFile(const QString& path);
     // Edits made since the file was loaded or saved last.
     bool hasUnsavedEdits() const { return unsavedEdits_; }
+    // Whether the editor may go (Exit, the close box, GoTo, another editor's file): with edits not
+    // saved the user is asked first, and No keeps the editor. Once it may go, it is not asked again.
+    bool mayLeave();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     // The thumbnail place (0..8) showing a frame under pos (window coordinates), or -1.
@@ -128,6 +134,7 @@ private:
 
     PixContext ctx_;
     bool unsavedEdits_ = false;
+    bool leaving_ = false;  // the user agreed to leave
     ColourTable colourTables_[2];
     int palette_ = 1;
 

@@ -1,6 +1,7 @@
 #include "shell/ui/file_drop.h"
 
 #include <QDropEvent>
+#include <QMainWindow>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
@@ -19,7 +20,8 @@ namespace {
 // Watches the window's drag and drop events; lives as long as the window.
 class FileDropFilter : public QObject {
 public:
-    FileDropFilter(QWidget* window, FileDropActions actions) : QObject(window), actions_(std::move(actions)) {
+    FileDropFilter(QMainWindow* window, const ShellContext& ctx, FileDropActions actions)
+        : QObject(window), window_(window), ctx_(ctx), actions_(std::move(actions)) {
         window->setAcceptDrops(true);
         window->installEventFilter(this);
     }
@@ -32,10 +34,12 @@ protected:
                 // to a target, and the moves decide where it may land.
                 auto* e = static_cast<QDragEnterEvent*>(event);
                 path_ = DroppedFile(e->mimeData());
-                kind_ = path_.isEmpty() ? Kind::None
-                        : IsPictureFile(path_) ? Kind::Picture
-                        : actions_.loads(path_) ? Kind::Document
-                                                : Kind::None;
+                const std::optional<EditorKind> editor = path_.isEmpty() ? std::nullopt : ctx_.editorOf(path_);
+                kind_ = path_.isEmpty()                          ? Kind::None
+                        : IsPictureFile(path_)                   ? Kind::Picture
+                        : editor == actions_.self                ? Kind::Document
+                        : editor && ctx_.OpenFile ? Kind::Elsewhere
+                                                                 : Kind::None;
                 if (kind_ != Kind::None) e->acceptProposedAction();
                 return true;
             }
@@ -60,6 +64,7 @@ protected:
                 e->acceptProposedAction();
                 QTimer::singleShot(0, this, [this, where, path] {
                     if (where == kLoad) actions_.load(path);
+                    else if (where == kElsewhere) ctx_.OpenFile(path, window_);
                     else actions_.import(where, path);
                 });
                 return true;
@@ -70,17 +75,20 @@ protected:
     }
 
 private:
-    static constexpr int kNone = -1, kLoad = -2;
-    enum class Kind { None, Picture, Document };
+    static constexpr int kNone = -1, kLoad = -2, kElsewhere = -3;
+    enum class Kind { None, Picture, Document, Elsewhere };
     // What a drop of the dragged file at pos does: kLoad, the picture target it lands on, or kNone.
     int target(QPoint pos) const {
         switch (kind_) {
             case Kind::Picture: return std::max(actions_.pictureTargetAt(pos), kNone);
             case Kind::Document: return kLoad;
+            case Kind::Elsewhere: return kElsewhere;
             default: return kNone;
         }
     }
 
+    QMainWindow* window_;
+    ShellContext ctx_;
     QString path_;  // the file the drag carries, as its DragEnter found it
     Kind kind_ = Kind::None;
     FileDropActions actions_;
@@ -112,7 +120,15 @@ bool ConfirmDiscardEdits(QWidget* parent, const QString& title, const QString& l
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-void AcceptFileDrops(QWidget* window, FileDropActions actions) { new FileDropFilter(window, std::move(actions)); }
+bool ConfirmLeaveEdits(QWidget* parent, const QString& title, const QString& loadedName) {
+    return ShowMessage(parent, QMessageBox::Question, title,
+                       "Changes to " + loadedName + " are not saved. Leave and lose them?",
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void AcceptFileDrops(QMainWindow* window, const ShellContext& ctx, FileDropActions actions) {
+    new FileDropFilter(window, ctx, std::move(actions));
+}
 
 int PlaceUnder(const QWidget* window, QPoint pos, const std::vector<const QWidget*>& places) {
     for (std::size_t i = 0; i < places.size(); ++i) {

@@ -4,6 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include "shell/ui/shell_context.h"
+
+class QMainWindow;
 class QMimeData;
 class QWidget;
 
@@ -20,18 +23,23 @@ bool IsPictureFile(const QString& path);
 // them. True when the load may go on.
 bool ConfirmDiscardEdits(QWidget* parent, const QString& title, const QString& loadedName);
 
+// Before an editor with edits not saved closes (Exit, the close box, GoTo, another editor's file):
+// asks whether to leave and lose them. True when the editor may go.
+bool ConfirmLeaveEdits(QWidget* parent, const QString& title, const QString& loadedName);
+
 // What an editor does with a file dropped on it.
 struct FileDropActions {
-    std::function<bool(const QString& path)> loads;       // a document this editor opens
+    EditorKind self;                                      // documents of this editor load here
     std::function<int(QPoint pos)> pictureTargetAt;       // where a picture may land (window coordinates), or -1
     std::function<void(const QString& path)> load;        // asks first when edits would be lost
     std::function<void(int target, const QString& picture)> import;
 };
 
 // Lets `window` take files dropped on it: a document it loads anywhere, a picture only on a
-// picture target. The drag shows whether the place under it takes the file. The actions run from
-// the event loop once the drop has returned, since the drag's source waits for that.
-void AcceptFileDrops(QWidget* window, FileDropActions actions);
+// picture target, another editor's file anywhere (it opens in that editor through ctx.OpenFile).
+// The drag shows whether the place under it takes the file. The actions run from the event loop
+// once the drop has returned, since the drag's source waits for that.
+void AcceptFileDrops(QMainWindow* window, const ShellContext& ctx, FileDropActions actions);
 
 // The index of the first of `places` that is shown and lies under pos (window coordinates), or -1.
 int PlaceUnder(const QWidget* window, QPoint pos, const std::vector<const QWidget*>& places);

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 #include "shell/settings.h"
 
@@ -31,6 +32,11 @@ enum class EditorKind { Pix = 1, Wav = 2, Fli = 3 };
 
 // Asks for another editor in place of `from` (the GoTo menus); the roof of the program answers.
 using EditorSwitch = std::function<void(EditorKind kind, QMainWindow* from)>;
+// The editor that opens a file (by its content, else its name), or none.
+using EditorOfFile = std::function<std::optional<EditorKind>(const QString& path)>;
+// Opens a file in its own editor in place of `from` (a drop of another editor's file), as a file
+// handed to the program opens; the roof answers.
+using FileOpener = std::function<void(const QString& path, QMainWindow* from)>;
 
 // What the windows of the shell use of the application's records: references into the one set
 // of records main() makes, so a window reads and writes them directly.
@@ -39,6 +45,12 @@ struct ShellContext {
     AppSettings& Settings;
     VolumeLister& ListVolumes;
     EditorSwitch& SwitchEditor;  // empty: the GoTo menus do nothing
+    EditorOfFile& EditorOf;      // empty: every file is none
+    FileOpener& OpenFile;        // empty: another editor's file is not taken
+
+    std::optional<EditorKind> editorOf(const QString& path) const {
+        return EditorOf ? EditorOf(path) : std::nullopt;
+    }
 
     QString appFile(const QString& name) const { return AppFile(AppDir, name); }
 };

@@ -136,8 +136,9 @@ void PixDialogsTest::unreadableFileKeepsDocument() {
     QVERIFY(said.seen);
     QCOMPARE(said.icon, QMessageBox::Warning);
     QCOMPARE(said.title, QString("ERROR LOADING PIX FILE"));
-    QCOMPARE(said.text,
-             QString("There was an error reading this file.\nThis file is either corrupt or it was\nedited incorrectly."));
+    // A file that is gone is not called corrupt: the message says what happened.
+    QCOMPARE(said.text, "There was an error reading this file.\ncannot open " + QString::fromStdString(gone) +
+                            ": No such file or directory");
     QVERIFY(usable);
     QCOMPARE(ed.state.Pix.PixFilePath, first);
     QCOMPARE(ed.state.Pix.PixFrameCount, 2);
