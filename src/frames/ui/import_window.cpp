@@ -10,8 +10,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 
@@ -34,10 +38,10 @@ QLabel* ValueLabel(QWidget* parent, const QString& name) {
     return l;
 }
 
-// One preview with its caption above and its width and height below.
+// One preview with its caption above and its width and height below; its scrolling view in `area`.
 QWidget* PreviewColumn(QWidget* parent, const QString& caption, const QString& captionName,
                        ImportPreview* view, QLabel* widthLabel, QLabel* heightLabel,
-                       const QString& widthCaptionName, const QString& heightCaptionName) {
+                       const QString& widthCaptionName, const QString& heightCaptionName, QScrollArea** area) {
     auto* column = new QWidget(parent);
     auto* v = new QVBoxLayout(column);
     v->setContentsMargins(0, 0, 0, 0);
@@ -48,10 +52,15 @@ QWidget* PreviewColumn(QWidget* parent, const QString& caption, const QString& c
     bold.setBold(true);
     title->setFont(bold);
     v->addWidget(title);
-    // The view keeps its own size inside a cell of the largest preview size.
-    auto* cell = new QWidget(column);
+    // The preview keeps its own size in the middle of the view, which scrolls when it is larger.
+    auto* cell = new QScrollArea(column);
+    cell->setObjectName(view->objectName() + "View");
     cell->setFixedSize(kImportPreviewWidth, kImportPreviewHeight);
-    view->setParent(cell);
+    cell->setFrameShape(QFrame::NoFrame);
+    cell->setAlignment(Qt::AlignCenter);
+    cell->setFocusPolicy(Qt::NoFocus);
+    cell->setWidget(view);
+    *area = cell;
     v->addWidget(cell, 0, Qt::AlignHCenter);
     auto* sizes = new QHBoxLayout;
     auto* w = new QLabel("Width", column);
@@ -69,16 +78,21 @@ QWidget* PreviewColumn(QWidget* parent, const QString& caption, const QString& c
     return column;
 }
 
-// The view sits in the middle of its cell, whatever size the preview rule gave it.
-void PlaceInCell(ImportPreview* view) {
-    view->move((kImportPreviewWidth - view->width()) / 2, (kImportPreviewHeight - view->height()) / 2);
-}
-
 }  // namespace
 
-QSize ImportPreviewSize(int w, int h) {
-    return {std::min(std::max(w, 0) + 2 * kBorder, kImportPreviewWidth),
-            std::min(std::max(h, 0) + 2 * kBorder, kImportPreviewHeight)};
+QSize ImportPreviewSize(int w, int h, int zoom) {
+    return {std::max(w, 0) * zoom + 2 * kBorder, std::max(h, 0) * zoom + 2 * kBorder};
+}
+
+int ImportPreviewFitZoom(QSize a, QSize b) {
+    for (auto it = std::rbegin(kImportZooms); it != std::rend(kImportZooms); ++it) {
+        const auto fits = [z = *it](QSize s) {
+            const QSize outer = ImportPreviewSize(s.width(), s.height(), z);
+            return s.isEmpty() || (outer.width() <= kImportPreviewWidth && outer.height() <= kImportPreviewHeight);
+        };
+        if (fits(a) && fits(b)) return *it;
+    }
+    return kImportZooms[0];
 }
 
 // --- ImportPreview ---
@@ -87,7 +101,7 @@ ImportPreview::ImportPreview(QWidget* parent) : QWidget(parent) { clearPicture()
 
 void ImportPreview::setPicture(const QImage& picture) {
     picture_ = picture;
-    resize(ImportPreviewSize(picture.width(), picture.height()));
+    resize(ImportPreviewSize(picture.width(), picture.height(), zoom_));
     update();
 }
 
@@ -97,7 +111,13 @@ void ImportPreview::clearPicture() {
     update();
 }
 
-void ImportPreview::paintEvent(QPaintEvent*) {
+void ImportPreview::setZoom(int zoom) {
+    zoom_ = zoom;
+    if (!picture_.isNull()) resize(ImportPreviewSize(picture_.width(), picture_.height(), zoom_));
+    update();
+}
+
+void ImportPreview::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x40, 0x40, 0x40));
@@ -107,8 +127,14 @@ void ImportPreview::paintEvent(QPaintEvent*) {
         p.fillRect(inner, palette().window());
         return;
     }
+    // Only the picture pixels under the part to paint: a large picture at zoom 4 is scrolled,
+    // not drawn whole each time.
+    const QRect exposed = e->rect().intersected(inner).translated(-kBorder, -kBorder);
+    if (exposed.isEmpty()) return;
+    const QRect source(exposed.left() / zoom_, exposed.top() / zoom_, exposed.right() / zoom_ - exposed.left() / zoom_ + 1,
+                       exposed.bottom() / zoom_ - exposed.top() / zoom_ + 1);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(inner, picture_);
+    p.drawImage(QRect(source.topLeft() * zoom_, source.size() * zoom_).translated(kBorder, kBorder), picture_, source);
 }
 
 // --- ImportWindow ---
@@ -185,10 +211,24 @@ void ImportWindow::build() {
     ColoursLabel->hide();
     ColoursBox->hide();
     connect(ColoursBox, &QComboBox::activated, this, [this] { showChosen(); });
+    // The previews' zoom: also the mouse wheel over either of them.
+    ZoomLabel = new QLabel("&Zoom", this);
+    ZoomLabel->setObjectName("ZoomLabel");
+    ZoomBox = new QComboBox(this);
+    ZoomBox->setObjectName("ZoomBox");
+    for (const int z : kImportZooms) ZoomBox->addItem("x" + QString::number(z), z);
+    ZoomLabel->setBuddy(ZoomBox);
+    connect(ZoomBox, &QComboBox::activated, this, [this] {
+        zoomChosen_ = true;
+        showZoom();
+    });
     auto* colours = new QHBoxLayout;
     colours->addStretch();
     colours->addWidget(ColoursLabel);
     colours->addWidget(ColoursBox);
+    colours->addSpacing(12);
+    colours->addWidget(ZoomLabel);
+    colours->addWidget(ZoomBox);
 
     auto* right = new QVBoxLayout;
     right->addWidget(title);
@@ -201,20 +241,31 @@ void ImportWindow::build() {
     buttons->addWidget(cmd_cancel);
     right->addLayout(buttons);
     grid->addLayout(right, 0, 1);
-    // Tab goes as the eye does: from the picture list to its colours, then to OK and Cancel.
+    // Tab goes as the eye does: from the picture list to its colours and the zoom, then to OK and
+    // Cancel.
     setTabOrder(panes_->file, ColoursBox);
-    setTabOrder(ColoursBox, cmd_OK);
+    setTabOrder(ColoursBox, ZoomBox);
+    setTabOrder(ZoomBox, cmd_OK);
     setTabOrder(cmd_OK, cmd_cancel);
-    grid->addWidget(PreviewColumn(this, "Replace This Picture", "Label2", Image1, Label5, Label7, "Label4", "Label6"), 1, 0);
-    grid->addWidget(PreviewColumn(this, "With This Picture", "Label3", Image2, Label10, Label11, "Label8", "Label9"), 1, 1);
+    grid->addWidget(PreviewColumn(this, "Replace This Picture", "Label2", Image1, Label5, Label7, "Label4", "Label6", &views_[0]),
+                    1, 0);
+    grid->addWidget(PreviewColumn(this, "With This Picture", "Label3", Image2, Label10, Label11, "Label8", "Label9", &views_[1]),
+                    1, 1);
     setFixedSize(sizeHint());
+    // The two views scroll together, so the same part of both pictures is side by side.
+    for (const auto bar : {&QScrollArea::horizontalScrollBar, &QScrollArea::verticalScrollBar}) {
+        QScrollBar* a = (views_[0]->*bar)();
+        QScrollBar* b = (views_[1]->*bar)();
+        connect(a, &QScrollBar::valueChanged, b, &QScrollBar::setValue);
+        connect(b, &QScrollBar::valueChanged, a, &QScrollBar::setValue);
+    }
+    for (QScrollArea* v : views_) v->viewport()->installEventFilter(this);
 
     Image1->setPicture(target_.current);
-    PlaceInCell(Image1);
     Label5->setText(QString::number(target_.current.isNull() ? target_.width : target_.current.width()));
     Label7->setText(QString::number(target_.current.isNull() ? target_.height : target_.current.height()));
-    Image2->setPicture(QImage());
-    PlaceInCell(Image2);
+    Image2->clearPicture();
+    showZoom();
 
     panes_->setStart(target_.startDir);
 }
@@ -249,7 +300,7 @@ void ImportWindow::choose(const QString& path) {
     if (size.isValid() && size != QSize(target_.width, target_.height) &&
         static_cast<qint64>(size.width()) * size.height() > kImportPreviewMaxPixels) {
         Image2->clearPicture();
-        PlaceInCell(Image2);
+        showZoom();
         Label10->setText(QString::number(size.width()));
         Label11->setText(QString::number(size.height()));
         ColoursLabel->hide();
@@ -286,7 +337,7 @@ void ImportWindow::showChosen() {
         shown.ok() ? MakeFramePicture(shown->indices.data(), shown->width, shown->height, target_.colours) : QImage();
     if (picture.isNull()) {
         Image2->clearPicture();
-        PlaceInCell(Image2);
+        showZoom();
         Label10->setText("Err");
         Label11->setText("Err");
         ColoursLabel->hide();
@@ -300,11 +351,43 @@ void ImportWindow::showChosen() {
     Label10->setText(QString::number(picture.width()));
     Label11->setText(QString::number(picture.height()));
     Image2->setPicture(picture);
-    PlaceInCell(Image2);
+    showZoom();
     ColoursLabel->show();
     ColoursBox->show();
     cmd_OK->setEnabled(shown->fitsFrame && Label10->text().toInt() == Label5->text().toInt() &&
                        Label11->text().toInt() == Label7->text().toInt());
+}
+
+void ImportWindow::showZoom() {
+    const int zoom = zoomChosen_ ? ZoomBox->currentData().toInt()
+                                 : ImportPreviewFitZoom(Image1->picture().size(), Image2->picture().size());
+    ZoomBox->setCurrentIndex(ZoomBox->findData(zoom));
+    const int before = Image1->zoom();
+    // What lies in the middle of the views stays there.
+    QScrollBar* bars[2] = {views_[0]->horizontalScrollBar(), views_[0]->verticalScrollBar()};
+    double middle[2];
+    for (int i = 0; i < 2; ++i) middle[i] = (bars[i]->value() + bars[i]->pageStep() / 2.0) / before;
+    Image1->setZoom(zoom);
+    Image2->setZoom(zoom);
+    for (int i = 0; i < 2; ++i) bars[i]->setValue(static_cast<int>(middle[i] * zoom - bars[i]->pageStep() / 2.0));
+}
+
+void ImportWindow::setZoom(int zoom) {
+    zoomChosen_ = true;
+    ZoomBox->setCurrentIndex(ZoomBox->findData(zoom));
+    showZoom();
+}
+
+bool ImportWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        // Up zooms in, down zooms out, a step of the wheel a step of zoom.
+        const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        const int at = ZoomBox->currentIndex();
+        const int to = std::clamp(at + (dy > 0 ? 1 : dy < 0 ? -1 : 0), 0, ZoomBox->count() - 1);
+        if (to != at) setZoom(ZoomBox->itemData(to).toInt());
+        return true;
+    }
+    return FixedDialog::eventFilter(watched, event);
 }
 
 void ImportWindow::okClicked() {

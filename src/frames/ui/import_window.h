@@ -11,38 +11,49 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace pw {
 
 class FilePanes;
 
-// The largest outer size of an import preview; a picture that needs more is squeezed into it.
+// The outer size of an import preview's view; a picture that needs more is scrolled in it.
 inline constexpr int kImportPreviewWidth = 240;
 inline constexpr int kImportPreviewHeight = 210;
+// The whole zooms a preview shows pictures at, so that every picture pixel is the same square of
+// screen pixels and a dither pattern can be judged.
+inline constexpr int kImportZooms[] = {1, 2, 4};
 // A picture of another size than the frame is shown only up to this many pixels (the largest
 // animation frame); a larger one only says its size.
 inline constexpr qint64 kImportPreviewMaxPixels = qint64{4096} * 4096;
 
-// An import preview: a 2-pixel border around the picture at its natural size, each dimension
-// that would pass 240 x 210 outside squeezed to it on its own.
+// An import preview: a 2-pixel border around the picture, each picture pixel a square of `zoom`
+// screen pixels, never smoothed. It lies in a scrolling view of 240 x 210.
 class ImportPreview : public QWidget {
     Q_OBJECT
 public:
     explicit ImportPreview(QWidget* parent);
     void setPicture(const QImage& picture);
-    // No picture, at the largest size (a file that would not load).
+    // No picture: an empty box the size of the view (nothing chosen yet, or a file that would not
+    // load).
     void clearPicture();
     const QImage& picture() const { return picture_; }
+    void setZoom(int zoom);
+    int zoom() const { return zoom_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QImage picture_;
+    int zoom_ = 1;
 };
 
-// The outer size the preview rule gives a picture of w x h pixels.
-QSize ImportPreviewSize(int w, int h);
+// The outer size of the preview of a picture of w x h pixels at `zoom`.
+QSize ImportPreviewSize(int w, int h, int zoom = 1);
+// The largest zoom at which pictures of these sizes fit the view whole (1 when none does); an
+// empty size fits at any zoom.
+int ImportPreviewFitZoom(QSize a, QSize b);
 
 // What an import dialog imports into: the frame's size, picture and indices, the palette it is
 // shown in, and the document operations.
@@ -85,6 +96,10 @@ private:
     void showChosen();
     PictureImportOptions chosenOptions() const;
     void okClicked();
+    // Both previews at the zoom chosen, or at the largest that fits until one is chosen.
+    void showZoom();
+    void setZoom(int zoom);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     const VolumeLister& volumes_;
     ImportTarget target_;
@@ -99,6 +114,10 @@ private:
     QLabel* Label11 = nullptr;
     QLabel* ColoursLabel = nullptr;
     QComboBox* ColoursBox = nullptr;
+    QLabel* ZoomLabel = nullptr;
+    QComboBox* ZoomBox = nullptr;
+    QScrollArea* views_[2] = {};
+    bool zoomChosen_ = false;  // the user chose a zoom: it stays for the pictures clicked after
     QString ChosenBmpPath;
     QString handedOver_;  // choosePicture's path, chosen when the dialog first shows
     Bytes chosenFile_;  // the bytes shown, which OK imports

@@ -2,6 +2,9 @@
 // OK accepts, what the copy does with good, foreign and cut files, and the files an export writes.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -97,6 +100,7 @@ private slots:
     void picturesAreMatchedAsPreviewed_data();
     void picturesAreMatchedAsPreviewed();
     void tabGoesFromThePictureToItsColoursThenOk();
+    void previewsShowWholeZooms();
     void cutBmpCopiesWhatItHolds();
     void cutBmpPreviewShowsTheFrameWhereTheFileEnds();
     void importedPixelsExportBack();
@@ -138,11 +142,11 @@ void PixImportExportTest::importCopiesRightSizeBmp() {
     }));
     QCOMPARE(frameW, QString("61"));
     QCOMPARE(frameH, QString("3"));
-    QCOMPARE(view1, QSize(65, 7));  // 2 pixels of border on each side
+    QCOMPARE(view1, QSize(2 * 61 + 4, 2 * 3 + 4));  // the largest whole zoom that fits, 2 pixels of border
     QVERIFY(!okBefore);
     QCOMPARE(bmpW, QString("61"));
     QCOMPARE(bmpH, QString("3"));
-    QCOMPARE(view2, QSize(65, 7));
+    QCOMPARE(view2, QSize(2 * 61 + 4, 2 * 3 + 4));
     QVERIFY(okAfter);
 
     // The pixels are palette indices as they stand, rows the right way up, padding skipped.
@@ -213,8 +217,8 @@ void PixImportExportTest::okOnlyForLoadablePictureOfFrameSize() {
     QCOMPARE(steps[0].w, QString("62"));
     QVERIFY(!steps[0].ok);
     QVERIFY(!steps[0].message);
-    // Too large: each side squeezed to the largest preview on its own; the labels keep its size.
-    QCOMPARE(steps[1].view, QSize(240, 210));
+    // Too large for the view: at zoom 1, scrolled in it; the labels give its size.
+    QCOMPARE(steps[1].view, QSize(304, 224));
     QCOMPARE(steps[1].w, QString("300"));
     QCOMPARE(steps[1].h, QString("220"));
     // Not a picture: the message, "Err", the empty largest view, OK disabled.
@@ -302,7 +306,8 @@ void PixImportExportTest::picturesAreMatchedAsPreviewed() {
     QCOMPARE(t.ed.state.FramePictures[1], preview.convertToFormat(t.ed.state.FramePictures[1].format()));
 }
 
-// With the keyboard: Tab from the picture list reaches the Colours choice before OK and Cancel.
+// With the keyboard: Tab from the picture list reaches the Colours choice and the zoom before OK
+// and Cancel.
 void PixImportExportTest::tabGoesFromThePictureToItsColoursThenOk() {
     constexpr int W = 40, H = 24;
     Loaded t({SolidFrame("A", W, H, 5)});
@@ -318,10 +323,80 @@ void PixImportExportTest::tabGoesFromThePictureToItsColoursThenOk() {
             return w;
         };
         QWidget* w = Child<QListWidget>(d, "File1");
-        for (int i = 0; i < 3; ++i) order << (w = next(w))->objectName();
+        for (int i = 0; i < 4; ++i) order << (w = next(w))->objectName();
         ClickOk(d);
     }));
-    QCOMPARE(order, QStringList({"ColoursBox", "cmd_OK", "cmd_cancel"}));
+    QCOMPARE(order, QStringList({"ColoursBox", "ZoomBox", "cmd_OK", "cmd_cancel"}));
+}
+
+// The previews show every picture pixel as a square of whole screen pixels, never smoothed: both
+// at the largest zoom that fits, or at the one chosen in the box or with the wheel; a picture
+// larger than the view scrolls. Nothing chosen yet shows an empty box, not a dot.
+void PixImportExportTest::previewsShowWholeZooms() {
+    constexpr int W = 40, H = 24;
+    Loaded t({SolidFrame("A", W, H, 5)});
+    QVERIFY(t.load());
+    t.bmp("photo.png", MakePhotoPng(W, H));
+    t.bmp("wide.bmp", MakeTestBmp({100, 20}, PatternPixels(100, 20)));
+    struct Seen {
+        int zoom;
+        QSize view1, view2;
+    };
+    std::vector<Seen> seen;
+    QSize empty;
+    QImage shown, grabbed;
+    bool scrolls = false;
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        auto* zoom = Child<QComboBox>(d, "ZoomBox");
+        auto note = [&] {
+            seen.push_back({zoom->currentData().toInt(), Child<QWidget>(d, "Image1")->size(), Child<QWidget>(d, "Image2")->size()});
+        };
+        empty = Child<QWidget>(d, "Image2")->size();
+        note();  // the frame alone: 40 x 24 fits at 4
+        QVERIFY(ClickFile(d, "photo.png"));
+        note();
+        QVERIFY(ClickFile(d, "wide.bmp"));  // 100 wide: 2 is the largest at which both fit
+        note();
+        QWidget* viewport = Child<QScrollArea>(d, "Image2View")->viewport();
+        QWheelEvent up(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), {}, {0, 120}, Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &up);
+        note();  // 4, chosen with the wheel: the wide one scrolls
+        scrolls = Child<QScrollArea>(d, "Image2View")->horizontalScrollBar()->maximum() > 0;
+        zoom->setCurrentIndex(zoom->findData(1));
+        emit zoom->activated(zoom->currentIndex());
+        QVERIFY(ClickFile(d, "photo.png"));
+        note();  // the zoom chosen stays for the next picture
+        zoom->setCurrentIndex(zoom->findData(2));
+        emit zoom->activated(zoom->currentIndex());
+        note();
+        auto* preview = Child<ImportPreview>(d, "Image2");
+        shown = preview->picture();
+        grabbed = preview->grab().toImage();
+        Child<QPushButton>(d, "cmd_cancel")->click();
+    }));
+    QCOMPARE(empty, QSize(kImportPreviewWidth, kImportPreviewHeight));
+    const auto outer = [](int w, int h, int z) { return QSize(w * z + 4, h * z + 4); };
+    const std::vector<std::tuple<int, QSize, QSize>> want = {
+        {4, outer(W, H, 4), QSize(kImportPreviewWidth, kImportPreviewHeight)},
+        {4, outer(W, H, 4), outer(W, H, 4)},
+        {2, outer(W, H, 2), outer(100, 20, 2)},
+        {4, outer(W, H, 4), outer(100, 20, 4)},
+        {1, outer(W, H, 1), outer(W, H, 1)},
+        {2, outer(W, H, 2), outer(W, H, 2)},
+    };
+    QCOMPARE(seen.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        QCOMPARE(seen[i].zoom, std::get<0>(want[i]));
+        QCOMPARE(seen[i].view1, std::get<1>(want[i]));
+        QCOMPARE(seen[i].view2, std::get<2>(want[i]));
+    }
+    QVERIFY(scrolls);
+    // At zoom 2 each picture pixel is a 2 x 2 square of its own colour.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int d = 0; d < 4; ++d)
+                QCOMPARE(grabbed.pixel(2 + 2 * x + d % 2, 2 + 2 * y + d / 2), shown.pixel(x, y));
 }
 
 void PixImportExportTest::cutBmpCopiesWhatItHolds() {
