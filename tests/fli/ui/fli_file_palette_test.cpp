@@ -2,13 +2,11 @@
 // them, each frame in the colours in effect there; Edit Frame, import and export use the colours
 // shown, a save keeps the file's palette, and the keyboard reaches the option.
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QtTest>
 
-#include "fli/fli_arrange.h"
 #include "fli/fli_test_util.h"
 #include "fli/ui/fli_export_window.h"
 #include "fli/ui/fli_frame_edit_window.h"
