@@ -1,4 +1,5 @@
 #include "fli/fli_arrange.h"
+#include "fli/fli_palette.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,12 +80,7 @@ std::vector<Palette256> ColoursPerFrame(const FliDocument& doc) {
     std::vector<Palette256> out;
     if (doc.FliPalettes.empty()) return out;
     out.reserve(static_cast<std::size_t>(doc.FliFrameCount));
-    auto change = doc.FliPalettes.begin();
-    const Palette256* shown = &change->colours;
-    for (int k = 1; k <= doc.FliFrameCount; ++k) {
-        for (; change != doc.FliPalettes.end() && change->frame <= k; ++change) shown = &change->colours;
-        out.push_back(*shown);
-    }
+    for (int k = 1; k <= doc.FliFrameCount; ++k) out.push_back(*FliPaletteAt(doc, k));
     return out;
 }
 

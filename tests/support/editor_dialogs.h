@@ -20,18 +20,19 @@ namespace pw::test {
 inline QRgb RaceColour(int k) { return qRgb(k, 255 - k, 17); }
 inline QRgb MenuColour(int k) { return qRgb(255 - k, k, 200); }
 
+// The 256 colours colour(0) to colour(255).
+inline Palette256 TestPalette(QRgb (*colour)(int)) {
+    Palette256 p{};
+    for (int k = 0; k < 256; ++k)
+        p[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(qRed(colour(k))),
+                                          static_cast<std::uint8_t>(qGreen(colour(k))),
+                                          static_cast<std::uint8_t>(qBlue(colour(k)))};
+    return p;
+}
+
 inline PaletteData TestPalettes(const std::string& dir) {
-    Palette256 race{}, menu{};
-    for (int k = 0; k < 256; ++k) {
-        race[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(qRed(RaceColour(k))),
-                                             static_cast<std::uint8_t>(qGreen(RaceColour(k))),
-                                             static_cast<std::uint8_t>(qBlue(RaceColour(k)))};
-        menu[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(qRed(MenuColour(k))),
-                                             static_cast<std::uint8_t>(qGreen(MenuColour(k))),
-                                             static_cast<std::uint8_t>(qBlue(MenuColour(k)))};
-    }
     const std::string path = dir + "/pitwr.dat";
-    WriteAll(path, MakePaletteFile(race, menu));
+    WriteAll(path, MakePaletteFile(TestPalette(RaceColour), TestPalette(MenuColour)));
     return ReadPaletteData(path).value();
 }
 

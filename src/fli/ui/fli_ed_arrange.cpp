@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -205,6 +206,7 @@ void FliEdWindow::showArrangedFrames() {
     const FliDocument& doc = ctx_.Fli;
     const int count = doc.FliFrameCount;
     ctx_.FramePictures.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, QImage());
+    makeFileColourTables();  // the colour changes move with the frames
     for (int k = 1; k <= count; ++k) ctx_.FramePictures[static_cast<std::size_t>(k)] = pictureOf(k);
     TotalFramesCaption->setText("Total Frames = " + QString::number(count));
 
@@ -242,8 +244,8 @@ void FliEdWindow::cmdEditFrame() {
     frame.width = doc.FliWidth;
     frame.height = doc.FliHeight;
     frame.pixels.assign(px, px + doc.frameBytes());
-    frame.colours = colourTables_[palette_ - 1];
-    frame.paletteName = palette_ == kMenuPalette ? "Menu Pal" : "Race Pal";
+    frame.colours = shownColours(n);
+    frame.paletteName = PalSelect[static_cast<std::size_t>(palOption_)]->text();
     FliFrameEditWindow window(std::move(frame), [this, n](const Bytes& pixels) { commitFrame(n, pixels); }, this);
     window.exec();
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "fli/fli_palette.h"
 #include "fli/ui/fli_export_window.h"
 #include "fli/ui/fli_import_window.h"
 #include "fli/ui/load_fli_window.h"
@@ -62,6 +63,16 @@ protected:
     }
 };
 
+// The colours a picture in `table` shows.
+Palette256 PaletteOf(const ColourTable& table) {
+    Palette256 p{};
+    for (int i = 0; i < 256 && i < table.size(); ++i)
+        p[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qRed(table[i])),
+                                          static_cast<std::uint8_t>(qGreen(table[i])),
+                                          static_cast<std::uint8_t>(qBlue(table[i]))};
+    return p;
+}
+
 const QString kInfoStyle =
     "QLabel { background: #004848; color: #ff9020; font-weight: bold; border: 1px solid #101010; }";
 
@@ -92,9 +103,10 @@ FliEdWindow::FliEdWindow(const FliContext& ctx, QWidget* parent) : QMainWindow(p
     ctx_.BrowseDir = QString::fromStdString(GameSubdir(ctx_.shell.Settings.GamePath, "data/anim"));
     ctx_.BmpImage.assign(1081, 0);
 
-    // The palette the settings name: menu, or race for anything else.
-    const int option = ctx_.shell.Settings.FliPalette == kFliSettingMenu ? 0 : 1;
-    PalSelect[static_cast<std::size_t>(option)]->setChecked(true);
+    // The palette the settings name: menu, or race for anything else. The animation's own colours
+    // wait for an animation that has some.
+    PalSelect[kFliFilePal]->setEnabled(false);
+    const int option = ctx_.shell.Settings.FliPalette == kFliSettingMenu ? kFliMenuPal : kFliRacePal;
     paletteChosen(option);
 }
 
@@ -194,11 +206,14 @@ void FliEdWindow::buildControls() {
 
     // Below the views: the palette at the left, the animation controls at the right.
     const int below = kViewsTop + 208;
-    const char* palText[2] = {"Menu Pal", "Race Pal"};
-    for (int i = 0; i < 2; ++i) {
+    const char* palText[3] = {"Menu Pal", "Race Pal", "File Pal"};
+    const char* palTip[3] = {"Show the frames in the game's menu palette", "Show the frames in the game's race palette",
+                             "Show the frames in the animation's own colours"};
+    for (int i = 0; i < 3; ++i) {
         auto* r = new QRadioButton(palText[i], w);
         r->setObjectName(QString("PalSelect%1").arg(i));
         r->setGeometry(kPicture1Rect.left() + 4 + 90 * i, below, 86, 20);
+        r->setToolTip(palTip[i]);
         // White bold caption on the grey window, as the labels around it; only the caption's colour
         // changes, so the checked mark stays dark and visible, as in the PIX editor.
         QPalette pal = r->palette();
@@ -257,12 +272,56 @@ void FliEdWindow::buildMenus() {
 
 // --- palette ---
 
+void FliEdWindow::choosePalette(int option) {
+    // The animation's own colours only while it has some.
+    if (option == kFliFilePal && ctx_.Fli.FliPalettes.empty()) option = gameOption_;
+    palOption_ = option;
+    PalSelect[static_cast<std::size_t>(option)]->setChecked(true);
+    // Tab enters the options at the one chosen, as in any group of option buttons; the arrows
+    // move along them.
+    for (std::size_t i = 0; i < PalSelect.size(); ++i)
+        PalSelect[i]->setFocusPolicy(static_cast<int>(i) == option ? Qt::StrongFocus : Qt::ClickFocus);
+    if (option == kFliFilePal) {
+        // BmpImage holds the colours shown, here the animation's first (an export takes each
+        // frame's own).
+        const auto block = MakeBmpHeaderBlock(ctx_.Fli.FliPalettes.front().colours);
+        if (ctx_.BmpImage.size() < kBmpHeaderSize) ctx_.BmpImage.resize(kBmpHeaderSize);
+        std::copy(block.begin(), block.end(), ctx_.BmpImage.begin());
+        return;
+    }
+    gameOption_ = option;
+    CopyBmpHeader(ctx_.BmpImage, ctx_.Palettes, option == kFliMenuPal ? kMenuPalette : kRacePalette);
+}
+
 void FliEdWindow::paletteChosen(int option) {
-    palette_ = option == 0 ? kMenuPalette : kRacePalette;
-    CopyBmpHeader(ctx_.BmpImage, ctx_.Palettes, palette_);
+    choosePalette(option);
     if (ctx_.Fli.FliFrameCount == 0) return;
     WaitCursor wait;
     CreateFliPictures();
+}
+
+// An animation with colours of its own is shown in them; one in a game palette keeps the game
+// palette chosen last.
+void FliEdWindow::choosePaletteForLoad() {
+    const FliDocument& doc = ctx_.Fli;
+    PalSelect[kFliFilePal]->setEnabled(!doc.FliPalettes.empty());
+    const bool own = FliHasOwnColours(doc, PaletteOf(colourTables_[0]), PaletteOf(colourTables_[1]));
+    choosePalette(own ? kFliFilePal : gameOption_);
+}
+
+void FliEdWindow::makeFileColourTables() {
+    fileColourTables_.clear();
+    fileColourTables_.reserve(ctx_.Fli.FliPalettes.size());
+    for (const FliPalette& p : ctx_.Fli.FliPalettes) fileColourTables_.push_back(FliColourTable(p.colours));
+}
+
+const ColourTable& FliEdWindow::shownColours(int k) const {
+    if (palOption_ == kFliFilePal) {
+        const int i = FliPaletteIndexAt(ctx_.Fli, k);
+        if (i >= 0 && static_cast<std::size_t>(i) < fileColourTables_.size()) return fileColourTables_[static_cast<std::size_t>(i)];
+    }
+    const int game = palOption_ == kFliFilePal ? gameOption_ : palOption_;
+    return colourTables_[game == kFliRacePal ? 0 : 1];
 }
 
 // --- file commands ---
@@ -332,6 +391,7 @@ void FliEdWindow::takeLoadedFile(FliDocument&& fresh, const FliProgress& progres
     buttons[3]->setEnabled(true);
     menus_.exportAction->setEnabled(true);
     menus_.importAction->setEnabled(true);
+    choosePaletteForLoad();
     CreateFliPictures(progress);
     updateFrameCommands();
 }
@@ -346,7 +406,7 @@ void FliEdWindow::cmdSave() {
 void FliEdWindow::cmdExport() {
     stopAnimation();
     if (ctx_.Fli.FliFrameCount == 0) return;
-    FliExportWindow dialog(ctx_, this);
+    FliExportWindow dialog(ctx_, palOption_ == kFliFilePal, this);
     dialog.exec();
 }
 
@@ -357,7 +417,7 @@ void FliEdWindow::cmdImport(const QString& picture) {
     const std::uint8_t* data = ctx_.Fli.frame(n);
     const int w = ctx_.Fli.FliWidth, h = ctx_.Fli.FliHeight;
     const Bytes before = data ? Bytes(data, data + ctx_.Fli.frameBytes()) : Bytes();
-    FliImportWindow dialog(ctx_, palette_, this);
+    FliImportWindow dialog(ctx_, shownColours(n), this);
     if (!picture.isEmpty()) dialog.choosePicture(picture);
     if (dialog.exec() != QDialog::Accepted) return;
     if (const std::uint8_t* after = ctx_.Fli.frame(n); after && !before.empty()) {
@@ -500,7 +560,7 @@ void FliEdWindow::applyStep(const EditStep& step, bool undo) {
     WaitCursor wait;
     if (!ApplyStep(step, undo, data, static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight)) return;
     ctx_.FramePictures[static_cast<std::size_t>(step.frame)] =
-        FliFramePicture(data, doc.FliWidth, doc.FliHeight, colourTables_[palette_ - 1]);
+        FliFramePicture(data, doc.FliWidth, doc.FliHeight, shownColours(step.frame));
     refreshFrame(step.frame);
 }
 

@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "fli/fli_arrange.h"
 #include "fli/ui/fli_context.h"
@@ -27,6 +28,10 @@ inline constexpr const char* kFliEditorTitle = "Pitwright (FLI Editor) v0.6 Beta
 // Thumbnail slots: two rows of nine.
 inline constexpr int kFliThumbSlots = 18;
 
+// The option buttons PalSelect: the colours the frames are shown in, a game palette or the
+// animation's own.
+enum FliPalOption : int { kFliMenuPal = 0, kFliRacePal = 1, kFliFilePal = 2 };
+
 // The FLI editor's main window. The window code is in fli_ed_window.cpp; the frame pictures and the
 // views they fill (CreateFliPictures) in fli_pictures.cpp.
 class FliEdWindow : public QMainWindow {
@@ -39,7 +44,11 @@ public:
     // animation view, the caption and the animation buttons. `progress` hears of every frame.
     void CreateFliPictures(const FliProgress& progress = {});
 
-    int currentPalette() const { return palette_; }
+    // The option chosen in PalSelect (FliPalOption).
+    int paletteOption() const { return palOption_; }
+    // The colours frame k is shown in: the game palette chosen, or under "File Pal" the colours
+    // the animation has in effect at frame k.
+    const ColourTable& shownColours(int k) const;
     const EditorMenus& menus() const { return menus_; }
 
     // Undo and redo of imports (Edit menu, Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y).
@@ -75,7 +84,13 @@ private:
     void takeLoadedFile(FliDocument&& fresh, const FliProgress& progress);
     void buildControls();
     void buildMenus();
+    // The option takes effect (the BMP header block too) without making pictures; paletteChosen
+    // then makes them all again when an animation is loaded.
+    void choosePalette(int option);
     void paletteChosen(int option);
+    // The option a freshly loaded animation is shown in, and whether "File Pal" can be chosen.
+    void choosePaletteForLoad();
+    void makeFileColourTables();
     void stopAnimation();
     void cmdLoad();
     void cmdSave();
@@ -110,8 +125,10 @@ private:
     FliContext ctx_;
     bool unsavedEdits_ = false;
     bool leaving_ = false;  // the user agreed to leave
-    ColourTable colourTables_[2];
-    int palette_ = kMenuPalette;  // the game palette the pictures are shown in
+    ColourTable colourTables_[2];        // race, menu
+    std::vector<ColourTable> fileColourTables_;  // one per entry of FliPalettes
+    int palOption_ = kFliMenuPal;
+    int gameOption_ = kFliMenuPal;  // the game palette chosen last, which a load returns to
 
     std::array<ThumbView*, kFliThumbSlots> ThumbNail{};
     std::array<QLabel*, kFliThumbSlots> Frame_Num_Box{};
@@ -121,7 +138,7 @@ private:
     std::array<QPushButton*, 4> buttons{};
     FrameView* Picture1 = nullptr;
     FrameView* Picture2 = nullptr;
-    std::array<QRadioButton*, 2> PalSelect{};  // "Menu Pal", "Race Pal"
+    std::array<QRadioButton*, 3> PalSelect{};  // "Menu Pal", "Race Pal", "File Pal"
     QLabel* CurFrAniLabel = nullptr;
     std::array<QPushButton*, 4> AnimateButs{};
     QScrollBar* AnimSpeedScroll = nullptr;

@@ -1,10 +1,11 @@
 #include "fli/ui/fli_export_window.h"
 
 #include "fli/fli_bmp.h"
+#include "fli/fli_palette.h"
 
 namespace pw {
 
-static ExportSource FliSource(const FliContext& ctx) {
+static ExportSource FliSource(const FliContext& ctx, bool ownColours) {
     ExportSource s;
     // The export starts where the PIX exports do, as it always has.
     s.startDir = QString::fromStdString(ctx.shell.Settings.PixPath);
@@ -23,11 +24,13 @@ static ExportSource FliSource(const FliContext& ctx) {
     };
     s.allFrames = [ctx] { return FliExportFrames(ctx.Fli); };
     s.leftOut = [ctx, n](bool all) { return QString::fromStdString(FliExportDamageText(ctx.Fli, all ? 0 : n)); };
+    if (ownColours)
+        s.encode = [&doc = ctx.Fli](const BmpExportFrame& f, Bytes& image) { return BuildFliOwnColoursBmp(doc, f, image); };
     return s;
 }
 
-FliExportWindow::FliExportWindow(const FliContext& ctx, QWidget* parent)
-    : ExportWindow(ctx.shell.ListVolumes, ctx.BmpImage, FliSource(ctx), parent) {
+FliExportWindow::FliExportWindow(const FliContext& ctx, bool ownColours, QWidget* parent)
+    : ExportWindow(ctx.shell.ListVolumes, ctx.BmpImage, FliSource(ctx, ownColours), parent) {
     setObjectName("FliExportWindow");
 }
 

@@ -5,7 +5,7 @@
 
 namespace pw {
 
-static ImportTarget FliTarget(const FliContext& ctx, int palette) {
+static ImportTarget FliTarget(const FliContext& ctx, const ColourTable& colours) {
     ImportTarget t;
     t.startDir = QString::fromStdString(ctx.shell.Settings.FliPath);
     t.greyBackground = false;
@@ -15,7 +15,7 @@ static ImportTarget FliTarget(const FliContext& ctx, int palette) {
     t.width = ctx.Fli.FliWidth;
     t.height = ctx.Fli.FliHeight;
     if (const std::uint8_t* data = ctx.Fli.frame(n)) t.currentIndices.assign(data, data + ctx.Fli.frameBytes());
-    t.colours = PaletteColourTable(ctx.Palettes, palette);
+    t.colours = colours;
     FliDocument& doc = ctx.Fli;
     t.copy = [&doc, n](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
         return ImportPictureIntoFliFrame(doc, n, file, colours, options);
@@ -28,8 +28,8 @@ static ImportTarget FliTarget(const FliContext& ctx, int palette) {
     return t;
 }
 
-FliImportWindow::FliImportWindow(const FliContext& ctx, int palette, QWidget* parent)
-    : ImportWindow(ctx.shell.ListVolumes, FliTarget(ctx, palette), parent) {
+FliImportWindow::FliImportWindow(const FliContext& ctx, const ColourTable& colours, QWidget* parent)
+    : ImportWindow(ctx.shell.ListVolumes, FliTarget(ctx, colours), parent) {
     setObjectName("FliImportWindow");
 }
 

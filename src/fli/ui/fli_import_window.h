@@ -5,12 +5,12 @@
 namespace pw {
 
 // The Import Image dialog of the FLI editor: the same window as the PIX editor's, importing into
-// the selected frame's decoded pixels (the file changes only when it is saved). Its pictures are
-// made again in palette `palette` (1 race, 2 menu).
+// the selected frame's decoded pixels (the file changes only when it is saved). Pictures are
+// matched to the colours the editor shows the frame in, `colours`, and shown in them.
 class FliImportWindow : public ImportWindow {
     Q_OBJECT
 public:
-    FliImportWindow(const FliContext& ctx, int palette, QWidget* parent);
+    FliImportWindow(const FliContext& ctx, const ColourTable& colours, QWidget* parent);
 };
 
 }  // namespace pw

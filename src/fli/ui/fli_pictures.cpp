@@ -21,6 +21,13 @@ QImage FliFramePicture(const std::uint8_t* pixels, int w, int h, const ColourTab
     return img;
 }
 
+ColourTable FliColourTable(const Palette256& colours) {
+    ColourTable table;
+    table.reserve(256);
+    for (const Rgb& c : colours) table.push_back(qRgb(c.r, c.g, c.b));
+    return table;
+}
+
 QRect FramePlaceInBox(int w, int h, QSize box) {
     if (w <= 0 || h <= 0 || box.isEmpty()) return {};
     if (w <= box.width() && h <= box.height()) return {0, 0, w, h};
@@ -113,6 +120,7 @@ void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
     const int w = doc.FliWidth, h = doc.FliHeight;
 
     ctx_.FramePictures.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, QImage());
+    makeFileColourTables();
     const QSize box = ThumbnailBoxSize(w, h);
     for (int s = 0; s < kFliThumbSlots; ++s) {
         ThumbView* view = ThumbNail[static_cast<std::size_t>(s)];
@@ -147,7 +155,7 @@ void FliEdWindow::CreateFliPictures(const FliProgress& progress) {
 QImage FliEdWindow::pictureOf(int k) const {
     const FliDocument& doc = ctx_.Fli;
     // Frames the file is too short to hold show the one black frame they share.
-    return FliFramePicture(doc.frame(k), doc.FliWidth, doc.FliHeight, colourTables_[palette_ - 1]);
+    return FliFramePicture(doc.frame(k), doc.FliWidth, doc.FliHeight, shownColours(k));
 }
 
 void FliEdWindow::setSlot(int slot, int frame) {

@@ -14,6 +14,9 @@ namespace pw {
 // show it. The bytes must outlive the picture and every copy of it; null when there are none.
 QImage FliFramePicture(const std::uint8_t* pixels, int w, int h, const ColourTable& colours);
 
+// The screen colours of a palette an animation sets.
+ColourTable FliColourTable(const Palette256& colours);
+
 // The place of a w x h picture in a box of the given size: at the top-left corner at its own size
 // when it fits, else scaled down, proportions kept, so a large animation is seen whole.
 QRect FramePlaceInBox(int w, int h, QSize box);

@@ -161,7 +161,8 @@ void ExportWindow::okClicked() {
             frames = source_.currentFrame(SafeFileName(Text1->text().toStdString(), ".bmp"));
         }
         attempted = frames.size();
-        failed = ExportBmpFrames(dir, frames, bmpImage_);
+        failed = source_.encode ? ExportFrames(dir, frames, bmpImage_, source_.encode)
+                                : ExportBmpFrames(dir, frames, bmpImage_);
     }
     if (source_.leftOut && !Export_All[1]->isChecked())
         if (const QString left = source_.leftOut(Export_All[0]->isChecked()); !left.isEmpty())

@@ -36,13 +36,16 @@ struct ExportSource {
     std::function<std::vector<BmpExportFrame>(const std::string& fileName)> currentFrame;
     std::function<std::vector<BmpExportFrame>()> allFrames;
     std::function<std::vector<BmpExportFrame>()> chosenFrames;
+    // How a frame becomes its file when frames differ in their colours; when empty, each is a BMP
+    // in the palette whose header block stands in bmpImage.
+    ExportEncoder encode;
     // What the export left out (frames a damaged file did not give), said after the writes; empty
     // when nothing was. `allFrames`: "Export All" was checked, else the current frame.
     std::function<QString(bool allFrames)> leftOut;
 };
 
-// The Export Image(s) dialog: writes BMP files into the directory chosen, in the palette the
-// editor shows (its header block stands in bmpImage), then names in one message the files that
+// The Export Image(s) dialog: writes BMP files into the directory chosen, in the colours the
+// editor shows (the header block in bmpImage, or the source's own encoder), then names in one message the files that
 // could not be written. Each editor gives it its own source.
 class ExportWindow : public FixedDialog {
     Q_OBJECT

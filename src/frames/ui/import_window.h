@@ -61,7 +61,7 @@ struct ImportTarget {
     QString startDir;
     QImage current;        // the frame's picture as it is
     Bytes currentIndices;  // and its indices: an import keeps them where a cut-short file has none
-    ColourTable colours;   // the game palette the editor shows: pictures are matched to it and shown in it
+    ColourTable colours;   // the colours the frame is shown in: pictures are matched to them and shown in them
     int width = 0;
     int height = 0;
     bool greyBackground = true;

@@ -36,10 +36,10 @@ inline Bytes FliTestFrames(int n, int w, int h) {
     return frames;
 }
 
+// A game animation: its palette chunk is the test menu palette, so the editor shows it in the
+// game palette the settings choose.
 inline Bytes FliTestFile(int n, int w, int h) {
-    Palette256 grey{};
-    for (int c = 0; c < 256; ++c) grey[static_cast<std::size_t>(c)] = {std::uint8_t(c), std::uint8_t(c), std::uint8_t(c)};
-    return EncodeFliAnimation(FliTestFrames(n, w, h).data(), w, h, n, grey);
+    return EncodeFliAnimation(FliTestFrames(n, w, h).data(), w, h, n, TestPalette(MenuColour));
 }
 
 // The FLI editor window on an AppState whose game tree lives in a temporary directory.
