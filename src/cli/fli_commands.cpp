@@ -14,6 +14,7 @@
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
+#include "fli/fli_palette.h"
 #include "imaging/bmp.h"
 #include "imaging/bmp_read.h"
 #include "imaging/colour_map.h"
@@ -123,8 +124,10 @@ int Bmp(const std::vector<std::string>& args) {
 
     Bytes bmp;
     if (paletteName == "file") {
-        if (doc.FliPalettes.empty()) return Fail(pos[0] + " holds no palette of its own; use --palette menu or race.");
-        const auto block = MakeBmpHeaderBlock(doc.FliPalettes.front().colours);
+        // The colours the frame is shown in: palette chunks may change them from frame to frame.
+        const Palette256* colours = FliPaletteAt(doc, k);
+        if (!colours) return Fail(pos[0] + " holds no palette of its own; use --palette menu or race.");
+        const auto block = MakeBmpHeaderBlock(*colours);
         bmp.assign(block.begin(), block.end());
     } else {
         if (int rc = LoadHeaderBlock(dataPath, paletteName == "race" ? kRacePalette : kMenuPalette, bmp)) return rc;

@@ -53,7 +53,8 @@ protected:
 TEST_F(FliCli, InfoPrintsSizesAndChunkKinds) {
     const CliRun r = Fli({"info", anim});
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(r.out, "Frames = 3\nWidth = 5\nHeight = 4\nchunk 4: 1\nchunk 12: 1\nchunk 16: 1\n");
+    // Frame 1 is a byte run: the literal frame is written only at 320 x 200.
+    EXPECT_EQ(r.out, "Frames = 3\nWidth = 5\nHeight = 4\nchunk 4: 1\nchunk 12: 1\nchunk 15: 1\n");
     EXPECT_EQ(r.err, "");
 
     const CliRun bad = Fli({"info", cut});
@@ -111,6 +112,18 @@ TEST_F(FliCli, BmpIsTheBuildersImageInTheChosenPalette) {
         Bytes want = c.header;
         BuildBmpImage(want, 5, 4, frames.data() + 20);
         EXPECT_EQ(ReadAll(dir.file("f2.bmp")), want);
+    }
+    // An animation whose colours change at frame 3: each frame in the colours it is shown in.
+    const std::string changing = dir.file("changing.flc");
+    WriteAll(changing, EncodeFliAnimation(frames.data(), 5, 4, 3, Ramp(2), 70, {{3, Ramp(5)}}));
+    for (const auto& [k, colours] : {std::pair{2, Ramp(2)}, {3, Ramp(5)}}) {
+        SCOPED_TRACE(k);
+        const CliRun r = Fli({"bmp", changing, std::to_string(k), dir.file("fk.bmp"), "--palette", "file"});
+        ASSERT_EQ(r.rc, 0) << r.err;
+        const auto header = MakeBmpHeaderBlock(colours);
+        Bytes want(header.begin(), header.end());
+        BuildBmpImage(want, 5, 4, frames.data() + 20 * (k - 1));
+        EXPECT_EQ(ReadAll(dir.file("fk.bmp")), want);
     }
 }
 
