@@ -184,12 +184,16 @@ SniffedKind SniffKind(const std::uint8_t* data, std::size_t size) {
     const std::size_t tags = Id3v2Size(data, size);
     if (tags > 0 && tags < size && is(tags, "fLaC")) return {"flac", "a FLAC sound"};
     if (tags < size && size - tags >= 4) {
-        const MpegFrame f = ParseMpegHeader(data + tags);
-        if (f.length != 0 && Confirmed(data, size, tags, f))
-            return f.layer == 3 ? SniffedKind{"mp3", "an MP3 sound"}
-                                : SniffedKind{"", "an MPEG layer " + std::to_string(f.layer) + " sound"};
         // ADTS frames: the MPEG sync with the layer bits clear.
         if (data[tags] == 0xFF && (data[tags + 1] & 0xF6) == 0xF0) return {"", "an AAC sound"};
+        // Some writers leave a little padding before the first frame, which decoders pass over.
+        constexpr std::size_t kLeadingJunk = 4096;
+        for (std::size_t at = tags; at < size && at - tags <= kLeadingJunk; ++at) {
+            const MpegFrame f = FrameAt(data, size, at, nullptr);
+            if (f.length != 0 && Confirmed(data, size, at, f))
+                return f.layer == 3 ? SniffedKind{"mp3", "an MP3 sound"}
+                                    : SniffedKind{"", "an MPEG layer " + std::to_string(f.layer) + " sound"};
+        }
     }
     if (tags > 0) return {"", "a file with an ID3 tag but no sound we know after it"};
     return {};

@@ -150,7 +150,9 @@ TEST_F(WavCli, DoubleDashEndsTheOptions) {
         SCOPED_TRACE(words);
         const CliRun r = Wav(c.args);
         EXPECT_EQ(r.rc, c.rc) << r.err;
-        if (*c.wrote) EXPECT_EQ(TempDir::read(dir.file(c.wrote)), c.content);
+        if (*c.wrote) {
+            EXPECT_EQ(TempDir::read(dir.file(c.wrote)), c.content);
+        }
     }
     EXPECT_EQ(TempDir::read(dir.file("-game.bak")), "game sound");
     fs::current_path(before);

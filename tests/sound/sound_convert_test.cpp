@@ -145,7 +145,9 @@ TEST(SoundConvert, MixingDownKeepsTheLevelAndOnlyWhatWouldClipIsScaled) {
         const ConvertResult out = ConvertSound(DecodeSound(file.data(), file.size()), {22050, 1, 16});
         ASSERT_TRUE(out.ok()) << out.error();
         EXPECT_EQ(out->scaled(), c.scaled);
-        if (c.scaled) EXPECT_EQ(ScaledDownBy(out->gainDb), c.told);
+        if (c.scaled) {
+            EXPECT_EQ(ScaledDownBy(out->gainDb), c.told);
+        }
         const std::vector<double> x = Channel(out->wav, 0);
         const double peak = std::max(*std::max_element(x.begin(), x.end()), -*std::min_element(x.begin(), x.end()));
         EXPECT_GE(peak, 32767 * 0.999);

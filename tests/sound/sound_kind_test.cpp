@@ -19,6 +19,25 @@ Bytes Tone(int rate, int bits, int channels) {
     return MakeToneWav(rate, bits, channels, &f, 1, 50);
 }
 
+// An MPEG-1 layer III stream at 128 kbit/s and 44.1 kHz: 417-byte frames of silence, and tags.
+Bytes Frames(int n) {
+    Bytes out;
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t header[4] = {0xFF, 0xFB, 0x90, 0x44};
+        out.insert(out.end(), header, header + 4);
+        out.insert(out.end(), 413, 0);
+    }
+    return out;
+}
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Bytes Cut(Bytes a, std::size_t n) {
+    a.resize(a.size() - n);
+    return a;
+}
+
 TEST(SoundKind, FilesAreNamedByTheirFirstBytes) {
     TempDir dir;
     using testsound::MakeSine;
@@ -47,6 +66,7 @@ TEST(SoundKind, FilesAreNamedByTheirFirstBytes) {
         {"PNG", Of("\x89PNG\r\n\x1A\n\0\0\0\rIHDR"), "", "a PNG picture"},
         {"JPEG", Of("\xFF\xD8\xFF\xE0\0\x10JFIF"), "", "a JPEG picture"},
         {"AAC", Of(std::string("\xFF\xF1\x50\x80\x02\x1F\xFC", 7)), "", "an AAC sound"},
+        {"MP3 after padding", Cat(Bytes(300, 0), Frames(3)), "mp3", "an MP3 sound"},
         {"text", Of("just some words, no sound"), "", ""},
         {"empty", {}, "", ""},
     };
@@ -97,27 +117,10 @@ TEST(SoundKind, OnlyWholePcmWavsAreCopyable) {
         const Result<void> r = CheckPcmWav(c.bytes.data(), c.bytes.size(), &notPcm);
         EXPECT_EQ(r.ok(), c.ok) << r.error();
         EXPECT_EQ(notPcm, c.notPcm);
-        if (!c.ok) EXPECT_NE(r.error().find(c.why), std::string::npos) << r.error();
+        if (!c.ok) {
+            EXPECT_NE(r.error().find(c.why), std::string::npos) << r.error();
+        }
     }
-}
-
-// An MPEG-1 layer III stream at 128 kbit/s and 44.1 kHz: 417-byte frames of silence, and tags.
-Bytes Frames(int n) {
-    Bytes out;
-    for (int i = 0; i < n; ++i) {
-        const std::uint8_t header[4] = {0xFF, 0xFB, 0x90, 0x44};
-        out.insert(out.end(), header, header + 4);
-        out.insert(out.end(), 413, 0);
-    }
-    return out;
-}
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Bytes Cut(Bytes a, std::size_t n) {
-    a.resize(a.size() - n);
-    return a;
 }
 
 TEST(SoundKind, AnMp3IsCutOnlyWhenItsLastFrameIs) {
