@@ -1,10 +1,12 @@
-// Any bytes as a user's sound: the decoding glue (libsndfile on the file layer's bytes, our own
-// checks of WAV chunks and Ogg pages, the sample budget) must refuse or decode without reading out
-// of bounds, and whatever decodes must convert into a WAV whose header tells its own size.
+// Any bytes as a user's sound: the decoding glue (libsndfile and libmpg123 on the file layer's
+// bytes, our own checks of WAV chunks, Ogg pages and MP3 frames, the sample budget) must refuse or
+// decode without reading out of bounds, and whatever decodes must convert into a WAV whose header
+// tells its own size.
 #include <cstdint>
 #include <cstdlib>
 
 #include "sound/sound_convert.h"
+#include "sound/sound_kind.h"
 
 namespace {
 
@@ -18,6 +20,9 @@ std::uint32_t Le32(const pw::Bytes& b, std::size_t at) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The check that decides whether a file is copied over a game sound as it is.
+    bool notPcm = false;
+    if (pw::CheckPcmWav(data, size, &notPcm).ok() && notPcm) std::abort();
     const pw::DecodeResult probe = pw::ProbeSound(data, size);
     const pw::DecodeResult d = pw::DecodeSound(data, size, kMaxSamples);
     if (!d.ok()) {

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
         {"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1, 200},
         {"s16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2, 300},
         {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 11025, 1, 100},
+        {"rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 11025, 2, 100},
         {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 11025, 1, 1000},
         {"s24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 16000, 2, 500},
         {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 8000, 1, 800},

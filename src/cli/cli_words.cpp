@@ -51,9 +51,12 @@ const char kUsage[] =
 
 Result<Words> SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known) {
     Words w;
+    bool options = true;
     for (std::size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-') {
+        if (options && a == "--") {
+            options = false;
+        } else if (options && a.size() > 1 && a[0] == '-') {
             if (!known.count(a)) return Failure("unknown option " + a);
             if (i + 1 >= args.size()) return Failure(a + " needs a value");
             w.options[a] = args[++i];
@@ -67,9 +70,11 @@ Result<Words> SplitWords(const std::vector<std::string>& args, std::size_t from,
 bool TakeFlag(std::vector<std::string>& args, std::size_t from, const std::string& flag) {
     if (from >= args.size()) return false;
     const auto first = args.begin() + static_cast<std::ptrdiff_t>(from);
-    const auto end = std::remove(first, args.end(), flag);
-    const bool found = end != args.end();
-    args.erase(end, args.end());
+    // Only options: a word after "--" is a name, whatever it looks like.
+    const auto optionsEnd = std::find(first, args.end(), std::string("--"));
+    const auto end = std::remove(first, optionsEnd, flag);
+    const bool found = end != optionsEnd;
+    args.erase(end, optionsEnd);
     return found;
 }
 

@@ -18,12 +18,13 @@ struct Words {
     std::map<std::string, std::string> options;
 };
 
-// Splits args[from...] into positionals and the `known` options (each followed by its value). Fails
+// Splits args[from...] into positionals and the `known` options (each followed by its value). A word
+// "--" ends the options: every word after it is a positional, even one that starts with "-". Fails
 // with the usage error for an unknown option, or one without its value.
 Result<Words> SplitWords(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& known);
 
-// Whether the flag (an option without a value) stands among args[from...]; every occurrence is
-// taken out of args.
+// Whether the flag (an option without a value) stands among args[from...] before any "--"; every
+// such occurrence is taken out of args.
 bool TakeFlag(std::vector<std::string>& args, std::size_t from, const std::string& flag);
 
 // The value given for an option, or `fallback` when it was not given.

@@ -42,16 +42,10 @@ int help(const std::vector<std::string>& words) {
 }
 
 int palettesBuild(const std::vector<std::string>& a) {
-    std::string race, menu, out;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto value = [&](std::string& into) {
-            if (i + 1 >= a.size()) return false;
-            into = a[++i];
-            return true;
-        };
-        if (a[i] == "--race" ? !value(race) : a[i] == "--menu" ? !value(menu) : a[i] == "-o" ? !value(out) : true)
-            return usage();
-    }
+    const pw::Result<pw::Words> split = pw::SplitWords(a, 0, {"--race", "--menu", "-o"});
+    if (!split || !split->positional.empty()) return usage();
+    const std::string race = pw::Option(split.value(), "--race"), menu = pw::Option(split.value(), "--menu"),
+                      out = pw::Option(split.value(), "-o");
     if (race.empty() || menu.empty() || out.empty()) return usage();
     if (pw::NamesSameFile(out, race) || pw::NamesSameFile(out, menu))
         return pw::Fail(out + " is one of the command's inputs; choose another output.");
@@ -65,8 +59,9 @@ int palettesBuild(const std::vector<std::string>& a) {
 }
 
 int makeDemo(const std::vector<std::string>& a) {
-    if (a.size() != 1) return usage();
-    const fs::path root(a[0]);
+    const pw::Result<pw::Words> split = pw::SplitWords(a, 0, {});
+    if (!split || split->positional.size() != 1) return usage();
+    const fs::path root(split->positional[0]);
     std::error_code ec;
     for (const char* sub : {"data/pixelmap", "data/anim", "data/sound"}) {
         fs::create_directories(root / sub, ec);
@@ -110,7 +105,8 @@ int main(int argc, char** argv) {
         std::cout << "pitwright-cli " << PITWRIGHT_VERSION << "\n";
         return 0;
     }
-    for (std::size_t i = 0; i < args.size(); ++i)
+    // "--" ends the options: a file named "--help" after it is a file.
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i)
         if (args[i] == "--help" || args[i] == "-h") return help({args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i)});
     for (const Command& c : kCommands)
         if (cmd == c.name) return c.run({args.begin() + 1, args.end()});

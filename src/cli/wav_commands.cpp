@@ -1,7 +1,5 @@
 #include "cli/wav_commands.h"
 
-#include "cli/cli_words.h"
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -23,9 +21,27 @@ std::string WavUsage() { return UsageLines({"wav"}); }
 
 int Usage(const std::string& why) { return UsageError("pitwright-cli wav", why, WavUsage()); }
 
-bool IsFile(const std::string& path) {
+// 0 when `path` is a file that can be read; else the exit status after saying why: that there is
+// no such `what`, or what the file layer finds it to be ("... is a directory", "... is not a
+// regular file").
+int CheckFile(const std::string& path, const std::string& what) {
     std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    if (!fs::exists(fs::symlink_status(path, ec))) return Fail("no " + what + " " + path);
+    if (const ReadResult head = ReadFileHead(path, 0); !head) return Fail(head.error());
+    return 0;
+}
+
+// The positionals of a command that takes no options but `flags`, each taken out into `found`
+// (in the order given); `--` ends the options.
+Result<std::vector<std::string>> Positionals(std::vector<std::string> args, const std::vector<std::string>& flags = {},
+                                             std::vector<bool>* found = nullptr) {
+    for (const std::string& flag : flags) {
+        const bool here = TakeFlag(args, 1, flag);
+        if (found) found->push_back(here);
+    }
+    Result<Words> split = SplitWords(args, 1, {});
+    if (!split) return Failure(split.error());
+    return std::move(split.value().positional);
 }
 
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
@@ -42,17 +58,16 @@ std::string Shape(const SoundTarget& t) {
            " " + std::to_string(t.rate) + " Hz";
 }
 
-std::string Scaled(double gainDb) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "scaled down by %.1f dB so that it does not clip", -gainDb);
-    return buf;
-}
+std::string Scaled(double gainDb) { return "scaled down by " + ScaledDownBy(gainDb) + " so that it does not clip"; }
 
 // FORMAT BITS CHANNELS RATE FRAMES SECONDS PEAK_DBFS
-int Info(const std::vector<std::string>& a) {
-    if (a.size() != 2) return Usage("info needs FILE");
-    const DecodeResult d = DecodeSoundFile(a[1]);
-    if (!d.ok()) return Fail(a[1] + " cannot be read: " + d.error() + ".");
+int Info(const std::vector<std::string>& args) {
+    const auto a = Positionals(args);
+    if (!a) return Usage(a.error());
+    if (a->size() != 1) return Usage("info needs FILE");
+    const std::string& file = a.value()[0];
+    const DecodeResult d = DecodeSoundFile(file);
+    if (!d.ok()) return Fail(file + " cannot be read: " + d.error() + ".");
     const SoundInfo& i = d->info;
     char peak[32];
     if (std::isinf(i.peakDbfs)) std::snprintf(peak, sizeof peak, "-inf");
@@ -104,24 +119,22 @@ int Convert(const std::vector<std::string>& a) {
     return 0;
 }
 
-int Replace(const std::vector<std::string>& a) {
-    std::vector<std::string> pos;
-    bool backup = false, convert = false;
-    for (std::size_t i = 1; i < a.size(); ++i) {
-        if (a[i] == "--backup") backup = true;
-        else if (a[i] == "--convert") convert = true;
-        else if (a[i].size() > 1 && a[i][0] == '-') return Usage("unknown option " + a[i]);
-        else pos.push_back(a[i]);
-    }
+int Replace(const std::vector<std::string>& args) {
+    std::vector<bool> flags;
+    const auto split = Positionals(args, {"--backup", "--convert"}, &flags);
+    if (!split) return Usage(split.error());
+    const std::vector<std::string>& pos = split.value();
+    const bool backup = flags[0], convert = flags[1];
     if (pos.size() != 2) return Usage("replace needs GAME_WAV and USER_SOUND");
     // The game sound as the window would see it: the existing file under any case.
     std::string game = FindFileNoCase(DirectoryOf(pos[0]), FileNameOf(pos[0]));
-    if (game.empty() || !IsFile(game)) return Fail("no game sound " + pos[0]);
-    if (!IsFile(pos[1])) return Fail("no sound " + pos[1]);
+    if (game.empty()) game = pos[0];
+    if (const int bad = CheckFile(game, "game sound")) return bad;
+    if (const int bad = CheckFile(pos[1], "sound")) return bad;
     double gainDb = 0;
     const ReplaceOutcome out =
         convert ? ReplaceGameSoundConverted(game, pos[1], backup, &gainDb) : ReplaceGameSound(game, pos[1], backup);
-    if (!out.ok()) return Fail(out.error().reason + (out.error().notWav ? " Add --convert to convert it." : ""));
+    if (!out.ok()) return Fail(out.error().reason + (out.error().convertible ? " Add --convert to convert it." : ""));
     if (out->backupMade) std::cout << "backed up " << game << " to " << out->backupPath << "\n";
     if (out->backupKept) std::cout << "kept the existing backup " << out->backupPath << "\n";
     std::cout << (convert ? "replaced " + game + " with " + pos[1] + " converted to its format" : "replaced " + game);
@@ -130,24 +143,29 @@ int Replace(const std::vector<std::string>& a) {
     return 0;
 }
 
-int Restore(const std::vector<std::string>& a) {
-    if (a.size() != 2) return Usage("restore needs BAK");
-    const std::string& bak = a[1];
+int Restore(const std::vector<std::string>& args) {
+    const auto a = Positionals(args);
+    if (!a) return Usage(a.error());
+    if (a->size() != 1) return Usage("restore needs BAK");
+    const std::string& bak = a.value()[0];
     // Only a ".bak" names a sound to restore; anything else would be copied onto itself.
     if (!EndsWithNoCase(bak, ".bak")) return Fail(bak + " is no backup (its name does not end in .bak)");
-    if (!IsFile(bak)) return Fail("no backup " + bak);
+    if (const int bad = CheckFile(bak, "backup")) return bad;
     std::string target;
     if (const auto restored = RestoreSoundBackup(bak, &target); !restored) return Fail(restored.error());
     std::cout << "restored " << target << "\n";
     return 0;
 }
 
-int Export(const std::vector<std::string>& a) {
-    if (a.size() != 3) return Usage("export needs GAME_WAV and DIR");
-    if (!IsFile(a[1])) return Fail("no game sound " + a[1]);
-    if (!IsExistingDirectory(a[2])) return Fail("no directory " + a[2]);
+int Export(const std::vector<std::string>& args) {
+    const auto a = Positionals(args);
+    if (!a) return Usage(a.error());
+    if (a->size() != 2) return Usage("export needs GAME_WAV and DIR");
+    const std::string &game = a.value()[0], &dir = a.value()[1];
+    if (const int bad = CheckFile(game, "game sound")) return bad;
+    if (!IsExistingDirectory(dir)) return Fail("no directory " + dir);
     std::string target;
-    if (const auto exported = ExportGameSound(a[1], a[2], &target); !exported) return Fail(exported.error());
+    if (const auto exported = ExportGameSound(game, dir, &target); !exported) return Fail(exported.error());
     std::cout << "exported " << target << "\n";
     return 0;
 }

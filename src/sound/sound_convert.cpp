@@ -10,7 +10,8 @@
 #include <limits>
 
 #include "base/file_io.h"
-#include "base/little_endian.h"
+#include "sound/mp3_decode.h"
+#include "sound/sound_kind.h"
 
 namespace pw {
 namespace {
@@ -45,41 +46,6 @@ sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
 sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
 
-// libsndfile plays a WAV cut short as far as it goes and states the shorter length; a sound to be
-// converted must be whole, so the data chunk's own length is checked against the bytes there.
-bool WavCutShort(const std::uint8_t* data, std::size_t size) {
-    if (size < 12) return true;
-    std::size_t at = 12;
-    while (at + 8 <= size) {
-        const std::uint32_t len = getLe32(data + at + 4);
-        const std::size_t avail = size - at - 8;
-        if (std::memcmp(data + at, "data", 4) == 0) return len != 0xFFFFFFFFu && len > avail;
-        if (len > avail) return true;
-        at += 8 + static_cast<std::size_t>(len) + (len & 1u);
-    }
-    return true;
-}
-
-// An Ogg stream ends with a page marked last; a file cut at a page boundary is otherwise
-// indistinguishable from a shorter sound. Every page must be whole and the last one marked so.
-bool OggCutShort(const std::uint8_t* data, std::size_t size) {
-    std::size_t at = 0;
-    bool lastMarked = false;
-    while (at < size) {
-        if (size - at < 27 || std::memcmp(data + at, "OggS", 4) != 0) return true;
-        const std::uint8_t type = data[at + 5];
-        const std::size_t segments = data[at + 26];
-        if (size - at - 27 < segments) return true;
-        std::size_t body = 0;
-        for (std::size_t i = 0; i < segments; ++i) body += data[at + 27 + i];
-        const std::size_t page = 27 + segments + body;
-        if (size - at < page) return true;
-        lastMarked = (type & 4) != 0;
-        at += page;
-    }
-    return !lastMarked;
-}
-
 struct KindOf {
     const char* kind = nullptr;
     int bits = 0;
@@ -106,40 +72,55 @@ KindOf Classify(int format) {
     return k;
 }
 
-std::string CutShortMessage() { return "it is damaged or cut short: it ends before its sound does"; }
-
 DecodeResult Fail(std::string why) { return Failure(std::move(why)); }
 
-// Opens the bytes and checks what the header says. On success `*file` is open.
-DecodeResult Open(MemoryFile& mem, SF_VIRTUAL_IO& io, SNDFILE** file) {
+// The kind of the bytes as their content tells it, once our own checks found the file whole: a
+// cut or damaged file is told in our words before a decoder sees it (libsndfile's Ogg reader loses
+// memory on a damaged stream, a cut WAV would be read as a shorter sound), and a file of another
+// kind is named for what it is.
+Result<std::string> WholeKind(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return Failure("the file is empty");
+    const SniffedKind k = SniffKind(data, size);
+    if (k.kind.empty()) {
+        if (k.what.empty()) return Failure("it is no sound file that can be read (its kind is not known)");
+        return Failure("it is " + k.what + ", which cannot be used here (only WAV, FLAC, Ogg Vorbis, Opus and MP3 sounds)");
+    }
+    if ((k.kind == "wav" || k.kind == "rifx") && WavCutShort(data, size)) return Failure(CutShortReason());
+    if (k.kind == "ogg" || k.kind == "opus") {
+        if (std::string why = OggDamage(data, size); !why.empty()) return Failure(why);
+    }
+    if (k.kind == "mp3" && Mp3CutShort(data, size)) return Failure(CutShortReason());
+    return k.kind;
+}
+
+Result<void> CheckShape(int channels, int rate) {
+    if (channels < 1 || channels > 8)
+        return Failure("its number of channels (" + std::to_string(channels) + ") is not one that can be used (1 to 8)");
+    if (rate < 1000 || rate > 384000)
+        return Failure("its sample rate (" + std::to_string(rate) + " Hz) is not one that can be used");
+    return {};
+}
+
+// Opens the bytes of a sound of `kind` (not MP3) with libsndfile and checks what the header says.
+// On success `*file` is open.
+DecodeResult Open(MemoryFile& mem, SF_VIRTUAL_IO& io, const std::string& kind, SNDFILE** file) {
     *file = nullptr;
-    if (mem.size == 0) return Fail("the file is empty");
-    // Cut files are told by our own checks before libsndfile sees them: its Ogg reader loses memory
-    // on a stream cut short, and a cut WAV would be read as a shorter sound.
-    const auto size = static_cast<std::size_t>(mem.size);
-    if ((size >= 4 && std::memcmp(mem.data, "OggS", 4) == 0 && OggCutShort(mem.data, size)) ||
-        (size >= 12 && std::memcmp(mem.data, "RIFF", 4) == 0 && std::memcmp(mem.data + 8, "WAVE", 4) == 0 &&
-         WavCutShort(mem.data, size)))
-        return Fail(CutShortMessage());
     SF_INFO sfi{};
     SNDFILE* f = sf_open_virtual(&io, SFM_READ, &sfi, &mem);
     if (!f)
         return Fail(std::string("it is no sound file that can be read, or it is damaged (") + sf_strerror(nullptr) + ")");
     const KindOf k = Classify(sfi.format);
-    if (!k.kind) {
+    // MP3s never come here: they are sniffed first and go to our own decoder.
+    if (!k.kind || std::strcmp(k.kind, "mp3") == 0) {
         sf_close(f);
         return Fail("it is a kind of sound file that cannot be used here (only WAV, FLAC, Ogg Vorbis, Opus and MP3)");
     }
-    if (sfi.channels < 1 || sfi.channels > 8) {
+    if (const auto shape = CheckShape(sfi.channels, sfi.samplerate); !shape) {
         sf_close(f);
-        return Fail("its number of channels (" + std::to_string(sfi.channels) + ") is not one that can be used (1 to 8)");
-    }
-    if (sfi.samplerate < 1000 || sfi.samplerate > 384000) {
-        sf_close(f);
-        return Fail("its sample rate (" + std::to_string(sfi.samplerate) + " Hz) is not one that can be used");
+        return Fail(shape.error());
     }
     DecodedSound d;
-    d.info.kind = k.kind;
+    d.info.kind = kind == "rifx" && std::strcmp(k.kind, "wav") == 0 ? "rifx" : k.kind;
     d.info.bits = k.bits;
     d.info.isFloat = k.isFloat;
     d.info.channels = sfi.channels;
@@ -149,13 +130,55 @@ DecodeResult Open(MemoryFile& mem, SF_VIRTUAL_IO& io, SNDFILE** file) {
     return d;
 }
 
+// Every sample libsndfile decodes from the open file. Samples are read as doubles, so that a
+// float file's values are checked as they are stored.
+Result<void> ReadAll(SNDFILE* f, DecodedSound& d, std::int64_t maxSamples) {
+    const std::int64_t stated = d.info.frames;
+    const int ch = d.info.channels;
+    if (stated > 0 && stated != SF_COUNT_MAX && stated > maxSamples / ch)
+        return Failure("it is too long to be a game sound (" + std::to_string(stated) + " frames)");
+    // The stated length only guides the first allocation; what is decoded decides, in steps, each
+    // checked against the budget before the memory is taken.
+    if (stated > 0 && stated != SF_COUNT_MAX) d.samples.reserve(static_cast<std::size_t>(stated) * ch);
+    constexpr sf_count_t kStep = 4096;
+    std::vector<double> block(static_cast<std::size_t>(kStep) * ch);
+    std::int64_t frames = 0;
+    for (;;) {
+        const sf_count_t got = sf_readf_double(f, block.data(), kStep);
+        if (got <= 0) break;
+        if (frames + got > maxSamples / ch)
+            return Failure("it is too long to be a game sound (more than " + std::to_string(maxSamples / ch) + " frames)");
+        for (std::size_t i = 0; i < static_cast<std::size_t>(got) * ch; ++i) {
+            const double v = block[i];
+            if (!std::isfinite(v)) return Failure("it holds samples that are not numbers (infinite or undefined)");
+            if (std::fabs(v) > std::numeric_limits<float>::max())
+                return Failure("it holds samples too large to be converted (beyond the range of 32-bit float)");
+            d.samples.push_back(static_cast<float>(v));
+        }
+        frames += got;
+    }
+    if (sf_error(f)) return Failure(std::string("its sound data is damaged (") + sf_strerror(f) + ")");
+    if (frames > 0 && stated != SF_COUNT_MAX && frames != stated) return Failure(CutShortReason());
+    d.info.frames = frames;
+    return {};
+}
+
 }  // namespace
 
 DecodeResult ProbeSound(const std::uint8_t* data, std::size_t size) {
+    const Result<std::string> kind = WholeKind(data, size);
+    if (!kind) return Fail(kind.error());
+    if (kind.value() == "mp3") {
+        DecodeResult d = ProbeMp3(data, size);
+        if (d) {
+            if (const auto shape = CheckShape(d->info.channels, d->info.rate); !shape) return Fail(shape.error());
+        }
+        return d;
+    }
     MemoryFile mem{data, static_cast<sf_count_t>(size)};
     SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
     SNDFILE* f = nullptr;
-    DecodeResult opened = Open(mem, io, &f);
+    DecodeResult opened = Open(mem, io, kind.value(), &f);
     if (f) sf_close(f);
     if (!opened) return opened;
     DecodedSound& d = opened.value();
@@ -166,55 +189,34 @@ DecodeResult ProbeSound(const std::uint8_t* data, std::size_t size) {
 }
 
 DecodeResult DecodeSound(const std::uint8_t* data, std::size_t size, std::int64_t maxSamples) {
-    MemoryFile mem{data, static_cast<sf_count_t>(size)};
-    SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
-    SNDFILE* f = nullptr;
-    DecodeResult opened = Open(mem, io, &f);
-    if (!opened) return opened;
-    DecodedSound& d = opened.value();
-    const std::int64_t stated = d.info.frames;
-    const int ch = d.info.channels;
-    bool cut = false;
-    if (d.info.kind == "wav") cut = WavCutShort(data, size);
-    else if (d.info.kind == "ogg" || d.info.kind == "opus") cut = OggCutShort(data, size) || stated == SF_COUNT_MAX;
-    if (cut) {
+    const Result<std::string> kind = WholeKind(data, size);
+    if (!kind) return Fail(kind.error());
+    DecodeResult decoded;
+    if (kind.value() == "mp3") {
+        decoded = DecodeMp3(data, size, maxSamples);
+        if (!decoded) return decoded;
+        if (const auto shape = CheckShape(decoded->info.channels, decoded->info.rate); !shape) return Fail(shape.error());
+    } else {
+        MemoryFile mem{data, static_cast<sf_count_t>(size)};
+        SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+        SNDFILE* f = nullptr;
+        decoded = Open(mem, io, kind.value(), &f);
+        if (!decoded) return decoded;
+        // An Ogg stream whose length libsndfile cannot find has lost its end.
+        const bool lengthless = decoded->info.frames == SF_COUNT_MAX && (kind.value() == "ogg" || kind.value() == "opus");
+        const Result<void> read = lengthless ? Result<void>(Failure(CutShortReason())) : ReadAll(f, decoded.value(), maxSamples);
         sf_close(f);
-        return Fail(CutShortMessage());
+        if (!read) return Fail(read.error());
     }
-    if (stated > 0 && stated != SF_COUNT_MAX && stated > maxSamples / ch) {
-        sf_close(f);
-        return Fail("it is too long to be a game sound (" + std::to_string(stated) + " frames)");
-    }
-    // The stated length only guides the first allocation; what is decoded decides, in steps, each
-    // checked against the budget before the memory is taken.
-    if (stated > 0 && stated != SF_COUNT_MAX) d.samples.reserve(static_cast<std::size_t>(stated) * ch);
-    constexpr sf_count_t kStep = 4096;
-    std::vector<float> block(static_cast<std::size_t>(kStep) * ch);
-    std::int64_t frames = 0;
-    for (;;) {
-        const sf_count_t got = sf_readf_float(f, block.data(), kStep);
-        if (got <= 0) break;
-        if (frames + got > maxSamples / ch) {
-            sf_close(f);
-            return Fail("it is too long to be a game sound (more than " + std::to_string(maxSamples / ch) + " frames)");
-        }
-        d.samples.insert(d.samples.end(), block.begin(), block.begin() + got * ch);
-        frames += got;
-    }
-    const int err = sf_error(f);
-    const std::string errText = err ? sf_strerror(f) : "";
-    sf_close(f);
-    if (err) return Fail("its sound data is damaged (" + errText + ")");
-    if (frames == 0) return Fail("it holds no sound");
-    if (stated != SF_COUNT_MAX && frames != stated) return Fail(CutShortMessage());
+    DecodedSound& d = decoded.value();
+    if (d.info.frames == 0) return Fail("it holds no sound");
     float peak = 0;
     for (float s : d.samples) {
-        if (!std::isfinite(s)) return Fail("it holds samples that are not numbers");
+        if (!std::isfinite(s)) return Fail("it holds samples that are not numbers (infinite or undefined)");
         peak = std::max(peak, std::fabs(s));
     }
-    d.info.frames = frames;
     d.info.peakDbfs = peak > 0 ? 20.0 * std::log10(static_cast<double>(peak)) : -std::numeric_limits<double>::infinity();
-    return opened;
+    return decoded;
 }
 
 DecodeResult ProbeSoundFile(const std::string& path) {
@@ -231,7 +233,8 @@ DecodeResult DecodeSoundFile(const std::string& path) {
 
 Result<SoundTarget> TargetOf(const SoundInfo& game) {
     const SoundTarget t{game.rate, game.channels, game.bits, game.isFloat};
-    if (game.kind != "wav") return Failure("the game sound is no WAV file");
+    // A big-endian WAV has a shape like any other; what is written is always a plain RIFF WAV.
+    if (game.kind != "wav" && game.kind != "rifx") return Failure("the game sound is no WAV file");
     if (game.bits == 0) return Failure("the game sound is no PCM sound (compressed WAV)");
     if (const auto fits = CheckTarget(t); !fits) return Failure(fits.error());
     return t;
@@ -253,6 +256,7 @@ Result<void> CheckTarget(const SoundTarget& t) {
 
 std::string KindName(const std::string& kind) {
     if (kind == "wav") return "WAV";
+    if (kind == "rifx") return "big-endian WAV";
     if (kind == "flac") return "FLAC";
     if (kind == "ogg") return "Ogg Vorbis";
     if (kind == "opus") return "Opus";
@@ -260,18 +264,12 @@ std::string KindName(const std::string& kind) {
     return kind;
 }
 
-std::string OtherSoundKind(const std::string& path) {
-    const DecodeResult d = ProbeSoundFile(path);
-    if (d.ok()) return d->info.kind == "wav" ? std::string() : KindName(d->info.kind);
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return {};
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "flac") return "FLAC";
-    if (ext == "ogg" || ext == "oga") return "Ogg";
-    if (ext == "opus") return "Opus";
-    if (ext == "mp3") return "MP3";
-    return {};
+std::string ScaledDownBy(double gainDb, const std::string& point) {
+    // Rounded to tenths, a step below 0.05 dB would read "0.0 dB", as if nothing had been done.
+    if (-gainDb < 0.05) return "less than 0" + point + "1 dB";
+    // In tenths counted as a whole number: the C library's decimal point follows the locale.
+    const long long tenths = std::llround(-gainDb * 10);
+    return std::to_string(tenths / 10) + point + std::to_string(tenths % 10) + " dB";
 }
 
 bool SameShape(const SoundInfo& info, const SoundTarget& t) {
@@ -281,40 +279,54 @@ bool SameShape(const SoundInfo& info, const SoundTarget& t) {
 
 namespace {
 
-// Equal-power gains from `in` channels to `out`: each source channel's gains over the outputs have
-// unit power, and a mix down is scaled by sqrt(out/in) so that a channel of uncorrelated sound
-// keeps its power. Mono goes to every output alike; more than two channels go to stereo by the
-// WAV order (left side, right side, centre and LFE to both).
-std::vector<float> MixGains(int in, int out) {
-    std::vector<float> g(static_cast<std::size_t>(in) * out, 0.0f);
-    auto at = [&](int i, int o) -> float& { return g[static_cast<std::size_t>(i) * out + o]; };
-    const float half = static_cast<float>(1 / std::sqrt(2.0));
+// How much of each source channel goes into each output channel: every output is the weighted mean
+// of the channels it takes, so a sound alike in every channel keeps its level, as sox and FFmpeg
+// mix down. Mono goes to every output as it is; more than two channels go to stereo by the WAV
+// order (left side, right side; centre and LFE to both at half weight); otherwise channel i goes to
+// output i, or folds onto output i % out. An output no channel goes to is silent.
+std::vector<double> MixWeights(int in, int out) {
+    std::vector<double> w(static_cast<std::size_t>(in) * out, 0.0);
+    auto at = [&](int i, int o) -> double& { return w[static_cast<std::size_t>(i) * out + o]; };
     for (int i = 0; i < in; ++i) {
         if (out == 1) at(i, 0) = 1;
-        else if (in == 1) for (int o = 0; o < out; ++o) at(i, o) = static_cast<float>(1 / std::sqrt(double(out)));
+        else if (in == 1) for (int o = 0; o < out; ++o) at(i, o) = 1;
         else if (out == 2 && in > 2) {
             // L R C LFE BL BR SL SR
-            if (i == 2 || i == 3) at(i, 0) = at(i, 1) = half;
+            if (i == 2 || i == 3) at(i, 0) = at(i, 1) = 0.5;
             else at(i, (i == 0 || i == 4 || i == 6) ? 0 : 1) = 1;
-        } else if (i < out) at(i, i) = 1;
-        else at(i, i % out) = 1;
+        } else {
+            at(i, i % out) = 1;
+        }
     }
-    const double scale = in == 1 ? std::sqrt(double(out)) : in > out ? std::sqrt(double(out) / in) : 1.0;
-    for (float& v : g) v = static_cast<float>(v * scale);
-    return g;
+    for (int o = 0; o < out; ++o) {
+        double sum = 0;
+        for (int i = 0; i < in; ++i) sum += at(i, o);
+        if (sum > 0)
+            for (int i = 0; i < in; ++i) at(i, o) /= sum;
+    }
+    return w;
 }
 
-std::vector<float> Mix(const std::vector<float>& src, std::int64_t frames, int in, int out) {
-    if (in == out) return src;
-    const std::vector<float> g = MixGains(in, out);
+// The mix in double precision, each sample times `scale` as it goes.
+std::vector<float> Mix(const std::vector<float>& src, std::int64_t frames, int in, int out, double scale) {
+    const std::vector<double> w = MixWeights(in, out);
     std::vector<float> dst(static_cast<std::size_t>(frames) * out, 0.0f);
     for (std::int64_t f = 0; f < frames; ++f) {
         const float* s = src.data() + f * in;
         float* d = dst.data() + f * out;
-        for (int i = 0; i < in; ++i)
-            for (int o = 0; o < out; ++o) d[o] += s[i] * g[static_cast<std::size_t>(i) * out + o];
+        for (int o = 0; o < out; ++o) {
+            double v = 0;
+            for (int i = 0; i < in; ++i) v += s[i] * w[static_cast<std::size_t>(i) * out + o];
+            d[o] = static_cast<float>(v * scale);
+        }
     }
     return dst;
+}
+
+double Peak(const std::vector<float>& samples) {
+    double peak = 0;
+    for (float s : samples) peak = std::max(peak, std::fabs(static_cast<double>(s)));
+    return peak;
 }
 
 // The same noise on every run, so a conversion can be repeated byte for byte.
@@ -355,10 +367,14 @@ ConvertResult ConvertSound(const DecodeResult& decoded, const SoundTarget& targe
     }
     const std::int64_t frames = std::max<std::int64_t>(want, 1);
 
+    // A float sound may hold samples far beyond full scale, and the resampler works in float: such a
+    // sound is brought to full scale before anything else, and that gain is counted in below.
+    const double sourcePeak = Peak(sound.samples);
+    const double pre = sourcePeak > 1 ? 1 / sourcePeak : 1.0;
     // Fewer channels are resampled: mix down first, mix up last.
     const int midCh = std::min(src.channels, target.channels);
-    std::vector<float> mid = target.channels < src.channels ? Mix(sound.samples, src.frames, src.channels, midCh)
-                                                            : sound.samples;
+    std::vector<float> mid = midCh < src.channels || pre != 1.0 ? Mix(sound.samples, src.frames, src.channels, midCh, pre)
+                                                                 : sound.samples;
     std::vector<float> res;
     if (target.rate == src.rate) {
         res = std::move(mid);
@@ -375,18 +391,38 @@ ConvertResult ConvertSound(const DecodeResult& decoded, const SoundTarget& targe
         }
         // The resampler's flush gives the whole length; any frame it did not give is silence.
     }
-    std::vector<float> mixed = target.channels > midCh ? Mix(res, frames, midCh, target.channels) : std::move(res);
+    std::vector<float> mixed = target.channels > midCh ? Mix(res, frames, midCh, target.channels, 1.0) : std::move(res);
 
-    // No clipping: a sound whose peak (resampling and mixing can raise it) goes beyond the
-    // largest sample of the target is scaled down just enough.
-    float peak = 0;
-    for (float s : mixed) peak = std::max(peak, std::fabs(s));
-    const double top = target.isFloat ? 1.0 : 1.0 - std::ldexp(1.0, 1 - target.bits);
-    double gain = 1.0;
-    if (peak > top) {
-        gain = top / peak;
-        out.gainDb = 20 * std::log10(gain);
+    // No clipping: a sound whose crests (resampling can raise them) would be written beyond the
+    // target's range is scaled down just enough. Integer samples reach one step further down than
+    // up (-32768 to 32767), and a crest that rounds into the range does not clip.
+    const double full = target.isFloat ? 1.0 : std::ldexp(1.0, target.bits - 1);
+    double high = 0, low = 0;  // at the sound's own level
+    for (float s : mixed) {
+        high = std::max(high, s / pre);
+        low = std::min(low, s / pre);
     }
+    double gain = 1.0;
+    if (target.isFloat) {
+        if (const double peak = std::max(high, -low); peak > 1.0) gain = 1.0 / peak;
+    } else {
+        if (std::floor(high * full + 0.5) > full - 1) gain = (full - 1) / full / high;
+        if (std::floor(low * full + 0.5) < -full) gain = std::min(gain, -1.0 / low);
+    }
+    if (gain < 1.0) out.gainDb = 20 * std::log10(gain);
+    const double scale = gain / pre;  // from the mixed samples to the written ones
+
+    // Dither is noise added where samples are requantised: a sound whose every sample already lies
+    // on the target's steps (the same shape, a widening, a copy into more channels) is written as it is.
+    bool requantise = false;
+    if (!target.isFloat && target.bits <= 16)
+        for (float s : mixed) {
+            const double q = s * scale * full;
+            if (q != std::floor(q)) {
+                requantise = true;
+                break;
+            }
+        }
 
     Bytes& w = out.wav;
     const std::uint32_t data = static_cast<std::uint32_t>(frames * target.channels * bytesPer);
@@ -405,11 +441,9 @@ ConvertResult ConvertSound(const DecodeResult& decoded, const SoundTarget& targe
     PutLe(w, data, 4);
 
     DitherNoise noise;
-    const bool dither = !target.isFloat && target.bits <= 16;
-    const double full = std::ldexp(1.0, target.bits - 1);
     const double lo = -full, hi = full - 1;
     for (float s : mixed) {
-        const double v = s * gain;
+        const double v = s * scale;
         if (target.isFloat) {
             float f = static_cast<float>(v);
             std::uint32_t u;
@@ -418,7 +452,7 @@ ConvertResult ConvertSound(const DecodeResult& decoded, const SoundTarget& targe
             continue;
         }
         // The dither may reach a step beyond the top; that step is noise, not the sound, and is held.
-        const double q = std::clamp(std::floor(v * full + (dither ? noise.tpdf() : 0.0) + 0.5), lo, hi);
+        const double q = std::clamp(std::floor(v * full + (requantise ? noise.tpdf() : 0.0) + 0.5), lo, hi);
         const auto i = static_cast<std::int64_t>(q);
         if (target.bits == 8) w.push_back(static_cast<std::uint8_t>(i + 128));  // 8-bit WAV is unsigned
         else PutLe(w, static_cast<std::uint32_t>(i), bytesPer);

@@ -15,7 +15,7 @@ namespace pw {
 
 // What a sound file is.
 struct SoundInfo {
-    std::string kind;      // "wav", "flac", "ogg" (Vorbis), "opus" or "mp3"
+    std::string kind;      // "wav", "rifx" (big-endian WAV), "flac", "ogg" (Vorbis), "opus" or "mp3"
     int bits = 0;          // stored sample size (WAV PCM or float, FLAC); 0 for lossy kinds and ADPCM WAV
     bool isFloat = false;  // float samples (WAV)
     int channels = 0;
@@ -56,7 +56,7 @@ struct SoundTarget {
     bool isFloat = false;  // 32-bit float samples
 };
 
-// The shape of a game sound: a PCM or float WAV. Anything else (another kind, ADPCM) cannot be
+// The shape of a game sound: a PCM or float WAV (big-endian or not). Anything else (another kind, ADPCM) cannot be
 // matched, and the reason says why.
 Result<SoundTarget> TargetOf(const SoundInfo& game);
 // TargetOf the sound in the file at `path`, probed; the reason says why it cannot be read or matched.
@@ -72,19 +72,19 @@ struct ConvertedSound {
 };
 using ConvertResult = Result<ConvertedSound>;
 
-// Resamples (soxr, high quality), mixes the channels down or up with equal power, scales a sound
-// that would clip down just enough, and quantises with TPDF dither below 24 bits (the dither's
-// noise is the same on every run). The length is the source's duration at the new rate, rounded.
+// Resamples (soxr, high quality), mixes the channels down to their mean (or copies them up), scales
+// a sound that would clip down just enough, and quantises with TPDF dither below 24 bits where
+// samples are requantised (the dither's noise is the same on every run); a sound that needs no
+// change keeps its samples exactly. The length is the source's duration at the new rate, rounded.
 // A sound that could not be decoded fails for that reason.
 ConvertResult ConvertSound(const DecodeResult& sound, const SoundTarget& target);
 
-// "WAV", "FLAC", "Ogg Vorbis", "Opus", "MP3" for a SoundInfo kind.
-std::string KindName(const std::string& kind);
+// How far a sound was scaled down (gainDb < 0) as it is told: "3.0 dB", or "less than 0.1 dB" for
+// a step too small to show in tenths; `point` is the decimal point.
+std::string ScaledDownBy(double gainDb, const std::string& point = ".");
 
-// The name of the kind of a sound file that is a sound of another kind than WAV (by its content,
-// else by its name's extension: .flac, .ogg, .oga, .opus, .mp3); empty for a WAV or a file that is
-// no sound we know. Such a sound cannot simply be copied over a game sound.
-std::string OtherSoundKind(const std::string& path);
+// "WAV", "big-endian WAV", "FLAC", "Ogg Vorbis", "Opus", "MP3" for a SoundInfo kind.
+std::string KindName(const std::string& kind);
 
 // True when a sound is a WAV of exactly the target's shape.
 bool SameShape(const SoundInfo& info, const SoundTarget& target);

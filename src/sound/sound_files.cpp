@@ -7,6 +7,7 @@
 #include "base/file_io.h"
 #include "shell/paths.h"
 #include "sound/sound_convert.h"
+#include "sound/sound_kind.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,9 @@ std::string SoundRestoreTarget(const std::string& backup) {
 
 namespace {
 
-Unexpected<ReplaceFailure> Refused(std::string reason, bool notWav = false) { return {{std::move(reason), notWav}}; }
+Unexpected<ReplaceFailure> Refused(std::string reason, bool convertible = false) {
+    return {{std::move(reason), convertible}};
+}
 
 // The backup asked for, as both replacements make it; `done` learns its name and whether an
 // existing one is kept.
@@ -112,21 +115,37 @@ ReplaceOutcome Finish(const SaveOutcome& saved, Replaced done) {
 
 }  // namespace
 
-std::string NotWavReason(const std::string& userSound) {
-    const std::string kind = OtherSoundKind(userSound);
-    if (kind.empty()) return {};
-    return FileNameOf(userSound) + " is " + (kind == "FLAC" ? "a " : "an ") + kind +
-           " sound, not a WAV: it can be used only converted to the game sound's format.";
+Result<Bytes, ReplaceFailure> SoundToCopy(const std::string& userSound) {
+    const std::string name = FileNameOf(userSound);
+    ReadResult r = ReadWholeFile(userSound, kMaxSoundFileBytes);
+    if (!r) return Refused(r.error() + ".");
+    const Bytes& bytes = r.value();
+    if (bytes.empty()) return Refused(name + " is empty.");
+    const std::string onlyConverted = ": it can be used only converted to the game sound's format.";
+    const SniffedKind kind = SniffKind(bytes.data(), bytes.size());
+    if (kind.kind == "wav") {
+        bool notPcm = false;
+        if (const auto pcm = CheckPcmWav(bytes.data(), bytes.size(), &notPcm); !pcm)
+            return notPcm ? Refused(name + " is a WAV sound, but " + pcm.error() + onlyConverted, true)
+                          : Refused(name + " cannot be used: " + pcm.error() + ".");
+        return std::move(r.value());
+    }
+    if (!kind.kind.empty()) return Refused(name + " is " + kind.what + ", not a PCM WAV" + onlyConverted, true);
+    if (!kind.what.empty())
+        return Refused(name + " is " + kind.what + ", not a sound the game can play (only WAV, FLAC, Ogg Vorbis, Opus " +
+                       "and MP3 sounds can be used).");
+    return Refused(name + " is no sound file that can be used (its kind is not known).");
 }
 
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
-    if (std::string why = NotWavReason(userSound); !why.empty()) return Refused(std::move(why), true);
+    const auto copy = SoundToCopy(userSound);
+    if (!copy) return Unexpected<ReplaceFailure>{copy.error()};
     Replaced done;
     const auto options = BackupOptions(gameSound, backup, done);
     if (!options) return Unexpected<ReplaceFailure>{options.error()};
-    // The file layer keeps the backup and writes the new sound in one step: when either fails,
-    // neither the game sound nor the backup name has changed.
-    return Finish(CopyFileAtomic(userSound, gameSound, options.value()), done);
+    // The bytes checked are the bytes written. The file layer keeps the backup and writes the new
+    // sound in one step: when either fails, neither the game sound nor the backup name has changed.
+    return Finish(WriteFileAtomic(gameSound, copy.value(), options.value()), done);
 }
 
 ReplaceOutcome ReplaceGameSoundConverted(const std::string& gameSound, const std::string& userSound, bool backup,

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "base/bytes.h"
 #include "base/result.h"
 
 namespace pw {
@@ -34,20 +35,22 @@ struct Replaced {
 // Why the game sound was left as it was: one plain sentence.
 struct ReplaceFailure {
     std::string reason;
-    bool notWav = false;  // refused: the user's sound is of another kind and must be converted
+    bool convertible = false;  // refused as it is, but a conversion to the game sound's format takes it
 };
 using ReplaceOutcome = Result<Replaced, ReplaceFailure>;
 
-// Puts `userSound` in the place of `gameSound`. With `backup`, the game sound is kept as its backup
-// unless one exists already: an existing backup holds the game's own sound, and a second
+// Puts a copy of `userSound` in the place of `gameSound`. With `backup`, the game sound is kept as
+// its backup unless one exists already: an existing backup holds the game's own sound, and a second
 // replacement must not overwrite it with the first user sound. When the backup cannot be made, the
-// game sound is left as it is. A FLAC, Ogg, Opus or MP3 sound is refused (`notWav`): the game would
-// not play it as a WAV; ReplaceGameSoundConverted takes it.
+// game sound is left as it is. Only a sound the game plays is copied as it is (SoundToCopy); any
+// other is refused, `convertible` when ReplaceGameSoundConverted takes it.
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup);
 
-// Why `userSound` cannot be copied over a game sound as it is: it is a FLAC, Ogg, Opus or MP3
-// sound. Empty for a WAV (or any file that is no sound of those kinds).
-std::string NotWavReason(const std::string& userSound);
+// The bytes of `userSound` when it can be copied over a game sound as it is: a whole RIFF/WAVE
+// file of PCM samples. Anything else is refused with its kind named ("x.wav is an AIFF sound ...",
+// "... a PNG picture ...") and `convertible` set when a conversion takes it (another sound kind,
+// a WAV of float or compressed samples).
+Result<Bytes, ReplaceFailure> SoundToCopy(const std::string& userSound);
 
 // Puts `userSound`, of any kind ConvertSound reads, in the place of `gameSound` as a WAV of the game
 // sound's shape (rate, channels, sample size), with the same backup rules as ReplaceGameSound. A

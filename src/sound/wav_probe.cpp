@@ -17,6 +17,8 @@ constexpr std::uint64_t kMaxSoundFile = std::uint64_t{256} << 20;
 
 WavProbeResult ProbeWav(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return Fail("the file is empty");
+    if (size >= 12 && std::memcmp(data, "RIFX", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
+        return Fail("it is a big-endian WAV (RIFX), which the sound service cannot play");
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return Fail("it is not a WAV file");
     WavInfo w;

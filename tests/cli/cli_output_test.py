@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """pitwright-cli from outside: `pix info --json` and `fli info --json` parsed back by a JSON parser
-and compared with the text listing, and the progress bar of long commands, which shows on a
-terminal and nowhere else.
+and compared with the text listing, the progress bar of long commands, which shows on a terminal and
+nowhere else, and `--`, after which every command takes a word that starts with a dash as a name.
 
 Usage: cli_output_test.py BIN_DIR   (the folder with pitwright-cli and pitwr.dat)
 """
@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-CLI = os.path.join(sys.argv[1], "pitwright-cli")
+CLI = os.path.abspath(os.path.join(sys.argv[1], "pitwright-cli"))
 failures = []
 
 
@@ -23,8 +23,8 @@ def check(cond, what):
         print("FAIL:", what)
 
 
-def run(*args, stderr=subprocess.PIPE):
-    return subprocess.run([CLI, *args], stdout=subprocess.PIPE, stderr=stderr)
+def run(*args, stderr=subprocess.PIPE, cwd=None):
+    return subprocess.run([CLI, *args], stdout=subprocess.PIPE, stderr=stderr, cwd=cwd)
 
 
 def pix_file(frames, tail=b""):
@@ -151,6 +151,31 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write(b"BM not a picture")
     rc, shown = on_terminal("fli", "build", out, *pictures[:3], bad)
     check(rc == 1 and b"\r\x1b[Kpitwright-cli: " in shown, f"a failure's message after the bar: {shown!r}")
+
+    # --- `--` ends the options: names that start with a dash, in the working directory ---
+    dashes = os.path.join(tmp, "dashes")
+    os.mkdir(dashes)
+    cars = os.path.join(pixdir, "CARS9.PIX")
+    for name in ("--help", "--json"):
+        with open(cars, "rb") as f, open(os.path.join(dashes, name), "wb") as g:
+            g.write(f.read())
+    pal = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "..", "assets", "race.pal")
+    for args, made in [
+        (("make-demo", "--", "-game"), "-game/data/sound"),
+        (("pix", "bmp", cars, "1", "--", "-dash.bmp"), "-dash.bmp"),
+        (("fli", "bmp", "--palette", "menu", "--", first, "1", "-anim.bmp"), "-anim.bmp"),
+        (("picture", "map", "--palette", "race", "--", "-dash.bmp", "-mapped.png"), "-mapped.png"),
+        (("palettes", "build", "--race", pal, "--menu", pal, "-o", "-pitwr.dat", "--"), "-pitwr.dat"),
+    ]:
+        r = run(*args, cwd=dashes)
+        check(r.returncode == 0 and os.path.exists(os.path.join(dashes, made)),
+              f"{' '.join(args)}: status {r.returncode}, {r.stderr!r}")
+    # Files named --help and --json after `--` are files; before it, the words are options.
+    for name in ("--help", "--json"):
+        r = run("pix", "info", "--", name, cwd=dashes)
+        check(r.returncode == 0 and b"Total Frames" in r.stdout, f"pix info -- {name}: {r.returncode} {r.stdout[:80]!r}")
+    r = run("pix", "info", "-dash.bmp", cwd=dashes)
+    check(r.returncode == 2 and b"unknown option -dash.bmp" in r.stderr, f"pix info -dash.bmp: {r.stderr!r}")
 
 print("FAILED" if failures else "cli output test passed")
 sys.exit(1 if failures else 0)

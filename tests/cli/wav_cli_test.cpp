@@ -25,12 +25,20 @@ using test::RunCli;
 // Runs `pitwright-cli wav ARGS` in process, with its output captured.
 CliRun Wav(const std::vector<std::string>& args) { return RunCli(RunWavCommand, args); }
 
+std::string ToneWav(int freq, int rate = 11025, int bits = 8, int channels = 1, int ms = 100) {
+    const Bytes b = MakeToneWav(rate, bits, channels, &freq, 1, ms);
+    return std::string(b.begin(), b.end());
+}
+
+// The user's sounds are PCM WAVs, which are copied as they are; the game's are only copied.
+const std::string kUserOne = ToneWav(440), kUserTwo = ToneWav(660);
+
 class WavCli : public testing::Test {
 protected:
     void SetUp() override {
         dir.write("data/sound/HORN.WAV", "game horn");
-        dir.write("mine/a.wav", "user one");
-        dir.write("mine/b.wav", "user two");
+        dir.write("mine/a.wav", kUserOne);
+        dir.write("mine/b.wav", kUserTwo);
     }
     void TearDown() override { SetWriteFailureHook(nullptr); }
     std::string s(const std::string& n) const { return dir.file("data/sound/" + n); }
@@ -46,11 +54,11 @@ TEST_F(WavCli, ReplaceRestoreAndExportFollowTheWindowsRules) {
     r = Wav({"replace", "--backup", s("HORN.WAV"), m("b.wav")});
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out, "kept the existing backup " + s("HORN.bak") + "\nreplaced " + s("HORN.WAV") + "\n");
-    EXPECT_EQ(TempDir::read(s("HORN.WAV")), "user two");
+    EXPECT_EQ(TempDir::read(s("HORN.WAV")), kUserTwo);
     EXPECT_EQ(TempDir::read(s("HORN.bak")), "game horn");
     r = Wav({"replace", s("HORN.WAV"), m("a.wav")});
     ASSERT_EQ(r.rc, 0);
-    EXPECT_EQ(TempDir::read(s("HORN.WAV")), "user one");
+    EXPECT_EQ(TempDir::read(s("HORN.WAV")), kUserOne);
 
     r = Wav({"restore", s("HORN.bak")});
     ASSERT_EQ(r.rc, 0) << r.err;
@@ -66,24 +74,34 @@ TEST_F(WavCli, ReplaceRestoreAndExportFollowTheWindowsRules) {
 
 TEST_F(WavCli, BadInputAndBadUsage) {
     dir.write("data/sound/NOTES.txt", "not a backup");
+    dir.sub("data/sound/DIR.WAV");
+    ASSERT_EQ(::mkfifo(s("PIPE.WAV").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(s("PIPE.bak").c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         int rc;
+        std::string told;  // in the one line of a bad input
     };
     const Case cases[] = {
-        {{}, 2},
-        {{"play", s("HORN.WAV")}, 2},
-        {{"replace", s("HORN.WAV")}, 2},
-        {{"replace", s("HORN.WAV"), m("a.wav"), "--bakup"}, 2},
-        {{"restore"}, 2},
-        {{"export", s("HORN.WAV")}, 2},
-        {{"replace", s("GONE.WAV"), m("a.wav")}, 1},
-        {{"replace", s("HORN.WAV"), m("gone.wav")}, 1},
-        {{"restore", s("GONE.bak")}, 1},
-        {{"restore", s("NOTES.txt")}, 1},
-        {{"restore", s("HORN.WAV")}, 1},
-        {{"export", s("HORN.WAV"), dir.file("nowhere")}, 1},
-        {{"export", s("GONE.WAV"), dir.file("mine")}, 1},
+        {{}, 2, ""},
+        {{"play", s("HORN.WAV")}, 2, ""},
+        {{"replace", s("HORN.WAV")}, 2, ""},
+        {{"replace", s("HORN.WAV"), m("a.wav"), "--bakup"}, 2, ""},
+        {{"restore"}, 2, ""},
+        {{"export", s("HORN.WAV")}, 2, ""},
+        {{"replace", s("GONE.WAV"), m("a.wav")}, 1, "no game sound " + s("GONE.WAV")},
+        {{"replace", s("HORN.WAV"), m("gone.wav")}, 1, "no sound " + m("gone.wav")},
+        // A game sound that is no file is said to be what it is.
+        {{"replace", s("DIR.WAV"), m("a.wav")}, 1, s("DIR.WAV") + " is a directory"},
+        {{"replace", s("PIPE.WAV"), m("a.wav")}, 1, s("PIPE.WAV") + " is not a regular file"},
+        {{"replace", s("HORN.WAV"), s("PIPE.WAV")}, 1, s("PIPE.WAV") + " is not a regular file"},
+        {{"export", s("PIPE.WAV"), dir.file("mine")}, 1, s("PIPE.WAV") + " is not a regular file"},
+        {{"restore", s("PIPE.bak")}, 1, s("PIPE.bak") + " is not a regular file"},
+        {{"restore", s("GONE.bak")}, 1, "no backup"},
+        {{"restore", s("NOTES.txt")}, 1, "no backup"},
+        {{"restore", s("HORN.WAV")}, 1, "no backup"},
+        {{"export", s("HORN.WAV"), dir.file("nowhere")}, 1, "no directory"},
+        {{"export", s("GONE.WAV"), dir.file("mine")}, 1, "no game sound"},
     };
     for (const Case& c : cases) {
         std::string words;
@@ -94,10 +112,50 @@ TEST_F(WavCli, BadInputAndBadUsage) {
         EXPECT_EQ(r.out, "");
         if (c.rc == 1) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
         }
     }
     EXPECT_EQ(TempDir::read(s("HORN.WAV")), "game horn");
     EXPECT_FALSE(std::filesystem::exists(dir.file("mine/HORN.WAV")));
+}
+
+// A name that starts with a dash is a name after "--"; before it, an option.
+TEST_F(WavCli, DoubleDashEndsTheOptions) {
+    namespace fs = std::filesystem;
+    dir.write("-tone.wav", kUserOne);
+    dir.write("-game.wav", "game sound");
+    dir.write("-old.bak", "kept sound");
+    dir.write("--backup", kUserTwo);  // a file of that name, not the option
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        const char* wrote;  // a file that holds the named content afterwards
+        std::string content;
+    };
+    const Case cases[] = {
+        {{"info", "-tone.wav"}, 2, "", ""},
+        {{"info", "--", "-tone.wav"}, 0, "", ""},
+        {{"convert", "--rate", "11025", "--channels", "1", "--bits", "8", "--", "-tone.wav", "-out.wav"}, 0, "-out.wav",
+         kUserOne},
+        {{"replace", "--backup", "--", "-game.wav", "-tone.wav"}, 0, "-game.wav", kUserOne},
+        {{"replace", "--", "-game.wav", "--backup"}, 0, "-game.wav", kUserTwo},
+        {{"export", "--", "-game.wav", "mine"}, 0, "mine/-game.wav", kUserTwo},
+        {{"restore", "--", "-old.bak"}, 0, "-old.wav", "kept sound"},
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const auto& a : c.args) words += " " + a;
+        SCOPED_TRACE(words);
+        const CliRun r = Wav(c.args);
+        EXPECT_EQ(r.rc, c.rc) << r.err;
+        if (*c.wrote) {
+            EXPECT_EQ(TempDir::read(dir.file(c.wrote)), c.content);
+        }
+    }
+    EXPECT_EQ(TempDir::read(dir.file("-game.bak")), "game sound");
+    fs::current_path(before);
 }
 
 TEST_F(WavCli, ABackupNameTakenByNoCopyStopsTheReplacement) {
@@ -178,15 +236,23 @@ TEST_F(WavConvertCli, InfoTellsFormatShapeLengthAndPeak) {
          "wav 16 2 44100 57330 1.300 -0.4\n"},
         {{"crash.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2}, 1.3, 0.5, "flac 24 2 48000 62400 1.300 -6.0\n"},
         {{"crash.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050, 1}, 0.5, 0.0, "mp3 0 1 22050 11025 0.500 -inf\n"},
+        {{"rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 22050, 1}, 0.5, 0.5,
+         "rifx 16 1 22050 11025 0.500 -6.0\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = Wav({"info", sound(c.src, c.amp, c.seconds)});
         EXPECT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(r.out, c.line);
     }
-    const CliRun bad = Wav({"info", m("a.wav")});
+    // A constant-bit-rate MP3 that does not state its length: 40 whole frames of 1152 samples.
+    const Bytes cbr = testsound::MakeSine(dir, {"cbr.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2}, 440,
+                                          0.0, 1.0, true);
+    const CliRun r = Wav({"info", dir.write("mine/cbr.mp3", std::string(cbr.begin() + 417, cbr.end()))});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "mp3 0 2 44100 46080 1.045 -inf\n");
+    const CliRun bad = Wav({"info", dir.write("mine/notes.wav", "no sound")});
     EXPECT_EQ(bad.rc, 1);
-    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_EQ(bad.err, "pitwright-cli: " + m("notes.wav") + " cannot be read: it is no sound file that can be read (its kind is not known).\n");
 }
 
 TEST_F(WavConvertCli, ConvertWritesTheShapeAsked) {
@@ -203,11 +269,21 @@ TEST_F(WavConvertCli, ConvertWritesTheShapeAsked) {
     h = header(m("shaped.wav"));
     EXPECT_EQ(std::tuple(h.bits, h.channels, h.rate, h.dataBytes), std::tuple(16, 2, 22050, 22050u * 4));
 
-    // Loud stereo in phase clips as mono: scaled, and said so.
-    const std::string loud = sound({"loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}, 0.99, 0.2);
-    r = Wav({"convert", loud, m("quiet.wav"), "--rate", "22050", "--channels", "1", "--bits", "8"});
+    // Stereo mixed down to mono keeps the level heard: half scale stays half scale.
+    const std::string half = sound({"half.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}, 0.5, 0.2);
+    r = Wav({"convert", half, m("mono.wav"), "--rate", "22050", "--channels", "1", "--bits", "16"});
     ASSERT_EQ(r.rc, 0) << r.err;
-    EXPECT_NE(r.out.find("scaled down by 3.0 dB so that it does not clip"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("scaled"), std::string::npos) << r.out;
+    EXPECT_EQ(Wav({"info", m("mono.wav")}).out, "wav 16 1 22050 4410 0.200 -6.0\n");
+    // A sound that would clip is scaled, and said so; a conversion that changes nothing gives the
+    // source's bytes.
+    const std::string loud = sound({"loud.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 2}, 2.0, 0.2);
+    r = Wav({"convert", loud, m("quiet.wav"), "--rate", "22050", "--channels", "1", "--bits", "16"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("scaled down by 6.0 dB so that it does not clip"), std::string::npos) << r.out;
+    r = Wav({"convert", s("CRASH.WAV"), m("same.wav"), "--rate", "11025", "--channels", "1", "--bits", "8"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(TempDir::read(m("same.wav")), TempDir::read(s("CRASH.WAV")));
 
     struct Case {
         std::vector<std::string> args;
@@ -237,9 +313,19 @@ TEST_F(WavConvertCli, ReplaceConvertsOnlyWhenAskedAndKeepsTheOriginal) {
     // Without --convert a FLAC is refused and nothing changes.
     CliRun r = Wav({"replace", s("CRASH.WAV"), flac, "--backup"});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.err.find("mycrash.flac is a FLAC sound, not a WAV"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("mycrash.flac is a FLAC sound, not a PCM WAV"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--convert"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(s("CRASH.bak")));
+    // Files of kinds that nothing here reads are named, and no conversion is offered.
+    const Bytes aiff = testsound::MakeSine(dir, {"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 11025, 1}, 440, 0.3, 0.2);
+    for (const auto& [bytes, told] : {std::pair{std::string(aiff.begin(), aiff.end()), "is an AIFF sound"},
+                                      std::pair{std::string("\x89PNG\r\n\x1A\n..."), "is a PNG picture"}}) {
+        r = Wav({"replace", s("CRASH.WAV"), dir.write("mine/named.wav", bytes), "--backup"});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_NE(r.err.find(std::string("named.wav ") + told), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("--convert"), std::string::npos) << r.err;
+        EXPECT_EQ(TempDir::read(s("CRASH.WAV")), std::string(game.begin(), game.end()));
+    }
 
     r = Wav({"replace", s("CRASH.WAV"), flac, "--backup", "--convert"});
     ASSERT_EQ(r.rc, 0) << r.err;

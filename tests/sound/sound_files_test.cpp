@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "base/file_io.h"
+#include "shell/demo_sound.h"
 #include "sound/sound_files.h"
+#include "sound/sound_test_util.h"
 #include "support/result_text.h"
 #include "support/temp_dir.h"
 
@@ -16,14 +18,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string ToneWav(int freq, int rate = 11025, int bits = 8, int channels = 1) {
+    const Bytes b = MakeToneWav(rate, bits, channels, &freq, 1, 100);
+    return std::string(b.begin(), b.end());
+}
+
+// The user's two sounds: PCM WAVs, which the game plays as they are.
+const std::string kUserOne = ToneWav(440), kUserTwo = ToneWav(660, 22050, 16, 2);
+
 // A game sound directory with upper-case names, as game trees have them, and a user directory.
+// The game's sounds are only copied here, never looked into.
 class SoundFiles : public testing::Test {
 protected:
     void SetUp() override {
         dir.write("game/HORN.WAV", "game horn");
         dir.write("game/CRASH.WAV", "game crash");
-        dir.write("user/loud.wav", "user one");
-        dir.write("user/louder.wav", "user two");
+        dir.write("user/loud.wav", kUserOne);
+        dir.write("user/louder.wav", kUserTwo);
     }
     void TearDown() override { SetWriteFailureHook(nullptr); }
     std::string game(const std::string& n) const { return dir.file("game/" + n); }
@@ -71,8 +82,8 @@ TEST_F(SoundFiles, ReplacingTwiceWithBackupKeepsTheGamesOriginal) {
     EXPECT_FALSE(second->backupMade);
     EXPECT_TRUE(second->backupKept);
     EXPECT_EQ(read(game("HORN.bak")), "game horn");
-    EXPECT_EQ(read(game("HORN.WAV")), "user two");
-    EXPECT_EQ(read(user("louder.wav")), "user two");
+    EXPECT_EQ(read(game("HORN.WAV")), kUserTwo);
+    EXPECT_EQ(read(user("louder.wav")), kUserTwo);
 }
 
 TEST_F(SoundFiles, ABackupUnderAnotherCaseIsTheBackup) {
@@ -158,7 +169,7 @@ TEST_F(SoundFiles, ALinkToAKeptCopyCountsAsTheBackup) {
     const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
     ASSERT_TRUE(r.ok()) << r.error().reason;
     EXPECT_TRUE(r->backupKept);
-    EXPECT_EQ(read(game("HORN.WAV")), "user one");
+    EXPECT_EQ(read(game("HORN.WAV")), kUserOne);
     EXPECT_EQ(read(game("copies/horn original")), "game horn");
 }
 
@@ -166,7 +177,7 @@ TEST_F(SoundFiles, ReplacingWithoutBackupMakesNone) {
     const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), false);
     ASSERT_TRUE(r.ok());
     EXPECT_FALSE(r->backupMade || r->backupKept);
-    EXPECT_EQ(read(game("HORN.WAV")), "user one");
+    EXPECT_EQ(read(game("HORN.WAV")), kUserOne);
     EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV"}));
 }
 
@@ -195,6 +206,60 @@ TEST_F(SoundFiles, AFailedCopyLeavesEveryFileAsItWas) {
     EXPECT_FALSE(gone.ok());
     EXPECT_EQ(read(game("HORN.WAV")), "game horn");
     EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV"}));
+}
+
+// What may be copied over a game sound as it is: only a whole PCM WAV, whatever its name says.
+// Everything else is refused with its kind named, and changes nothing.
+TEST_F(SoundFiles, OnlyAWholePcmWavIsCopiedAsItIs) {
+    using testsound::MakeSine;
+    auto sine = [this](const testsound::Source& s) {
+        const Bytes b = MakeSine(dir, s, 440, 0.5, 0.2);
+        return std::string(b.begin(), b.end());
+    };
+    const std::string pcm16 = ToneWav(440, 22050, 16, 1);
+    struct Case {
+        const char* label;
+        std::string bytes;
+        bool copied, convertible;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"8-bit PCM", ToneWav(300), true, false, ""},
+        {"16-bit stereo PCM", ToneWav(300, 44100, 16, 2), true, false, ""},
+        {"extensible PCM", sine({"x.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 22050, 2}), true, false, ""},
+        {"float WAV", sine({"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1}), false, true,
+         "x.wav is a WAV sound, but its samples are floating point, not PCM: it can be used only converted"},
+        {"ADPCM WAV", sine({"i.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 22050, 1}), false, true,
+         "its samples are compressed (format 17), not PCM"},
+        {"big-endian WAV", sine({"b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 22050, 1}), false, true,
+         "x.wav is a big-endian WAV sound (RIFX), not a PCM WAV"},
+        {"FLAC", sine({"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1}), false, true,
+         "x.wav is a FLAC sound, not a PCM WAV: it can be used only converted to the game sound's format."},
+        {"MP3", sine({"a.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050, 1}), false, true, "an MP3 sound"},
+        {"AIFF", sine({"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050, 1}), false, false,
+         "x.wav is an AIFF sound, not a sound the game can play"},
+        {"M4A", std::string("\0\0\0\x20" "ftypM4A \0\0\0\0moov", 20), false, false, "an M4A sound"},
+        {"PNG", "\x89PNG\r\n\x1A\n-a-picture", false, false, "x.wav is a PNG picture"},
+        {"text", "no sound at all", false, false, "x.wav is no sound file that can be used (its kind is not known)."},
+        {"empty", "", false, false, "x.wav is empty."},
+        {"PCM cut short", pcm16.substr(0, pcm16.size() - 7), false, false, "x.wav cannot be used: it is damaged or cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir.write("user/x.wav", c.bytes);
+        const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), path, true);
+        EXPECT_EQ(r.ok(), c.copied) << r.error().reason;
+        if (c.copied) {
+            EXPECT_EQ(read(game("HORN.WAV")), c.bytes);
+            ASSERT_TRUE(fs::remove(game("HORN.bak")));
+            dir.write("game/HORN.WAV", "game horn");
+            continue;
+        }
+        EXPECT_EQ(r.error().convertible, c.convertible);
+        EXPECT_NE(r.error().reason.find(c.told), std::string::npos) << r.error().reason;
+        EXPECT_EQ(read(game("HORN.WAV")), "game horn");
+        EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV"}));
+    }
 }
 
 TEST_F(SoundFiles, RestoreWritesTheExistingSoundAndKeepsTheBackup) {

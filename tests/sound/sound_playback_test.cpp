@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSoundEffect>
+#include <QUrl>
 #include <QtTest>
 #include <signal.h>
 
@@ -74,6 +76,9 @@ int SinkInputs() {
     return int(p.readAllStandardOutput().count('\n'));
 }
 
+// The status line's text of a sound's format, which keeps each sound's part on one line.
+QString Format(QString text) { return text.replace(' ', QChar(0x00A0)).replace('-', QChar(0x2011)); }
+
 // Our tones have an amplitude of half the range: an RMS near 11500 at full volume.
 constexpr double kLoud = 1000;
 constexpr double kSilent = 30;
@@ -115,8 +120,8 @@ private slots:
         QTest::qWait(1000);
         const double after = cap.loudness(300);
         QVERIFY2(after < kSilent, qPrintable(QString::number(after)));
-        // The line no longer says it plays once it has ended.
-        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), QString(), kWaitMs);
+        // Once it has ended, the line tells the chosen sound's format again, as before Play.
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), Format("TONE.WAV: 16-bit mono 22,050 Hz, 0.40 s"), kWaitMs);
 
         // Loop: still going three lengths later; Stop ends it.
         w.Loop_Cmd->click();
@@ -178,7 +183,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing LONG.WAV.", 60000);
         QVERIFY(QTest::qWaitFor([&cap] { return cap.loudness(50) > kLoud; }, kWaitMs));
         w.Stop_Cmd->click();
-        QCOMPARE(w.StatusLine->text(), QString());
+        QCOMPARE(w.StatusLine->text(), Format("LONG.WAV: 16-bit stereo 44,100 Hz, 180.00 s"));
+    }
+
+    // A sound that another effect holds loaded is ready before it is asked to play: it plays all
+    // the same, and its end is told.
+    void aSoundAlreadyLoadedPlaysAndEnds() {
+        SoundDesk d("data/sound");
+        d.dir.write("data/sound/TONE.WAV", ToneWav(440, 400));
+        d.open();
+        WavEdWindow& w = *d.window;
+        QSoundEffect holder;
+        holder.setSource(QUrl::fromLocalFile(QString::fromStdString(d.game("TONE.WAV"))));
+        QTRY_COMPARE_WITH_TIMEOUT(holder.status(), QSoundEffect::Ready, kWaitMs);
+        QVERIFY(ClickEntry(w.File1, "TONE.WAV"));
+        w.PlayFile[0]->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), "Playing TONE.WAV.", kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusLine->text(), Format("TONE.WAV: 16-bit mono 22,050 Hz, 0.40 s"), kWaitMs);
+        QVERIFY(w.player()->current().isEmpty());
     }
 
     // A FLAC plays, and with "Match game format" ticked what plays is the sound the game would get.

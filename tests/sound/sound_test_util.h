@@ -21,8 +21,10 @@ struct Source {
 };
 
 // A sine of `freq` Hz at `amplitude` (full scale 1) in every channel, `seconds` long, written by
-// libsndfile as `format`; empty when libsndfile cannot write it.
-inline Bytes MakeSine(const TempDir& dir, const Source& s, double freq, double amplitude, double seconds) {
+// libsndfile as `format` (an MP3 at a constant bit rate with `constantBitRate`); empty when
+// libsndfile cannot write it.
+inline Bytes MakeSine(const TempDir& dir, const Source& s, double freq, double amplitude, double seconds,
+                      bool constantBitRate = false) {
     const std::string path = dir.file(std::string("src-") + s.name);
     SF_INFO info{};
     info.samplerate = s.rate;
@@ -30,6 +32,10 @@ inline Bytes MakeSine(const TempDir& dir, const Source& s, double freq, double a
     info.format = s.format;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) return {};
+    if (constantBitRate) {
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        sf_command(f, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    }
     const auto frames = static_cast<sf_count_t>(std::llround(seconds * s.rate));
     std::vector<float> buf(static_cast<std::size_t>(frames) * s.channels);
     for (sf_count_t i = 0; i < frames; ++i)
@@ -40,6 +46,48 @@ inline Bytes MakeSine(const TempDir& dir, const Source& s, double freq, double a
     sf_close(f);
     const std::string bytes = TempDir::read(path);
     return Bytes(bytes.begin(), bytes.end());
+}
+
+// The frame length of the MPEG-1 layer III header at `at` (as our encoder writes them).
+inline std::size_t Mp3FrameLength(const Bytes& b, std::size_t at) {
+    static const int kKbps[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int kRates[3] = {44100, 48000, 32000};
+    return static_cast<std::size_t>(144 * kKbps[b[at + 2] >> 4] * 1000 / kRates[(b[at + 2] >> 2) & 3] + ((b[at + 2] >> 1) & 1));
+}
+
+// An MP3 as many encoders write it at a constant bit rate: without the leading frame that states
+// the stream's length ("Xing" or "Info"), so a reader learns the length only from the frames.
+inline Bytes WithoutLengthFrame(const Bytes& mp3) {
+    const std::size_t first = Mp3FrameLength(mp3, 0);
+    return Bytes(mp3.begin() + static_cast<std::ptrdiff_t>(first), mp3.end());
+}
+
+// A WAV of 32-bit float samples, as given (interleaved), written here byte by byte so that any
+// value, infinite ones too, can be stored.
+inline Bytes FloatWav(int rate, int channels, const std::vector<float>& samples) {
+    Bytes w;
+    auto put = [&w](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) w.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const auto data = static_cast<std::uint32_t>(samples.size() * 4);
+    w.insert(w.end(), {'R', 'I', 'F', 'F'});
+    put(36 + data, 4);
+    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(3, 2);
+    put(static_cast<std::uint32_t>(channels), 2);
+    put(static_cast<std::uint32_t>(rate), 4);
+    put(static_cast<std::uint32_t>(rate * channels * 4), 4);
+    put(static_cast<std::uint32_t>(channels * 4), 2);
+    put(32, 2);
+    w.insert(w.end(), {'d', 'a', 't', 'a'});
+    put(data, 4);
+    for (float f : samples) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        put(u, 4);
+    }
+    return w;
 }
 
 inline std::uint32_t Le(const Bytes& b, std::size_t at, int n) {

@@ -63,6 +63,8 @@ TEST(WavProbe, FilesThatCannotBePlayedSayWhy) {
         else putLe32(b.data() + at, value);
         return b;
     };
+    Bytes bigEndian = good;
+    std::memcpy(bigEndian.data(), "RIFX", 4);
     Bytes dataFirst = good;
     std::memcpy(dataFirst.data() + 12, "data", 4);  // the format chunk renamed: sound before format
     struct Case {
@@ -74,6 +76,7 @@ TEST(WavProbe, FilesThatCannotBePlayedSayWhy) {
         {"empty", {}, "empty"},
         {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}, "not a WAV"},
         {"header only", Bytes(good.begin(), good.begin() + 12), "format header is missing"},
+        {"big-endian", bigEndian, "big-endian WAV (RIFX)"},
         {"cut format", Bytes(good.begin(), good.begin() + 30), "damaged"},
         {"ADPCM", patched(20, 2, 2), "not PCM"},
         {"no channels", patched(22, 0, 2), "channels"},

@@ -21,14 +21,18 @@ using pw::test::ToneWav;
 
 namespace {
 
-// A desk with two game sounds (one backed up already under another case) and two user sounds.
+// The user's two sounds: PCM WAVs, which are copied as they are.
+const std::string kUserOne = ToneWav(440, 100, 11025, 8, 1), kUserTwo = ToneWav(660, 100, 22050, 16, 2);
+
+// A desk with two game sounds (one backed up already under another case) and two user sounds. The
+// game's sounds are copied, never looked into, unless they are played.
 void Fill(SoundDesk& d) {
     d.dir.write("DATA/Sound/HORN.WAV", "game horn");
     d.dir.write("DATA/Sound/CRASH.WAV", "game crash");
     d.dir.write("DATA/Sound/crash.BAK", "game crash");
     d.dir.write("DATA/Sound/readme.txt", "not a sound");
-    d.dir.write("mine/loud.wav", "user one");
-    d.dir.write("mine/louder.WAV", "user two");
+    d.dir.write("mine/loud.wav", kUserOne);
+    d.dir.write("mine/louder.WAV", kUserTwo);
     d.dir.sub("mine/more");
     d.dir.sub("DATA/Sound/extra");
 }
@@ -75,9 +79,10 @@ void FillKinds(SoundDesk& d) {
     put({"engine.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 0.3, 0.5);
     put({"horn.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1}, 0.3, 0.5);
     put({"skid.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2}, 0.3, 0.5);
-    put({"loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 0.99, 0.5);
+    put({"loud.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2}, 2.0, 0.5);
     put({"same.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 11025, 1}, 0.3, 0.5);
     d.dir.write("mine/notes.txt", "no sound");
+    d.dir.write("mine/picture.wav", "\x89PNG\r\n\x1A\n and the rest of a picture");
 }
 
 testsound::WavHeader HeaderOf(const std::string& path) {
@@ -198,16 +203,15 @@ private slots:
 
     void replaceAsksAndCopies_data() {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("horn");     // the game sound afterwards
+        QTest::addColumn<bool>("replaced");
         QTest::addColumn<QStringList>("backups");
-        QTest::newRow("Yes") << int(QMessageBox::Yes) << "user one"
-                             << QStringList({"crash.BAK", "HORN.bak", "OTHER.bak"});
-        QTest::newRow("No") << int(QMessageBox::No) << "user one" << QStringList({"crash.BAK", "OTHER.bak"});
-        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "game horn" << QStringList({"crash.BAK", "OTHER.bak"});
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << true << QStringList({"crash.BAK", "HORN.bak", "OTHER.bak"});
+        QTest::newRow("No") << int(QMessageBox::No) << true << QStringList({"crash.BAK", "OTHER.bak"});
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << QStringList({"crash.BAK", "OTHER.bak"});
     }
     void replaceAsksAndCopies() {
         QFETCH(int, answer);
-        QFETCH(QString, horn);
+        QFETCH(bool, replaced);
         QFETCH(QStringList, backups);
         SoundDesk d;
         Fill(d);
@@ -227,7 +231,7 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::Question);
         QCOMPARE(seen.defaultButton, QMessageBox::Cancel);
 
-        QCOMPARE(QString::fromStdString(TempDir::read(d.game("HORN.WAV"))), horn);
+        QCOMPARE(TempDir::read(d.game("HORN.WAV")), replaced ? kUserOne : std::string("game horn"));
         if (answer == QMessageBox::Yes) QCOMPARE(TempDir::read(d.game("HORN.bak")), "game horn");
         QCOMPARE(SoundDesk::names(w.File3), backups);
         QCOMPARE(State(w), (Buttons{true, true, false}));  // restore waits for a new choice
@@ -247,7 +251,7 @@ private slots:
             w.Replace_Cmd->click();
             QTRY_VERIFY(seen.seen);
         }
-        QCOMPARE(TempDir::read(d.game("CRASH.WAV")), "user two");
+        QCOMPARE(TempDir::read(d.game("CRASH.WAV")), kUserTwo);
         // The backup that existed under another case still holds the game's sound; no second one.
         QCOMPARE(TempDir::read(d.game("crash.BAK")), "game crash");
         QCOMPARE(SoundDesk::names(w.File3), QStringList({"crash.BAK"}));
@@ -332,7 +336,7 @@ private slots:
         answerMessage(&again, QMessageBox::No);
         w.Replace_Cmd->click();
         QTRY_VERIFY(again.seen);
-        QCOMPARE(TempDir::read(d.game("HORN.WAV")), "user one");
+        QCOMPARE(TempDir::read(d.game("HORN.WAV")), kUserOne);
     }
 
     void replaceWithYesRefusesABackupNameThatHoldsNoCopy() {
@@ -382,7 +386,7 @@ private slots:
         d.open();
         WavEdWindow& w = *d.window;
         QCOMPARE(SoundDesk::names(w.File2),
-                 QStringList({"engine.ogg", "horn.opus", "loud.wav", "MYCRASH.FLAC", "same.wav", "skid.mp3"}));
+                 QStringList({"engine.ogg", "horn.opus", "loud.wav", "MYCRASH.FLAC", "picture.wav", "same.wav", "skid.mp3"}));
         QVERIFY(!w.MatchFormat->isChecked());
         // Each sound's part is kept on one line (no-break spaces and hyphens inside it).
         auto status = [&w] { return w.StatusLine->text().replace(QChar(0x00A0), ' ').replace(QChar(0x2011), '-'); };
@@ -417,10 +421,31 @@ private slots:
         w.Replace_Cmd->click();
         QTRY_VERIFY(refusal.seen);
         QCOMPARE(refusal.icon, QMessageBox::Warning);
-        QCOMPARE(refusal.text, "MYCRASH.FLAC is a FLAC sound, not a WAV: it can be used only converted to the game "
-                               "sound's format. Tick \"Match game format\" to convert it.");
+        QCOMPARE(refusal.text, "MYCRASH.FLAC is a FLAC sound, not a PCM WAV: it can be used only converted to the "
+                               "game sound's format. Tick \"Match game format\" to convert it.");
         QCOMPARE(TempDir::read(d.game("CRASH.WAV")), original);
         QVERIFY(!std::filesystem::exists(d.game("CRASH.bak")));
+        // A WAV of float samples is no sound the game plays either; a picture named .wav is no
+        // sound at all, and no conversion is offered.
+        struct Refused {
+            const char* name;
+            QString text;
+        };
+        for (const Refused& r : {Refused{"loud.wav", "loud.wav is a WAV sound, but its samples are floating point, not "
+                                                     "PCM: it can be used only converted to the game sound's format. "
+                                                     "Tick \"Match game format\" to convert it."},
+                                 Refused{"picture.wav", "picture.wav is a PNG picture, not a sound the game can play "
+                                                        "(only WAV, FLAC, Ogg Vorbis, Opus and MP3 sounds can be used)."}}) {
+            QVERIFY(ClickEntry(w.File2, r.name));
+            MessageSeen seen;
+            answerMessage(&seen, QMessageBox::Ok);
+            w.Replace_Cmd->click();
+            QTRY_VERIFY(seen.seen);
+            QCOMPARE(seen.title, "ERROR COPYING SOUND");
+            QCOMPARE(seen.text, r.text);
+            QCOMPARE(w.StatusLine->text(), r.text);
+            QCOMPARE(TempDir::read(d.game("CRASH.WAV")), original);
+        }
 
         // Ticked: the same question, a backup of the original, the converted sound under the name.
         w.MatchFormat->click();
@@ -448,7 +473,7 @@ private slots:
         answerMessage(&again, QMessageBox::No);
         w.Replace_Cmd->click();
         QTRY_VERIFY(again.seen);
-        QVERIFY2(w.StatusLine->text().contains("It was scaled down by 3.0 dB so that it does not clip."),
+        QVERIFY2(w.StatusLine->text().contains("It was scaled down by 6.1 dB so that it does not clip."),
                  qPrintable(w.StatusLine->text()));
     }
 
@@ -478,12 +503,14 @@ private slots:
         w.PlayFile[0]->click();
         QCOMPARE(w.StatusLine->text(), "Loading BEEP.WAV ...");
         QTRY_VERIFY2(w.StatusLine->text().startsWith("Sound is unavailable"), qPrintable(w.StatusLine->text()));
-        // Stop while a file is read: nothing is told of it afterwards.
+        // Stop while a file is read: the line tells the chosen sound's format again, and nothing is
+        // told of the file afterwards.
         w.PlayFile[0]->click();
         w.Stop_Cmd->click();
-        QCOMPARE(w.StatusLine->text(), QString());
+        const QString format = QString("BEEP.WAV: 8-bit mono 11,025 Hz, 0.10 s").replace(' ', QChar(0x00A0)).replace('-', QChar(0x2011));
+        QCOMPARE(w.StatusLine->text(), format);
         QTest::qWait(200);
-        QCOMPARE(w.StatusLine->text(), QString());
+        QCOMPARE(w.StatusLine->text(), format);
 
         w.Loop_Cmd->click();
         QCOMPARE(w.Loop_Cmd->text(), "Loop");

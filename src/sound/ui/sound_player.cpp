@@ -90,13 +90,15 @@ void SoundPlayer::checked(const QString& path, const QString& problem) {
 }
 
 // The effect plays from the moment it was asked to, but its sound comes out only once the file is
-// read; it stops when the sound has ended, and also when the sound server went away.
+// read; it stops when the sound has ended, and also when the sound server went away. A sound the
+// effect already holds (one still loaded for another effect) is ready before it is asked to play:
+// not playing then is no end.
 void SoundPlayer::playingChanged() {
     const bool ready = effect_->status() == QSoundEffect::Ready;
     if (!begun_ && ready && effect_->isPlaying()) {
         begun_ = true;
         emit started(path_, loop_);
-    } else if (ready && !effect_->isPlaying()) {
+    } else if (begun_ && ready && !effect_->isPlaying()) {
         if (!OutputAnswers()) return fail(kOutputGone);
         const QString path = path_;
         stop();

@@ -68,7 +68,8 @@ QString Channels(int n) { return n == 1 ? "mono" : n == 2 ? "stereo" : QString::
 
 // "8-bit mono 11,025 Hz, 0.82 s"; a lossy kind by its name ("MP3 stereo 44,100 Hz, 1.30 s").
 QString Describe(const SoundInfo& i) {
-    const QString size = i.bits > 0 ? QString::number(i.bits) + "-bit" + (i.isFloat ? " float" : "")
+    const QString size = i.bits > 0 ? QString::number(i.bits) + "-bit" + (i.isFloat ? " float" : "") +
+                                          (i.kind == "rifx" ? " big-endian" : "")
                                     : QString::fromStdString(KindName(i.kind));
     return size + " " + Channels(i.channels) + " " + Number(i.rate) + " Hz, " +
            QLocale::system().toString(i.seconds(), 'f', 2) + " s";
@@ -79,9 +80,11 @@ QString Describe(const SoundTarget& t) {
            Number(t.rate) + " Hz";
 }
 
-QString ScaledNote(double gainDb) {
-    return QString(" It was scaled down by %1 dB so that it does not clip.").arg(QLocale::system().toString(-gainDb, 'f', 1));
+QString ScaledBy(double gainDb) {
+    return QString::fromStdString(ScaledDownBy(gainDb, QLocale::system().decimalPoint().toStdString()));
 }
+
+QString ScaledNote(double gainDb) { return " It was scaled down by " + ScaledBy(gainDb) + " so that it does not clip."; }
 
 }  // namespace
 
@@ -111,9 +114,10 @@ WavEdWindow::WavEdWindow(const ShellContext& ctx, QWidget* parent)
     };
     connect(player_, &SoundPlayer::started, this,
             [this, playingText](const QString& path, bool loop) { tell(playingText(path, loop)); });
-    // The line said what plays; once it has ended, it says nothing (unless it has moved on since).
+    // The line said what plays; once it has ended, it says again what it said of the chosen sounds
+    // (unless it has moved on since).
     connect(player_, &SoundPlayer::ended, this, [this, playingText](const QString& path) {
-        if (StatusLine->text() == playingText(path, false)) tell(QString());
+        if (StatusLine->text() == playingText(path, false)) showChoice();
     });
 
     // Load: the user side, then the game side; each assignment raises the list's change handler,
@@ -229,6 +233,11 @@ void WavEdWindow::buildControls() {
 }
 
 void WavEdWindow::tell(const QString& text) { StatusLine->setText(text); }
+
+void WavEdWindow::showChoice() {
+    tell(QString());
+    showFormats();
+}
 
 void WavEdWindow::userDirChanged() {
     UserSoundChosen = false;
@@ -351,7 +360,7 @@ QString WavEdWindow::userSoundToPlay(const QString& path, QString& note, QString
         problem = name + " cannot be played: " + QString::fromStdString(c.error()) + ".";
         return {};
     }
-    if (c->scaled()) note += " and scaled down by " + QLocale::system().toString(-c->gainDb, 'f', 1) + " dB so that it does not clip";
+    if (c->scaled()) note += " and scaled down by " + ScaledBy(c->gainDb) + " so that it does not clip";
     // A private directory of our own, gone with the window; a new name for every sound, and the one
     // before is removed once the player has let go of it.
     if (!previewDir_) previewDir_ = std::make_unique<QTemporaryDir>();
@@ -395,17 +404,19 @@ void WavEdWindow::loopClicked() {
 void WavEdWindow::stopClicked() {
     const bool wasPlaying = !player_->current().isEmpty();
     player_->stop();
-    if (wasPlaying) tell(QString());
+    if (wasPlaying) showChoice();
 }
 
 void WavEdWindow::replaceClicked() {
     const QString gameName = Chosen(File1), userName = Chosen(File2);
     const bool convert = MatchFormat->isChecked();
-    // A sound of another kind is never copied over a game sound as it is; said before any question.
+    // Only a sound the game plays is copied over a game sound as it is; any other is refused before
+    // any question.
     if (!convert && !userName.isEmpty()) {
-        const std::string why = NotWavReason(PaneJoin(File2->directory().toStdString(), userName.toStdString()));
-        if (!why.empty()) {
-            const QString text = QString::fromStdString(why) + " Tick \"" + kMatchCaption + "\" to convert it.";
+        const auto copy = SoundToCopy(PaneJoin(File2->directory().toStdString(), userName.toStdString()));
+        if (!copy) {
+            QString text = QString::fromStdString(copy.error().reason);
+            if (copy.error().convertible) text += " Tick \"" + QString(kMatchCaption) + "\" to convert it.";
             ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, text);
             tell(text);
             return;

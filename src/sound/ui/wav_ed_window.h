@@ -78,6 +78,8 @@ private:
     void rereadBackups();
     void tell(const QString& text);
     void showFormats();
+    // Once nothing plays: the line tells the chosen sounds' formats again, or nothing.
+    void showChoice();
     // What to play for the user's sound: the file itself, or a WAV made from it in a private
     // temporary directory. Empty with `problem` set when it cannot be played.
     QString userSoundToPlay(const QString& path, QString& note, QString& problem);
