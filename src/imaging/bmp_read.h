@@ -76,7 +76,8 @@ PictureHeaderResult ReadIndexedPictureHeader(const Bytes& file);
 using IndexedPictureResult = Result<IndexedImage>;
 
 // A whole 8-bit picture, indices and colours, from a BMP (8-bit uncompressed; colours from its
-// colour table) or an 8-bit indexed PNG. Pictures beyond kMaxPngSide or kMaxPngPixels are refused.
+// colour table) or an 8-bit indexed PNG. Pictures beyond the limits of every picture (picture.h)
+// are refused.
 // A BMP that ends inside its rows is refused too (before its pixel memory is taken), unless
 // `rowPixelsHeld` is given: it is then read as far as it goes, the pixels it lacks are 0, and
 // rowPixelsHeld[r] says how many pixels from the start of row r (0 = top) came from the file, as
