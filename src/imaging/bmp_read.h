@@ -45,6 +45,9 @@ struct BmpCopyResult {
     };
     Status status = Status::Refused;
     std::string problem;  // plain words for the user; empty when Copied
+    // A non-fatal oddity of a picture read whole (frames lost to damage after the first, a colour
+    // profile left out), said beside a copy that was made; empty when there is none.
+    std::string warning;
     std::uint64_t pixelsCopied = 0;
     bool complete() const { return status == Status::Copied; }
 };
