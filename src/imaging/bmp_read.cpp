@@ -257,15 +257,16 @@ Result<BmpKind> ReadBmpKind(const std::uint8_t* data, std::size_t size) {
     k.infoSize = getLe32(data + 14);
     const BmpLayout& l = k.layout;
     const int bpp = l.bitsPerPixel;
-    const bool known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-    if (!known)
-        return Failure("It is a BMP picture of " + std::to_string(bpp) + " bits per pixel, which this program does not read.");
+    // The compression first: a BMP holding a JPEG or PNG gives no bit count of its own.
     const std::uint32_t c = l.compression;
     const bool fits = c == kBiRgb || (c == kBiRle8 && bpp == 8) || (c == kBiRle4 && bpp == 4) ||
                       ((c == kBiBitfields || c == kBiAlphaBitfields) && (bpp == 16 || bpp == 32));
     if (!fits)
         return Failure("It is a BMP picture compressed in a way this program does not read (method " + std::to_string(c) +
                        ").");
+    const bool known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    if (!known)
+        return Failure("It is a BMP picture of " + std::to_string(bpp) + " bits per pixel, which this program does not read.");
     const auto budget = CheckPictureBudget(static_cast<std::uint64_t>(l.width), static_cast<std::uint64_t>(l.height),
                                            bpp <= 8 ? 1 : 4);
     if (!budget) return Failure(budget.error());

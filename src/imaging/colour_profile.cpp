@@ -39,19 +39,30 @@ TransformPtr ToSrgb(void* from, cmsUInt32Number inFormat, cmsUInt32Number outFor
                                            flags | cmsFLAGS_NOCACHE));
 }
 
+// Converts the picture's colours from `profile` to sRGB; false when the profile cannot be used.
+bool ApplyProfile(const ProfilePtr& profile, Picture& picture);
+
 }  // namespace
 
 bool ApplyIccProfile(const std::uint8_t* data, std::size_t size, Picture& picture) {
-    ProfilePtr profile = OpenProfile(data, size);
+    return ApplyProfile(OpenProfile(data, size), picture);
+}
+
+namespace {
+
+bool ApplyProfile(const ProfilePtr& profile, Picture& picture) {
     if (!profile) return false;
     const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
     if (space == cmsSigGrayData) {
-        // A grey picture was expanded to equal R, G and B: a table of its 256 greys does it.
-        TransformPtr t = ToSrgb(profile.get(), TYPE_GRAY_8, TYPE_RGB_8);
+        // A grey picture was expanded to equal R, G and B: a table of its 256 greys does it,
+        // worked out in 16 bits (the darkest greys of a linear curve are steep).
+        TransformPtr t = ToSrgb(profile.get(), TYPE_GRAY_16, TYPE_RGB_16);
         if (!t) return false;
-        std::uint8_t grey[256], rgb[256 * 3];
-        for (int i = 0; i < 256; ++i) grey[i] = static_cast<std::uint8_t>(i);
-        cmsDoTransform(t.get(), grey, rgb, 256);
+        std::uint16_t grey[256], wide[256 * 3];
+        for (int i = 0; i < 256; ++i) grey[i] = static_cast<std::uint16_t>(i * 257);
+        cmsDoTransform(t.get(), grey, wide, 256);
+        std::uint8_t rgb[256 * 3];
+        for (int i = 0; i < 256 * 3; ++i) rgb[i] = static_cast<std::uint8_t>((wide[i] + 128) / 257);
         if (picture.kind == Picture::Kind::Indexed) {
             for (Rgb& c : picture.colours) {
                 const std::uint8_t* g = rgb + 3 * c.r;
@@ -91,6 +102,8 @@ bool ApplyIccProfile(const std::uint8_t* data, std::size_t size, Picture& pictur
         }
     return true;
 }
+
+}  // namespace
 
 bool CmykToRgba(std::uint8_t* pixels, std::size_t count, bool inverted, const std::uint8_t* data,
                 std::size_t size) {

@@ -1,5 +1,7 @@
 // The one way PNG files are read, for every reader of the program: the picture readers (any kind
 // of PNG, as colours) and the 8-bit import (indices as stored), with one set of limits.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -33,6 +35,23 @@ void LimitWhatIsKept(png_structp png) {
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0hIST\0pCAL\0sCAL\0tIME";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 8);
+}
+
+// A gAMA chunk (without a colour profile, or an sRGB chunk that says the values are sRGB) says the
+// stored values are light to the power fileGamma; viewers show them as sRGB. Within a hundredth
+// of sRGB's own exponent nothing is changed.
+bool GammaMatters(double fileGamma) { return fileGamma > 0.01 && fileGamma < 100 && std::abs(fileGamma - 1 / 2.2) >= 0.01; }
+
+// The sRGB value of each of `levels` stored values: each channel on its own, with sRGB's
+// primaries, as viewers take it.
+std::vector<std::uint8_t> GammaTable(double fileGamma, std::size_t levels) {
+    std::vector<std::uint8_t> table(levels);
+    for (std::size_t v = 0; v < levels; ++v) {
+        const double light = std::pow(static_cast<double>(v) / static_cast<double>(levels - 1), 1 / fileGamma);
+        const double encoded = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+        table[v] = static_cast<std::uint8_t>(std::lround(std::clamp(encoded, 0.0, 1.0) * 255));
+    }
+    return table;
 }
 
 // Reads a PNG as `mode` says. In Indices mode any other kind is refused with kNotIndexed.
@@ -95,6 +114,14 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, PngMode mode) 
     png_uint_32 iccSize = 0;
     if (mode == PngMode::Picture && png_get_iCCP(png, info, &name, &compression, &iccData, &iccSize) == PNG_INFO_iCCP && iccData)
         profile.assign(iccData, iccData + iccSize);
+    // Without a profile, a gAMA chunk says how the values were stored (unless an sRGB chunk says
+    // they are sRGB), and viewers honour it.
+    double fileGamma = 0;
+    int srgbIntent = 0;
+    const bool gamma = mode == PngMode::Picture && profile.empty() && png_get_sRGB(png, info, &srgbIntent) != PNG_INFO_sRGB &&
+                       png_get_gAMA(png, info, &fileGamma) == PNG_INFO_gAMA && GammaMatters(fileGamma);
+    // 16-bit values go through the curve before they become 8-bit: its darkest steps are steep.
+    const bool wide = gamma && depth == 16 && !palette;
 
     std::size_t bytesPerPixel = 4;
     p.alpha.fill(255);
@@ -111,10 +138,11 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, PngMode mode) 
         if (depth < 8) png_set_packing(png);
     } else {
         png_set_expand(png);  // grey below 8 bits to 8, a tRNS colour to alpha
-        png_set_scale_16(png);
+        if (!wide) png_set_scale_16(png);
         png_set_gray_to_rgb(png);
         if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
-            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+            png_set_filler(png, wide ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
+        if (wide) bytesPerPixel = 8;
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -127,7 +155,26 @@ PictureResult ReadPng(const std::uint8_t* data, std::size_t size, PngMode mode) 
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    const bool profileDamaged = ctx.profileDamaged || (!profile.empty() && !ApplyIccProfile(profile.data(), profile.size(), p));
+    if (gamma) {
+        const std::vector<std::uint8_t> curve = GammaTable(fileGamma, wide ? 65536 : 256);
+        if (palette) {
+            for (Rgb& c : p.colours) c = {curve[c.r], curve[c.g], curve[c.b]};
+        } else if (wide) {
+            // Big-endian 16-bit RGBA to 8-bit, alpha scaled as libpng scales it.
+            Bytes narrow(pixels.size() / 2);
+            for (std::size_t i = 0, o = 0; o < narrow.size(); i += 8, o += 4) {
+                for (std::size_t k = 0; k < 3; ++k) narrow[o + k] = curve[std::size_t{pixels[i + 2 * k]} << 8 | pixels[i + 2 * k + 1]];
+                const std::uint32_t a = std::uint32_t{pixels[i + 6]} << 8 | pixels[i + 7];
+                narrow[o + 3] = static_cast<std::uint8_t>((a * 255 + 32895) >> 16);
+            }
+            pixels.swap(narrow);
+        } else {
+            for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+                for (std::size_t k = 0; k < 3; ++k) pixels[i + k] = curve[pixels[i + k]];
+        }
+    }
+    // A profile libpng warned of and left out, or one it kept that cannot be used.
+    const bool profileDamaged = profile.empty() ? ctx.profileDamaged : !ApplyIccProfile(profile.data(), profile.size(), p);
     if (mode == PngMode::Picture && profileDamaged) p.problem = kProfileIgnored;
     ApplyOrientation(p, orientation);
     return p;

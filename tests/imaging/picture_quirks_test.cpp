@@ -167,27 +167,40 @@ TEST(PictureQuirks, RunLengthBmpsOfFourAndEightBits) {
 std::uint8_t Smooth(int x, int y, int c) { return static_cast<std::uint8_t>(c == 0 ? 60 + x * 4 : c == 1 ? 100 + y * 3 : 150); }
 
 // A colour profile that cannot be used is left out, and the picture read as sRGB with a warning.
-TEST(PictureQuirks, JpegColourProfilesThatCannotBeUsedAreIgnoredWithAWarning) {
+TEST(PictureQuirks, ColourProfilesThatCannotBeUsedAreLeftOutWithAWarning) {
     const Bytes plain = WriteJpeg(16, 16, 3, Smooth);
     const Bytes profile = LinearRgbProfile();
     const Bytes half1(profile.begin(), profile.begin() + static_cast<std::ptrdiff_t>(profile.size() / 2));
     const Bytes half2(profile.begin() + static_cast<std::ptrdiff_t>(profile.size() / 2), profile.end());
+    const Bytes plainPng = WritePng(Png(PNG_COLOR_TYPE_RGB, 8), 16, 16, [](int x, int y, int c) -> unsigned { return Smooth(x, y, c); });
+    // An iCCP chunk: a name, compression 0, and the zlib stream of `inside`.
+    auto iccp = [](const Bytes& inside) {
+        uLongf n = compressBound(static_cast<uLong>(inside.size()));
+        Bytes packed(n);
+        compress2(packed.data(), &n, inside.data(), static_cast<uLong>(inside.size()), 9);
+        packed.resize(n);
+        return Cat({'x', 0, 0}, packed);
+    };
     const struct {
         const char* what;
         Bytes file;
+        const Bytes* plain;
     } cases[] = {
-        {"part number 0", WithJpegMarker(plain, 0xE2, IccMarkerPayload(0, 1, profile))},
-        {"part 2 of 1", WithJpegMarker(plain, 0xE2, IccMarkerPayload(2, 1, profile))},
-        {"part 1 twice", WithJpegMarker(WithJpegMarker(plain, 0xE2, IccMarkerPayload(1, 2, half1)), 0xE2, IccMarkerPayload(1, 2, half2))},
-        {"part 2 of 2 missing", WithJpegMarker(plain, 0xE2, IccMarkerPayload(1, 2, half1))},
-        {"parts that disagree on their count", WithJpegMarker(WithJpegMarker(plain, 0xE2, IccMarkerPayload(2, 3, half2)), 0xE2,
-                                                              IccMarkerPayload(1, 2, half1))},
-        {"no profile inside", WithJpegMarker(plain, 0xE2, IccMarkerPayload(1, 1, Bytes(300, 0x41)))},
+        {"jpeg: part number 0", WithJpegMarker(plain, 0xE2, IccMarkerPayload(0, 1, profile)), &plain},
+        {"jpeg: part 2 of 1", WithJpegMarker(plain, 0xE2, IccMarkerPayload(2, 1, profile)), &plain},
+        {"jpeg: part 1 twice", WithJpegMarker(WithJpegMarker(plain, 0xE2, IccMarkerPayload(1, 2, half1)), 0xE2, IccMarkerPayload(1, 2, half2)),
+         &plain},
+        {"jpeg: part 2 of 2 missing", WithJpegMarker(plain, 0xE2, IccMarkerPayload(1, 2, half1)), &plain},
+        {"jpeg: parts that disagree on their count",
+         WithJpegMarker(WithJpegMarker(plain, 0xE2, IccMarkerPayload(2, 3, half2)), 0xE2, IccMarkerPayload(1, 2, half1)), &plain},
+        {"jpeg: no profile inside", WithJpegMarker(plain, 0xE2, IccMarkerPayload(1, 1, Bytes(300, 0x41))), &plain},
+        {"png: no profile inside", WithPngChunk(plainPng, "iCCP", iccp(Bytes(300, 0x41))), &plainPng},
+        {"png: half a profile", WithPngChunk(plainPng, "iCCP", iccp(half1)), &plainPng},
     };
-    const PictureResult want = ReadPicture(plain);
-    ASSERT_TRUE(want.ok());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const PictureResult want = ReadPicture(*c.plain);
+        ASSERT_TRUE(want.ok());
         const PictureResult r = ReadPicture(c.file);
         ASSERT_TRUE(r.ok()) << r.error();
         EXPECT_EQ(r->frames[0].pixels, want->frames[0].pixels);
@@ -198,7 +211,7 @@ TEST(PictureQuirks, JpegColourProfilesThatCannotBeUsedAreIgnoredWithAWarning) {
     const PictureResult r = ReadPicture(split);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->problem, "");
-    EXPECT_NE(r->frames[0].pixels, want->frames[0].pixels);
+    EXPECT_NE(r->frames[0].pixels, ReadPicture(plain)->frames[0].pixels);
 }
 
 // Arithmetic coding has no "premature end" of its own: a stream whose data stops early (here cut
@@ -296,6 +309,40 @@ TEST(PictureQuirks, ExifOrientationTurnsThePictureUpright) {
         ASSERT_TRUE(r.ok()) << r.error();
         EXPECT_EQ(r->width, W);
         EXPECT_EQ(r->frames[0].pixels, ReadPicture(plain)->frames[0].pixels);
+    }
+}
+
+// A PNG's gAMA chunk says how its values were stored; without a colour profile (and unless an
+// sRGB chunk says they are sRGB) they are shown as sRGB, as viewers show them: a stored 128 in
+// linear light is 188.
+TEST(PictureQuirks, PngGammaIsHonouredAsViewersHonourIt) {
+    const struct {
+        const char* what;
+        int type, depth;
+        double gamma;
+        bool srgb;
+        int shown;
+    } cases[] = {
+        {"linear, 8 bits", PNG_COLOR_TYPE_RGB, 8, 1.0, false, 188},
+        {"linear, 16 bits", PNG_COLOR_TYPE_RGB, 16, 1.0, false, 188},
+        {"linear, grey", PNG_COLOR_TYPE_GRAY, 8, 1.0, false, 188},
+        {"linear, indexed", PNG_COLOR_TYPE_PALETTE, 8, 1.0, false, 188},
+        {"sRGB's own gamma", PNG_COLOR_TYPE_RGB, 8, 1 / 2.2, false, 128},
+        {"linear, but an sRGB chunk", PNG_COLOR_TYPE_RGB, 8, 1.0, true, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PngSpec s = Png(c.type, c.depth);
+        s.gamma = c.gamma;
+        if (c.type == PNG_COLOR_TYPE_PALETTE) s.palette = {{128, 128, 128}};
+        const unsigned stored = c.type == PNG_COLOR_TYPE_PALETTE ? 0 : c.depth == 16 ? 128 * 257 : 128;
+        Bytes file = WritePng(s, 2, 2, [&](int, int, int) { return stored; });
+        if (c.srgb) file = WithPngChunk(file, "sRGB", {0});  // libpng writes no sRGB chunk beside another gamma
+        const PictureResult r = ReadPicture(file);
+        ASSERT_TRUE(r.ok()) << r.error();
+        const Bytes rgba = FrameRgba(r.value(), 0);
+        EXPECT_NEAR(rgba[0], c.shown, 1);
+        EXPECT_EQ(rgba[3], 255);
     }
 }
 

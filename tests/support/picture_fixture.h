@@ -36,6 +36,7 @@ struct PngSpec {
     std::vector<std::uint8_t> trans;    // tRNS of a palette picture
     Bytes icc;                          // an iCCP chunk
     Bytes exif;                         // an eXIf chunk (a TIFF block, as ExifOrientation makes)
+    double gamma = 0;                   // a gAMA chunk when not 0
 };
 
 inline PngSpec Png(int colorType, int depth) {
@@ -65,6 +66,7 @@ inline Bytes WritePng(const PngSpec& s, int w, int h, const std::function<unsign
         png_set_tRNS(png, info, const_cast<png_bytep>(s.trans.data()), static_cast<int>(s.trans.size()), nullptr);
     if (!s.icc.empty())
         png_set_iCCP(png, info, "test", PNG_COMPRESSION_TYPE_BASE, s.icc.data(), static_cast<png_uint_32>(s.icc.size()));
+    if (s.gamma > 0) png_set_gAMA(png, info, s.gamma);
     if (!s.exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(s.exif.size()), const_cast<png_bytep>(s.exif.data()));
     png_write_info(png, info);
     const int channels = png_get_channels(png, info);
