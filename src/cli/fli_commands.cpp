@@ -226,11 +226,12 @@ int Build(const std::vector<std::string>& args) {
     if (paletteMode == "optimal") {
         // One palette for every frame's colours, counted frame by frame.
         ColourHistogram histogram;
-        bar.restart("Reading pictures", count);
+        bar.restart("Counting colours", count);
         for (std::size_t i = 0; i < paths.size(); ++i) {
             bar.update(i);
             const PictureResult read = eachFrame(paths[i], [&](const Picture& facts, const Bytes& pixels, int) -> Result<void> {
-                histogram.add(FrameRgba(facts, pixels));
+                if (facts.kind == Picture::Kind::Rgba) histogram.add(pixels);
+                else histogram.add(FrameRgba(facts, pixels));
                 return {};
             });
             if (!read.ok()) return Fail(read.error());

@@ -76,7 +76,7 @@ std::optional<std::uint64_t> DataBytes(const MemoryInput& in) {
     return std::nullopt;
 }
 
-std::string Ordinal(std::size_t n) { return "frame " + std::to_string(n); }
+std::string FrameName(std::size_t n) { return "frame " + std::to_string(n); }
 
 // What the damage cost, for the warning beside the frames read.
 std::string DamageWarning(std::size_t frames, const std::string& why) {
@@ -116,7 +116,7 @@ PictureResult Read(const std::uint8_t* data, std::size_t size, const PictureFram
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
-            damage = atEnd() ? "the file ends without its closing record" : "an unknown record follows it";
+            damage = atEnd() ? "the file ends without its closing record" : "a record of an unknown kind follows";
             break;
         }
         if (type == TERMINATE_RECORD_TYPE) break;
@@ -133,10 +133,10 @@ PictureResult Read(const std::uint8_t* data, std::size_t size, const PictureFram
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) {
-            damage = "an unknown record follows it";
+            damage = "a record of an unknown kind follows";
             break;
         }
-        const std::string next = Ordinal(frames + 1);
+        const std::string next = FrameName(frames + 1);
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
             damage = atEnd() ? "the file ends inside " + next : Why(gif->Error);
             break;
@@ -186,9 +186,11 @@ PictureResult Read(const std::uint8_t* data, std::size_t size, const PictureFram
         line.assign(frame ? fw : 0, 0);
         bool whole = true;
         std::size_t i = 0;
-        for (; whole && i < rowsNeeded; ++i) {
-            whole = DGifGetLine(gif.get(), line.data(), static_cast<int>(fw)) != GIF_ERROR;
-            if (!whole) break;
+        for (; i < rowsNeeded; ++i) {
+            if (DGifGetLine(gif.get(), line.data(), static_cast<int>(fw)) == GIF_ERROR) {
+                whole = false;
+                break;
+            }
             const std::size_t y = top + static_cast<std::size_t>(d.Interlace ? InterlacedRow(static_cast<int>(i), static_cast<int>(fh)) : static_cast<int>(i));
             if (y >= h) continue;
             const std::size_t x1 = std::min(w, left + fw);

@@ -64,11 +64,14 @@ using PictureInfoResult = Result<PictureInfo>;
 PictureInfoResult InfoOfHead(const PictureResult& head);
 
 // Reads a PNG (every colour type and depth, interlaced or not, with transparency), a BMP (1, 4, 8,
-// 16, 24 and 32 bits, bottom-up or top-down, 8-bit run-length encoded), a JPEG (grey, colour,
-// CMYK) or a GIF (every frame composed as a viewer shows it, with its delay) from memory, told
-// apart by their first bytes. An embedded ICC profile is applied, so the colours are sRGB (an
-// indexed picture keeps its indices and gets converted colours). A damaged or hostile file gives
-// one sentence and no picture.
+// 16, 24 and 32 bits, bottom-up or top-down, 4- and 8-bit run-length encoded), a JPEG (grey,
+// colour, CMYK; Huffman or arithmetic coded) or a GIF (every frame composed as a viewer shows it,
+// with its delay) from memory, told apart by their first bytes. A picture stored turned (EXIF
+// orientation) comes upright. An embedded ICC profile is applied, so the colours are sRGB (an
+// indexed picture keeps its indices and gets converted colours; a PNG without a profile is
+// converted as its gAMA chunk says). Lenient where viewers are: a GIF damaged after some frames
+// gives those, a colour profile that cannot be used is left out, each with `problem` saying so.
+// A file whose data is missing, or a damaged or hostile one, gives one sentence and no picture.
 PictureResult ReadPicture(const std::uint8_t* data, std::size_t size);
 inline PictureResult ReadPicture(const Bytes& file) { return ReadPicture(file.data(), file.size()); }
 
