@@ -256,7 +256,7 @@ TEST_F(PictureCli, FliBuildHoldsAFewFramesWhateverItReads) {
     ASSERT_TRUE(load.ok() && load->clean());
     ASSERT_EQ(doc.FliFrameCount, 2 * kFrames);
     const std::size_t indices = std::size_t{2} * kFrames * S * S;
-    if (grewKiB >= 0) {
+    if (grewKiB >= 0 && kPeakShowsFreedMemoryReused) {
         const long boundKiB = static_cast<long>((indices + 8 * std::size_t{S} * S * 4) / 1024) + 16 * 1024;
         EXPECT_LE(grewKiB, boundKiB) << "peak growth in KiB";
     }
