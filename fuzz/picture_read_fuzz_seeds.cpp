@@ -38,9 +38,33 @@ int main(int argc, char** argv) {
     put(WriteJpeg(9, 9, 1, smooth, {}, true));
     put(WriteJpeg(8, 8, 3, smooth, LinearRgbProfile()));
     const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    put(WriteGif(6, 4, colours,
-                 {{0, 0, 6, 4, DISPOSAL_UNSPECIFIED, 5, NO_TRANSPARENT_COLOR, false, std::vector<std::uint8_t>(24, 1)},
-                  {1, 1, 2, 2, DISPOSE_BACKGROUND, 0, NO_TRANSPARENT_COLOR, true, {2, 2, 2, 2}},
-                  {3, 0, 2, 2, DISPOSE_PREVIOUS, 7, 0, false, {3, 0, 3, 0}}}));
+    const pw::Bytes gif = WriteGif(6, 4, colours,
+                                   {{0, 0, 6, 4, DISPOSAL_UNSPECIFIED, 5, NO_TRANSPARENT_COLOR, false, std::vector<std::uint8_t>(24, 1)},
+                                    {1, 1, 2, 2, DISPOSE_BACKGROUND, 0, NO_TRANSPARENT_COLOR, true, {2, 2, 2, 2}},
+                                    {3, 0, 2, 2, DISPOSE_PREVIOUS, 7, 0, false, {3, 0, 3, 0}}});
+    put(gif);
+    // A GIF whose frames are followed by a record of no known kind, one without its trailer, and
+    // one whose frame is larger than its screen.
+    pw::Bytes unknown(gif.begin(), gif.end() - 1);
+    unknown.insert(unknown.end(), {'x', 1, 2, ';'});
+    put(unknown);
+    put(pw::Bytes(gif.begin(), gif.end() - 1));
+    put(WriteGif(4, 4, colours, {{0, 0, 9, 5, DISPOSE_DO_NOT, 5, NO_TRANSPARENT_COLOR, true, std::vector<std::uint8_t>(45, 2)}}));
+    // Run-length BMPs of 4 and 8 bits: runs, an absolute stretch with its pad, a delta, the end.
+    put(WriteRleBmp(4, 6, 3, {6, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 2, 2, 1, 1, 0x70, 0, 1}));
+    put(WriteRleBmp(8, 6, 3, {0, 6, 1, 2, 1, 2, 1, 2, 0, 0, 0, 3, 3, 4, 5, 0, 0, 2, 2, 1, 1, 7, 0, 1}));
+    // JPEGs: arithmetic-coded, turned by EXIF, with a colour profile in two parts and with a bad one.
+    put(WriteJpeg(16, 16, 3, smooth, {}, false, true));
+    put(WithJpegMarker(WriteJpeg(16, 8, 3, smooth), 0xE1, ExifApp1(ExifOrientation(6, true))));
+    const pw::Bytes profile = LinearRgbProfile();
+    const pw::Bytes half1(profile.begin(), profile.begin() + static_cast<std::ptrdiff_t>(profile.size() / 2));
+    const pw::Bytes half2(profile.begin() + static_cast<std::ptrdiff_t>(profile.size() / 2), profile.end());
+    put(WithJpegMarker(WithJpegMarker(WriteJpeg(8, 8, 3, smooth), 0xE2, IccMarkerPayload(2, 2, half2)), 0xE2, IccMarkerPayload(1, 2, half1)));
+    put(WithJpegMarker(WriteJpeg(8, 8, 3, smooth), 0xE2, IccMarkerPayload(0, 1, half1)));
+    // PNGs with an eXIf orientation, and with a text chunk that is skipped.
+    PngSpec turned = Png(PNG_COLOR_TYPE_RGB, 8);
+    turned.exif = ExifOrientation(8);
+    put(WritePng(turned, 5, 3, sample));
+    put(WithPngChunk(WritePng(Png(PNG_COLOR_TYPE_GRAY, 8), 3, 3, sample), "tEXt", {'k', 0, 'v'}));
     return 0;
 }

@@ -82,6 +82,7 @@ int ReadBmp(const std::string& path, Bytes& file) {
 // After the pixel copy: 0 when it was whole, else the exit code after saying why. A partial copy
 // has been kept (as the import dialog keeps it), so the caller still writes the result.
 int CopyOutcome(const std::string& bmpPath, const BmpCopyResult& copy) {
+    if (!copy.warning.empty()) std::cerr << "pitwright-cli: warning: " << bmpPath << ": " << copy.warning << "\n";
     if (copy.complete()) return 0;
     return Fail(bmpPath + ": " + copy.problem);
 }

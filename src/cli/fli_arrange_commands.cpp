@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <set>
 
 #include "base/file_io.h"
@@ -94,7 +95,9 @@ int Insert(const std::vector<std::string>& args) {
                                              pixels.data(), static_cast<std::size_t>(doc.FliWidth));
     if (!copy.complete()) return Fail(picturePath + ": " + copy.problem + " Nothing was written.");
     if (int rc = Arranged(file, InsertFliFrame(doc, at, pixels.data()))) return rc;
-    return SaveFliOrFail(file, doc, w.out);
+    if (int rc = SaveFliOrFail(file, doc, w.out)) return rc;
+    if (!copy.warning.empty()) std::cerr << "pitwright-cli: warning: " << picturePath << ": " << copy.warning << "\n";
+    return 0;
 }
 
 int Move(const std::vector<std::string>& args) {

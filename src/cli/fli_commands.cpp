@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
@@ -144,6 +145,11 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 // in the order given. The colours: the first picture's (--palette first, the default when every
 // picture is 8-bit indexed: indices kept as they stand), a game palette (menu or race), or one
 // made for these pictures (optimal, the default otherwise).
+//
+// Frames are read, matched and encoded one at a time, so what the command holds is the file it
+// writes and a few frames, whatever the pictures: the headers are read first (sizes, kinds and
+// frame counts, nothing decoded); an optimal palette is made from a first pass over every frame;
+// then each picture is read again and each of its frames goes straight into the animation.
 int Build(const std::vector<std::string>& args) {
     std::set<std::string> known = kColourOptions;
     known.insert("--speed");
@@ -168,25 +174,25 @@ int Build(const std::vector<std::string>& args) {
         paletteWord != "optimal")
         return Usage("--palette is first, menu, race or optimal, not '" + paletteWord + "'");
     const std::string& outPath = pos[0];
-    const int count = static_cast<int>(pos.size()) - 1;
+    const std::vector<std::string> paths(pos.begin() + 1, pos.end());
+    const auto count = static_cast<std::uint64_t>(paths.size());
     if (count > 0xFFFF) return Fail("an animation holds at most 65535 frames; " + std::to_string(count) + " pictures were given");
-    for (int i = 1; i <= count; ++i)
-        if (NamesSameFile(outPath, pos[static_cast<std::size_t>(i)]))
-            return Fail(outPath + " is one of the command's inputs; choose another output.");
+    for (const std::string& path : paths)
+        if (NamesSameFile(outPath, path)) return Fail(outPath + " is one of the command's inputs; choose another output.");
 
-    // Every picture is read (their sizes are checked from the header first), then matched.
-    std::vector<Picture> pictures;
+    // The headers: every picture of the first one's size, and not more frames than an animation holds.
     int w = 0, h = 0;
     std::uint64_t frameCount = 0;
-    ProgressBar bar("Reading pictures", static_cast<std::uint64_t>(count));
-    for (int i = 1; i <= count; ++i) {
-        bar.update(static_cast<std::uint64_t>(i - 1));
-        const std::string& path = pos[static_cast<std::size_t>(i)];
+    bool allIndexed = true;
+    ProgressBar bar("Reading pictures", count);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        bar.update(i);
+        const std::string& path = paths[i];
         ReadResult read = ReadWholeFile(path, kMaxPictureFileBytes);
         if (!read.ok()) return Fail(read.error());
         const PictureInfoResult info = ReadPictureInfo(read.value());
         if (!info.ok()) return Fail(path + ": " + info.error());
-        if (i == 1) {
+        if (i == 0) {
             w = info->width;
             h = info->height;
             if (w > kMaxFliSide || h > kMaxFliSide)
@@ -194,33 +200,50 @@ int Build(const std::vector<std::string>& args) {
                             SizeText(kMaxFliSide, kMaxFliSide) + ".");
         } else if (info->width != w || info->height != h) {
             return Fail(path + " is " + SizeText(info->width, info->height) + " pixels, but the first picture, " +
-                        pos[1] + ", is " + SizeText(w, h) + ": all frames of an animation are of one size.");
+                        paths[0] + ", is " + SizeText(w, h) + ": all frames of an animation are of one size.");
         }
-        PictureResult picture = ReadPicture(read.value());
-        if (!picture.ok()) return Fail(path + ": " + picture.error());
-        frameCount += picture->frames.size();
-        if (frameCount > 0xFFFF) return Fail("an animation holds at most 65535 frames; these pictures hold more");
-        if (frameCount * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > kMaxFliDecodedBytes)
-            return Fail(std::to_string(frameCount) + " frames of " + SizeText(w, h) + " pixels are more than an animation may hold.");
-        pictures.push_back(std::move(picture.value()));
+        allIndexed = allIndexed && info->indexed8;
+        frameCount += static_cast<std::uint64_t>(info->frames);
     }
+    const std::uint64_t frameSize = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    auto tooMany = [&](std::uint64_t frames) -> std::string {
+        if (frames > 0xFFFF) return "an animation holds at most 65535 frames; these pictures hold more";
+        if (frames * frameSize > kMaxFliDecodedBytes)
+            return std::to_string(frames) + " frames of " + SizeText(w, h) + " pixels are more than an animation may hold.";
+        return {};
+    };
+    if (const std::string why = tooMany(frameCount); !why.empty()) return Fail(why);
 
-    const bool allIndexed = std::all_of(pictures.begin(), pictures.end(), [](const Picture& p) { return p.indexed8(); });
+    // Every frame of a picture, read from its file again, to `frame`.
+    auto eachFrame = [](const std::string& path, const PictureFrameFn& frame) -> PictureResult {
+        ReadResult read = ReadWholeFile(path, kMaxPictureFileBytes);
+        if (!read.ok()) return Failure(read.error());
+        PictureResult r = ReadPictureFrames(read.value().data(), read.value().size(), frame);
+        if (!r.ok()) return Failure(path + ": " + r.error());
+        return r;
+    };
+
     const std::string paletteMode = !paletteWord.empty() ? paletteWord : allIndexed && !colour.import.dither ? "first" : "optimal";
     Palette256 colours{};
     PictureImportOptions options = colour.import;
-    if (paletteMode == "first") {
-        if (pictures[0].kind != Picture::Kind::Indexed)
-            return Fail(pos[1] + " has no colours of its own; choose --palette optimal, menu or race.");
-        colours = pictures[0].colours;
-    } else if (paletteMode == "optimal") {
-        std::vector<const Picture*> all;
-        for (const Picture& p : pictures) all.push_back(&p);
-        const QuantizeResult q = OptimalPalette(all, options.mapOptions());
+    if (paletteMode == "optimal") {
+        // One palette for every frame's colours, counted frame by frame.
+        ColourHistogram histogram;
+        bar.restart("Counting colours", count);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            bar.update(i);
+            const PictureResult read = eachFrame(paths[i], [&](const Picture& facts, const Bytes& pixels, int) -> Result<void> {
+                if (facts.kind == Picture::Kind::Rgba) histogram.add(pixels);
+                else histogram.add(FrameRgba(facts, pixels));
+                return {};
+            });
+            if (!read.ok()) return Fail(read.error());
+        }
+        const QuantizeResult q = OptimalPalette(histogram, options.mapOptions());
         if (!q.ok()) return Fail(q.error());
         colours = q.value();
         options.dither = options.mapOptions().dither;  // a new palette: every picture is matched to it
-    } else {
+    } else if (paletteMode != "first") {
         const Result<Palette256> loaded =
             LoadGamePalette(colour.dataPath, paletteMode == "race" ? kRacePalette : kMenuPalette);
         if (!loaded) return Fail(loaded.error());
@@ -228,31 +251,51 @@ int Build(const std::vector<std::string>& args) {
     }
 
     // Pictures whose colours are matched are matched as one animation, so a pixel that does not
-    // change from one frame to the next keeps its index even across pictures.
-    Picture matched;
-    matched.kind = Picture::Kind::Rgba;
-    matched.width = w;
-    matched.height = h;
-    for (const Picture& p : pictures)
-        if (!(p.indexed8() && !options.dither))
-            for (std::size_t f = 0; f < p.frames.size(); ++f) matched.frames.push_back({FrameRgba(p, f), p.frames[f].delayMs});
-    MapResult mapped;
-    if (!matched.frames.empty()) {
-        mapped = MapPicture(matched, colours, options.mapOptions());
-        if (!mapped.ok()) return Fail(mapped.error());
-        matched.frames.clear();
-    }
-    Bytes frames;
-    frames.reserve(static_cast<std::size_t>(frameCount) * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    std::size_t next = 0;
+    // change from one frame to the next keeps its index even across pictures. The writer borrows
+    // the first frame and the one before the frame it is given; `frame` is filled for each.
+    std::optional<FliAnimationWriter> writer;
+    FrameMapper mapper;
+    Bytes first, before, frame;
+    std::uint64_t written = 0;
     std::vector<int> delays;
-    for (const Picture& p : pictures) {
-        const bool kept = p.indexed8() && !options.dither;
-        for (std::size_t f = 0; f < p.frames.size(); ++f) {
-            const Bytes& px = kept ? p.frames[f].pixels : mapped->frames[next++];
-            frames.insert(frames.end(), px.begin(), px.end());
-            if (p.frames.size() > 1) delays.push_back(p.frames[f].delayMs);
+    bar.restart("Encoding frames", frameCount);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::vector<int> pictureDelays;
+        const PictureResult read = eachFrame(paths[i], [&](const Picture& facts, const Bytes& pixels, int delayMs) -> Result<void> {
+            if (const std::string why = tooMany(written + 1); !why.empty()) return Failure(why);
+            if (facts.width != w || facts.height != h)
+                return Failure("It is " + SizeText(facts.width, facts.height) + " pixels, not the " + SizeText(w, h) + " its header gave.");
+            if (!writer) {
+                if (paletteMode == "first") {
+                    if (facts.kind != Picture::Kind::Indexed)
+                        return Failure("It has no colours of its own; choose --palette optimal, menu or race.");
+                    colours = facts.colours;
+                }
+                Result<FrameMapper> made = MakeFrameMapper(colours, options.mapOptions());
+                if (!made) return Failure(made.error());
+                mapper = std::move(made.value());
+                writer.emplace(w, h, colours);
+            }
+            if (facts.indexed8() && !options.dither) frame.assign(pixels.begin(), pixels.end());
+            else frame = mapper.map(FrameRgba(facts, pixels), w, h);
+            if (written == 0) {
+                first.swap(frame);
+                writer->add(first.data());
+            } else {
+                writer->add(frame.data());
+                before.swap(frame);
+            }
+            ++written;
+            bar.update(written);
+            pictureDelays.push_back(delayMs);
+            return {};
+        });
+        if (!read.ok()) return Fail(read.error());
+        if (!read->problem.empty()) {
+            EndProgressLine();
+            std::cerr << "pitwright-cli: warning: " << paths[i] << ": " << read->problem << "\n";
         }
+        if (pictureDelays.size() > 1) delays.insert(delays.end(), pictureDelays.begin(), pictureDelays.end());
     }
     // An FLC has one speed: an animation's own delays give it when --speed does not, the one most
     // of its frames use.
@@ -269,21 +312,9 @@ int Build(const std::vector<std::string>& args) {
                       << best << " ms.\n";
         }
     }
-
-    bar.restart("Encoding frames", frameCount);
-    FliDocument doc;
-    // The encoder asks for each frame (and the one before it) as it gets there: the furthest frame
-    // asked for is the progress.
-    const std::size_t frameSize = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    std::uint64_t furthest = 0;
-    doc.FliBytes = EncodeFliAnimation(
-        [&](int k) {
-            furthest = std::max(furthest, static_cast<std::uint64_t>(k) + 1);
-            bar.update(furthest);
-            return frames.data() + static_cast<std::size_t>(k) * frameSize;
-        },
-        w, h, static_cast<int>(frameCount), colours, speed);
     bar.finish();
+    FliDocument doc;
+    doc.FliBytes = writer ? writer->finish(speed) : Bytes();
     if (doc.FliBytes.empty() || doc.FliBytes.size() > 0x7FFFFFFFu) return Fail("the animation is too large to be written");
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
     std::error_code ec;

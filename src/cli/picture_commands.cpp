@@ -60,6 +60,7 @@ int Map(const std::vector<std::string>& args) {
         BuildBmpImage(file, p.width, p.height, mapped->frames[0].data());
     }
     if (const auto written = WriteFileAtomic(out, file); !written) return Fail(written.error());
+    if (!p.problem.empty()) std::cerr << "pitwright-cli: warning: " << in << ": " << p.problem << "\n";
     if (p.frames.size() > 1)
         std::cerr << "pitwright-cli: warning: " << in << " is an animation of " << p.frames.size()
                   << " frames; its first frame was written.\n";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,6 +199,31 @@ Bytes EncodeFliAnimation(const FliFrameSource& frame, int width, int height, int
                          const Palette256& palette, std::uint32_t speedMs = 70,
                          const std::vector<FliPalette>& changes = {},
                          FliFrameKinds kinds = FliFrameKinds::Smallest);
+
+// An FLC animation written frame after frame, exactly as EncodeFliAnimation writes it, for an
+// animation made one frame at a time: it holds the bytes written so far and no frame of its own.
+// A frame given to add() must stay where it is, unchanged, until the next add() (the first frame
+// until finish()).
+class FliAnimationWriter {
+public:
+    FliAnimationWriter(int width, int height, const Palette256& palette, FliFrameKinds kinds = FliFrameKinds::Smallest);
+    ~FliAnimationWriter();
+    FliAnimationWriter(const FliAnimationWriter&) = delete;
+    FliAnimationWriter& operator=(const FliAnimationWriter&) = delete;
+
+    // Appends the next frame (width x height indices). `colours`, when given and unlike those in
+    // effect, are set from this frame on (the first frame shows `palette`). False, and nothing
+    // added, once 65535 frames are written or when the sizes are outside 1..4096.
+    bool add(const std::uint8_t* frame, const Palette256* colours = nullptr);
+    int frames() const;
+    // The file, playing at speedMs a frame, with the ring frame back to the first; empty when no
+    // frame was added. The writer is spent.
+    Bytes finish(std::uint32_t speedMs);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Byte-run data of one frame (every line: packet count byte, then run and literal packets
 // covering exactly `width` pixels, as few bytes as the line can take with a count that fits its

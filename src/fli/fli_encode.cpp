@@ -1478,29 +1478,74 @@ Bytes EncodeFliAnimation(const FliFrameSource& frame, int width, int height, int
         return {};
     for (int k = 0; k < frameCount; ++k)
         if (!frame(k)) return {};
-    Bytes out = flcHeader(width, height, frameCount, speedMs);
-    FrameChooser chooser(width, height, kinds);
-    // Frame 1: the palette, then a picture that sets every pixel.
-    putLe32(&out[80], static_cast<std::uint32_t>(out.size()));
-    chooser.choose(nullptr, frame(0));
-    putFrameHeader(out, kFrameHeaderSize + kPaletteChunkSize + chooser.chunkSize(), 2);
-    putPaletteChunk(out, palette);
-    chooser.put(out);
-    putLe32(&out[84], static_cast<std::uint32_t>(out.size()));
+    FliAnimationWriter writer(width, height, palette, kinds);
+    writer.add(frame(0));
     // Colours that change later in the animation change in the same frame of the new file.
-    const Palette256* shown = &palette;
     auto change = changes.begin();
     for (int k = 1; k < frameCount; ++k) {
         const Palette256* set = nullptr;
         for (; change != changes.end() && change->frame <= k + 1; ++change)
             if (change->frame == k + 1) set = &change->colours;
-        if (set && *set == *shown) set = nullptr;
-        if (set) shown = set;
-        putFrame(out, chooser, frame(k - 1), frame(k), set);
+        writer.add(frame(k), set);
     }
+    return writer.finish(speedMs);
+}
+
+struct FliAnimationWriter::State {
+    State(int w, int h, const Palette256& colours, FliFrameKinds kinds)
+        : width(w), height(h), palette(colours), shown(colours), chooser(w, h, kinds) {}
+    int width, height;
+    Palette256 palette, shown;  // the first frame's colours, and those in effect
+    FrameChooser chooser;
+    Bytes out;
+    int frames = 0;
+    const std::uint8_t* first = nullptr;
+    const std::uint8_t* last = nullptr;
+};
+
+FliAnimationWriter::FliAnimationWriter(int width, int height, const Palette256& palette, FliFrameKinds kinds) {
+    if (width >= 1 && width <= kMaxFliSide && height >= 1 && height <= kMaxFliSide)
+        state_ = std::make_unique<State>(width, height, palette, kinds);
+}
+
+FliAnimationWriter::~FliAnimationWriter() = default;
+
+int FliAnimationWriter::frames() const { return state_ ? state_->frames : 0; }
+
+bool FliAnimationWriter::add(const std::uint8_t* frame, const Palette256* colours) {
+    if (!state_ || !frame || state_->frames >= 0xFFFF) return false;
+    State& s = *state_;
+    if (s.frames == 0) {
+        // The frame count and speed are known at the end; frame 1 is the palette, then a picture
+        // that sets every pixel.
+        s.out = flcHeader(s.width, s.height, 1, 70);
+        putLe32(&s.out[80], static_cast<std::uint32_t>(s.out.size()));
+        s.chooser.choose(nullptr, frame);
+        putFrameHeader(s.out, kFrameHeaderSize + kPaletteChunkSize + s.chooser.chunkSize(), 2);
+        putPaletteChunk(s.out, s.palette);
+        s.chooser.put(s.out);
+        putLe32(&s.out[84], static_cast<std::uint32_t>(s.out.size()));
+        s.first = frame;
+    } else {
+        const Palette256* set = colours && *colours != s.shown ? colours : nullptr;
+        if (set) s.shown = *set;
+        putFrame(s.out, s.chooser, s.last, frame, set);
+    }
+    s.last = frame;
+    ++s.frames;
+    return true;
+}
+
+Bytes FliAnimationWriter::finish(std::uint32_t speedMs) {
+    if (!state_ || state_->frames == 0) return {};
+    State& s = *state_;
     // The ring frame takes the last frame back to the first, so players can loop smoothly.
-    putFrame(out, chooser, frame(frameCount - 1), frame(0), *shown == palette ? nullptr : &palette);
-    putLe32(&out[0], static_cast<std::uint32_t>(out.size()));
+    putFrame(s.out, s.chooser, s.last, s.first, s.shown == s.palette ? nullptr : &s.palette);
+    putLe16(&s.out[6], static_cast<std::uint32_t>(s.frames));
+    putLe32(&s.out[16], speedMs);
+    putLe32(&s.out[0], static_cast<std::uint32_t>(s.out.size()));
+    Bytes out = std::move(s.out);
+    state_.reset();
     return out;
 }
 

@@ -107,31 +107,24 @@ namespace {
 const std::string kNotBmp = "It is not a BMP picture.";
 const std::string kNeither = "It is neither a BMP nor a PNG picture.";
 
-// Why a PNG was refused, in the words a BMP that is not 8-bit gets.
+// Why a PNG was refused, in the words a BMP that is not 8-bit gets. The PNG reader's own reasons
+// are sentences already, but for its two short ones.
 std::string PngProblem(const std::string& error) {
     if (error == "not an 8-bit indexed PNG")
         return "It is a PNG that is not 8-bit indexed; only uncompressed 8-bit pictures can be imported.";
-    return "It is not a PNG picture this program can read (" + error + ").";
+    if (error == "not a PNG file") return "It is not a PNG picture this program can read (" + error + ").";
+    return error;
 }
 
 }  // namespace
 
 PictureHeaderResult ReadIndexedPictureHeader(const Bytes& file) {
     if (LooksLikePng(file)) {
-        // The image header must come first: length 13, "IHDR", width and height (big-endian),
-        // bit depth, colour type.
-        static const std::uint8_t kIhdr[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-        if (file.size() < 33 || std::memcmp(file.data() + 8, kIhdr, sizeof kIhdr) != 0)
-            return Failure(PngProblem("damaged PNG: its image header is missing"));
-        auto be32 = [&file](std::size_t at) {
-            return std::uint32_t{file[at]} << 24 | std::uint32_t{file[at + 1]} << 16 | std::uint32_t{file[at + 2]} << 8 |
-                   file[at + 3];
-        };
-        const std::uint32_t w = be32(16), h = be32(20);
-        if (file[24] != 8 || file[25] != 3) return Failure(PngProblem("not an 8-bit indexed PNG"));
-        if (w == 0 || h == 0 || w > kMaxPngSide || h > kMaxPngSide || std::uint64_t{w} * std::uint64_t{h} > kMaxPngPixels)
-            return Failure("It is " + SizeText(w, h) + " pixels, too large a picture.");
-        return PictureSize{static_cast<int>(w), static_cast<int>(h)};
+        // The PNG reader's header pass: size (turned as it is shown) and kind, nothing decoded.
+        const PictureInfoResult info = ReadPictureInfo(file);
+        if (!info.ok()) return Failure(PngProblem(info.error()));
+        if (!info->indexed8) return Failure(PngProblem("not an 8-bit indexed PNG"));
+        return PictureSize{info->width, info->height};
     }
     const BmpHeaderResult header = ReadBmpHeader(file);
     if (!header.ok()) return Failure(header.error() == kNotBmp ? kNeither : header.error());
@@ -185,9 +178,8 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* row
     const BmpHeaderResult header = ReadBmpHeader(file);
     if (!header.ok()) return Failure(header.error() == kNotBmp ? kNeither : header.error());
     const BmpLayout& l = header.value();
-    if (l.width > kMaxPngSide || l.height > kMaxPngSide ||
-        static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.height) > kMaxPngPixels)
-        return Failure("It is " + SizeText(l.width, l.height) + " pixels, too large a picture.");
+    if (const auto fits = CheckPictureBudget(static_cast<std::uint64_t>(l.width), static_cast<std::uint64_t>(l.height), 1); !fits)
+        return Failure(fits.error());
     // A whole picture is wanted: a file too short for its last stored row takes no pixel memory.
     // (A preview of what a cut file holds asks for its rows; its size is bounded above.)
     if (!rowPixelsHeld && l.is8BitUncompressed() &&
@@ -231,7 +223,7 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* row
 
 namespace {
 
-constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiBitfields = 3, kBiAlphaBitfields = 6;
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
 
 // One colour channel's place in a 16- or 32-bit pixel.
@@ -265,15 +257,16 @@ Result<BmpKind> ReadBmpKind(const std::uint8_t* data, std::size_t size) {
     k.infoSize = getLe32(data + 14);
     const BmpLayout& l = k.layout;
     const int bpp = l.bitsPerPixel;
-    const bool known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-    if (!known)
-        return Failure("It is a BMP picture of " + std::to_string(bpp) + " bits per pixel, which this program does not read.");
+    // The compression first: a BMP holding a JPEG or PNG gives no bit count of its own.
     const std::uint32_t c = l.compression;
-    const bool fits = c == kBiRgb || (c == kBiRle8 && bpp == 8) ||
+    const bool fits = c == kBiRgb || (c == kBiRle8 && bpp == 8) || (c == kBiRle4 && bpp == 4) ||
                       ((c == kBiBitfields || c == kBiAlphaBitfields) && (bpp == 16 || bpp == 32));
     if (!fits)
         return Failure("It is a BMP picture compressed in a way this program does not read (method " + std::to_string(c) +
                        ").");
+    const bool known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    if (!known)
+        return Failure("It is a BMP picture of " + std::to_string(bpp) + " bits per pixel, which this program does not read.");
     const auto budget = CheckPictureBudget(static_cast<std::uint64_t>(l.width), static_cast<std::uint64_t>(l.height),
                                            bpp <= 8 ? 1 : 4);
     if (!budget) return Failure(budget.error());
@@ -300,14 +293,21 @@ void ReadColourTable(const std::uint8_t* data, std::size_t size, const BmpKind& 
     }
 }
 
-// An 8-bit run-length encoded picture. The stream must close with its end-of-picture code; pixels
-// it skips keep index 0.
-std::string DecodeRle8(const std::uint8_t* data, std::size_t size, const BmpLayout& l, Bytes& out) {
+// A run-length encoded picture of 8 or 4 bits a pixel. A run repeats one byte: 8-bit pixels take
+// it whole, 4-bit ones its two halves in turn (high first). An absolute stretch is that many
+// pixels as stored, padded to an even number of bytes. The stream must close with its
+// end-of-picture code; pixels it skips (by an end of line or a delta) keep index 0.
+std::string DecodeRle(const std::uint8_t* data, std::size_t size, const BmpLayout& l, Bytes& out) {
     const std::size_t w = static_cast<std::size_t>(l.width), h = static_cast<std::size_t>(l.height);
+    const bool four = l.bitsPerPixel == 4;
     std::size_t pos = l.dataOffset, x = 0, y = 0;  // y counts stored rows
     auto put = [&](std::uint8_t v) {
         if (x < w && y < h) out[(l.topDown ? y : h - 1 - y) * w + x] = v;
         ++x;
+    };
+    // The n-th pixel of a stretch of bytes from `p`.
+    auto pixel = [four](const std::uint8_t* p, std::size_t n) {
+        return four ? static_cast<std::uint8_t>(n & 1 ? p[n / 2] & 0x0F : p[n / 2] >> 4) : p[n];
     };
     const std::string cut = "The file ends inside its pixel data.";
     for (;;) {
@@ -317,7 +317,7 @@ std::string DecodeRle8(const std::uint8_t* data, std::size_t size, const BmpLayo
         if (a > 0) {
             // A run: never more steps than the row has room for.
             const std::size_t n = std::min<std::size_t>(a, x < w ? w - x : 0);
-            for (std::size_t i = 0; i < n; ++i) put(b);
+            for (std::size_t i = 0; i < n; ++i) put(pixel(&b, four ? i & 1 : 0));
             x += a - n;
         } else if (b == 0) {
             x = 0;
@@ -330,9 +330,9 @@ std::string DecodeRle8(const std::uint8_t* data, std::size_t size, const BmpLayo
             y += data[pos + 1];
             pos += 2;
         } else {
-            const std::size_t n = b, stored = n + (n & 1);
+            const std::size_t n = b, bytes = four ? (n + 1) / 2 : n, stored = bytes + (bytes & 1);
             if (size - pos < stored) return cut;
-            for (std::size_t i = 0; i < n; ++i) put(data[pos + i]);
+            for (std::size_t i = 0; i < n; ++i) put(pixel(data + pos, i));
             pos += stored;
         }
     }
@@ -375,8 +375,8 @@ PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size) {
         p.indexBits = l.bitsPerPixel;
         ReadColourTable(data, size, k, p);
         px.assign(w * h, 0);
-        if (l.compression == kBiRle8) {
-            if (std::string why = DecodeRle8(data, size, l, px); !why.empty()) return Failure(why);
+        if (l.compression == kBiRle8 || l.compression == kBiRle4) {
+            if (std::string why = DecodeRle(data, size, l, px); !why.empty()) return Failure(why);
         } else {
             if (l.dataOffset + l.stride * h > size) return Failure("The file ends inside its pixel rows.");
             const int bits = l.bitsPerPixel;
@@ -435,7 +435,7 @@ PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size) {
     if (k.infoSize >= 124 && getLe32(data + 14 + 56) == kProfileEmbedded) {
         const std::uint64_t at = 14 + std::uint64_t{getLe32(data + 14 + 112)};
         const std::uint64_t n = getLe32(data + 14 + 116);
-        if (at + n <= size) ApplyIccProfile(data + at, static_cast<std::size_t>(n), p);
+        if (at + n > size || !ApplyIccProfile(data + at, static_cast<std::size_t>(n), p)) p.problem = kProfileIgnored;
     }
     return p;
 }

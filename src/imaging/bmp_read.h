@@ -45,6 +45,9 @@ struct BmpCopyResult {
     };
     Status status = Status::Refused;
     std::string problem;  // plain words for the user; empty when Copied
+    // A non-fatal oddity of a picture read whole (frames lost to damage after the first, a colour
+    // profile left out), said beside a copy that was made; empty when there is none.
+    std::string warning;
     std::uint64_t pixelsCopied = 0;
     bool complete() const { return status == Status::Copied; }
 };
@@ -76,7 +79,8 @@ PictureHeaderResult ReadIndexedPictureHeader(const Bytes& file);
 using IndexedPictureResult = Result<IndexedImage>;
 
 // A whole 8-bit picture, indices and colours, from a BMP (8-bit uncompressed; colours from its
-// colour table) or an 8-bit indexed PNG. Pictures beyond kMaxPngSide or kMaxPngPixels are refused.
+// colour table) or an 8-bit indexed PNG. Pictures beyond the limits of every picture (picture.h)
+// are refused.
 // A BMP that ends inside its rows is refused too (before its pixel memory is taken), unless
 // `rowPixelsHeld` is given: it is then read as far as it goes, the pixels it lacks are 0, and
 // rowPixelsHeld[r] says how many pixels from the start of row r (0 = top) came from the file, as

@@ -459,30 +459,54 @@ void MapDiffused(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRg
 
 }  // namespace
 
-MapResult MapPicture(const Picture& picture, const Palette256& palette, const MapOptions& options) {
+struct FrameMapper::State {
+    State(const Palette256& palette, const MapOptions& o) : matcher(palette, o.avoid), options(o) {
+        if (o.dither == Dither::Ordered) mixCache = std::make_unique<ColourCache<Mix>>();
+    }
+    PaletteMatcher matcher;
+    MapOptions options;
+    std::unique_ptr<ColourCache<Mix>> mixCache;
+    Bytes prevRgba, prevOut;  // the frame before; empty before the first
+};
+
+FrameMapper::FrameMapper() = default;
+FrameMapper::FrameMapper(FrameMapper&&) noexcept = default;
+FrameMapper& FrameMapper::operator=(FrameMapper&&) noexcept = default;
+FrameMapper::~FrameMapper() = default;
+
+Result<FrameMapper> MakeFrameMapper(const Palette256& palette, const MapOptions& options) {
     if (options.transparentIndex < 0 || options.transparentIndex > 255)
         return Failure("The transparent index must be 0 to 255.");
-    const PaletteMatcher matcher(palette, options.avoid);
-    if (matcher.empty())
+    FrameMapper m;
+    m.state_ = std::make_unique<FrameMapper::State>(palette, options);
+    if (m.state_->matcher.empty())
         return Failure("Every colour of the palette is kept out of the matching; there is none left to choose.");
-    MappedPicture r;
-    const auto transparent = static_cast<std::uint8_t>(options.transparentIndex);
-    std::unique_ptr<ColourCache<Mix>> mixCache;
-    if (options.dither == Dither::Ordered) mixCache = std::make_unique<ColourCache<Mix>>();
-    Bytes prevRgba;
-    for (std::size_t f = 0; f < picture.frames.size(); ++f) {
-        Bytes rgba = FrameRgba(picture, f);
-        Bytes out(picture.pixelCount(), transparent);
-        const Bytes* prev = f > 0 ? &prevRgba : nullptr;
-        const Bytes* prevOut = f > 0 ? &r.frames.back() : nullptr;
-        switch (options.dither) {
-        case Dither::None: MapNearest(matcher, rgba, prev, prevOut, out, transparent); break;
-        case Dither::Ordered: MapOrdered(matcher, rgba, prev, prevOut, out, picture.width, transparent, *mixCache); break;
-        case Dither::Diffuse: MapDiffused(matcher, rgba, prev, prevOut, out, picture.width, picture.height, transparent); break;
-        }
-        r.frames.push_back(std::move(out));
-        prevRgba = std::move(rgba);
+    return m;
+}
+
+Bytes FrameMapper::map(Bytes rgba, int width, int height) {
+    State& s = *state_;
+    const auto transparent = static_cast<std::uint8_t>(s.options.transparentIndex);
+    Bytes out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), transparent);
+    const bool first = s.prevOut.size() != out.size();
+    const Bytes* prev = first ? nullptr : &s.prevRgba;
+    const Bytes* prevOut = first ? nullptr : &s.prevOut;
+    switch (s.options.dither) {
+    case Dither::None: MapNearest(s.matcher, rgba, prev, prevOut, out, transparent); break;
+    case Dither::Ordered: MapOrdered(s.matcher, rgba, prev, prevOut, out, width, transparent, *s.mixCache); break;
+    case Dither::Diffuse: MapDiffused(s.matcher, rgba, prev, prevOut, out, width, height, transparent); break;
     }
+    s.prevRgba = std::move(rgba);
+    s.prevOut = out;
+    return out;
+}
+
+MapResult MapPicture(const Picture& picture, const Palette256& palette, const MapOptions& options) {
+    Result<FrameMapper> mapper = MakeFrameMapper(palette, options);
+    if (!mapper) return Failure(mapper.error());
+    MappedPicture r;
+    for (std::size_t f = 0; f < picture.frames.size(); ++f)
+        r.frames.push_back(mapper->map(FrameRgba(picture, f), picture.width, picture.height));
     return r;
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,5 +101,28 @@ using MapResult = Result<MappedPicture>;
 // the same as in the frame before keeps the index it had there, so the dithering does not crawl.
 // The same input always gives the same indices.
 MapResult MapPicture(const Picture& picture, const Palette256& palette, const MapOptions& options);
+
+// The frames of an animation mapped one at a time, exactly as MapPicture maps them all: it keeps
+// the frame before (its colours and indices) and nothing more, so an animation of any length
+// takes the memory of two frames.
+class FrameMapper {
+public:
+    FrameMapper();
+    FrameMapper(FrameMapper&&) noexcept;
+    FrameMapper& operator=(FrameMapper&&) noexcept;
+    ~FrameMapper();
+
+    // The indices of the next frame, w x h RGBA pixels (as FrameRgba gives them). Every frame of
+    // one animation has the same size.
+    Bytes map(Bytes rgba, int width, int height);
+
+private:
+    friend Result<FrameMapper> MakeFrameMapper(const Palette256& palette, const MapOptions& options);
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A mapper for frames to `palette`, or why no frame can be mapped with these options.
+Result<FrameMapper> MakeFrameMapper(const Palette256& palette, const MapOptions& options);
 
 }  // namespace pw

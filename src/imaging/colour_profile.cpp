@@ -39,25 +39,36 @@ TransformPtr ToSrgb(void* from, cmsUInt32Number inFormat, cmsUInt32Number outFor
                                            flags | cmsFLAGS_NOCACHE));
 }
 
+// Converts the picture's colours from `profile` to sRGB; false when the profile cannot be used.
+bool ApplyProfile(const ProfilePtr& profile, Picture& picture);
+
 }  // namespace
 
-void ApplyIccProfile(const std::uint8_t* data, std::size_t size, Picture& picture) {
-    ProfilePtr profile = OpenProfile(data, size);
-    if (!profile) return;
+bool ApplyIccProfile(const std::uint8_t* data, std::size_t size, Picture& picture) {
+    return ApplyProfile(OpenProfile(data, size), picture);
+}
+
+namespace {
+
+bool ApplyProfile(const ProfilePtr& profile, Picture& picture) {
+    if (!profile) return false;
     const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
     if (space == cmsSigGrayData) {
-        // A grey picture was expanded to equal R, G and B: a table of its 256 greys does it.
-        TransformPtr t = ToSrgb(profile.get(), TYPE_GRAY_8, TYPE_RGB_8);
-        if (!t) return;
-        std::uint8_t grey[256], rgb[256 * 3];
-        for (int i = 0; i < 256; ++i) grey[i] = static_cast<std::uint8_t>(i);
-        cmsDoTransform(t.get(), grey, rgb, 256);
+        // A grey picture was expanded to equal R, G and B: a table of its 256 greys does it,
+        // worked out in 16 bits (the darkest greys of a linear curve are steep).
+        TransformPtr t = ToSrgb(profile.get(), TYPE_GRAY_16, TYPE_RGB_16);
+        if (!t) return false;
+        std::uint16_t grey[256], wide[256 * 3];
+        for (int i = 0; i < 256; ++i) grey[i] = static_cast<std::uint16_t>(i * 257);
+        cmsDoTransform(t.get(), grey, wide, 256);
+        std::uint8_t rgb[256 * 3];
+        for (int i = 0; i < 256 * 3; ++i) rgb[i] = static_cast<std::uint8_t>((wide[i] + 128) / 257);
         if (picture.kind == Picture::Kind::Indexed) {
             for (Rgb& c : picture.colours) {
                 const std::uint8_t* g = rgb + 3 * c.r;
                 c = {g[0], g[1], g[2]};
             }
-            return;
+            return true;
         }
         for (Picture::Frame& f : picture.frames)
             for (std::size_t i = 0; i + 3 < f.pixels.size(); i += 4) {
@@ -66,12 +77,12 @@ void ApplyIccProfile(const std::uint8_t* data, std::size_t size, Picture& pictur
                 f.pixels[i + 1] = g[1];
                 f.pixels[i + 2] = g[2];
             }
-        return;
+        return true;
     }
-    if (space != cmsSigRgbData) return;
+    if (space != cmsSigRgbData) return false;
     if (picture.kind == Picture::Kind::Indexed) {
         TransformPtr t = ToSrgb(profile.get(), TYPE_RGB_8, TYPE_RGB_8);
-        if (!t) return;
+        if (!t) return false;
         std::uint8_t in[256 * 3], out[256 * 3];
         for (int i = 0; i < 256; ++i) {
             in[3 * i] = picture.colours[i].r;
@@ -80,18 +91,21 @@ void ApplyIccProfile(const std::uint8_t* data, std::size_t size, Picture& pictur
         }
         cmsDoTransform(t.get(), in, out, 256);
         for (int i = 0; i < 256; ++i) picture.colours[i] = {out[3 * i], out[3 * i + 1], out[3 * i + 2]};
-        return;
+        return true;
     }
     TransformPtr t = ToSrgb(profile.get(), TYPE_RGBA_8, TYPE_RGBA_8, cmsFLAGS_COPY_ALPHA);
-    if (!t) return;
+    if (!t) return false;
     for (Picture::Frame& f : picture.frames)
         for (std::size_t row = 0; row < static_cast<std::size_t>(picture.height); ++row) {
             std::uint8_t* p = f.pixels.data() + row * picture.width * 4;
             cmsDoTransform(t.get(), p, p, static_cast<cmsUInt32Number>(picture.width));
         }
+    return true;
 }
 
-void CmykToRgba(std::uint8_t* pixels, std::size_t count, bool inverted, const std::uint8_t* data,
+}  // namespace
+
+bool CmykToRgba(std::uint8_t* pixels, std::size_t count, bool inverted, const std::uint8_t* data,
                 std::size_t size) {
     ProfilePtr profile = OpenProfile(data, size);
     if (profile && cmsGetColorSpace(profile.get()) == cmsSigCmykData) {
@@ -104,7 +118,7 @@ void CmykToRgba(std::uint8_t* pixels, std::size_t count, bool inverted, const st
                 cmsDoTransform(t.get(), pixels + at * 4, pixels + at * 4, static_cast<cmsUInt32Number>(n));
             }
             for (std::size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
-            return;
+            return true;
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -122,6 +136,7 @@ void CmykToRgba(std::uint8_t* pixels, std::size_t count, bool inverted, const st
         p[2] = static_cast<std::uint8_t>((y * k + 127) / 255);
         p[3] = 255;
     }
+    return !data || size == 0;  // a profile given but not used
 }
 
 }  // namespace pw

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 namespace pw {
 
@@ -20,44 +19,87 @@ struct ResultDeleter {
     void operator()(liq_result* r) const { liq_result_destroy(r); }
 };
 
+std::size_t Slot(std::uint32_t key, std::size_t mask) { return (key * 2654435761u) & mask; }
+
 }  // namespace
 
-QuantizeResult OptimalPalette(const std::vector<const Picture*>& pictures, const MapOptions& options) {
-    Palette256 chosen{};
-    // The histogram of every opaque colour, as it shows over black.
-    std::unordered_map<std::uint32_t, std::uint32_t> counts;
-    bool anyTransparent = false;
-    for (const Picture* p : pictures)
-        for (std::size_t f = 0; f < p->frames.size(); ++f) {
-            const Bytes rgba = FrameRgba(*p, f);
-            for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-                const std::uint8_t a = rgba[i + 3];
-                if (a < 128) {
-                    anyTransparent = true;
-                    continue;
-                }
-                std::uint8_t c[3] = {rgba[i], rgba[i + 1], rgba[i + 2]};
-                if (a < 255)
-                    for (std::uint8_t& v : c) v = LinearToSrgb(SrgbToLinear(v) * (a / 255.0f));
-                ++counts[static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2]];
-            }
+std::uint32_t ColourHistogram::keyOf(std::uint32_t rgb) const {
+    if (shift_ == 0) return rgb;
+    const std::uint32_t keep = (0xFFu >> shift_) << shift_;
+    return rgb & (keep << 16 | keep << 8 | keep);
+}
+
+void ColourHistogram::put(std::uint32_t rgb, std::uint64_t count, const std::uint64_t sum[3]) {
+    if (table_.empty()) table_.resize(1024);
+    const std::uint32_t key = keyOf(rgb);
+    const std::size_t mask = table_.size() - 1;
+    std::size_t at = Slot(key, mask);
+    while (table_[at].key != kEmpty && table_[at].key != key) at = (at + 1) & mask;
+    Entry& e = table_[at];
+    if (e.key == kEmpty) {
+        e.key = key;
+        ++used_;
+    }
+    e.count += count;
+    for (int c = 0; c < 3; ++c) e.sum[c] += sum[c];
+    if (2 * used_ > table_.size()) {
+        // Grown while the colours fit, else coarsened until they do.
+        std::vector<Entry> old;
+        old.swap(table_);
+        if (used_ > kMaxColours) ++shift_;
+        table_.assign(used_ > kMaxColours ? old.size() : old.size() * 2, Entry{});
+        used_ = 0;
+        for (const Entry& o : old)
+            if (o.key != kEmpty) put(o.key, o.count, o.sum);
+    }
+}
+
+void ColourHistogram::add(const Bytes& rgba) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const std::uint8_t a = rgba[i + 3];
+        if (a < 128) {
+            anyTransparent_ = true;
+            continue;
         }
+        std::uint8_t c[3] = {rgba[i], rgba[i + 1], rgba[i + 2]};
+        if (a < 255)
+            for (std::uint8_t& v : c) v = LinearToSrgb(SrgbToLinear(v) * (a / 255.0f));
+        const std::uint64_t sum[3] = {c[0], c[1], c[2]};
+        put(static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2], 1, sum);
+    }
+}
+
+std::vector<std::pair<Rgb, std::uint64_t>> ColourHistogram::entries() const {
+    std::vector<const Entry*> used;
+    for (const Entry& e : table_)
+        if (e.key != kEmpty) used.push_back(&e);
+    std::sort(used.begin(), used.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
+    std::vector<std::pair<Rgb, std::uint64_t>> out;
+    out.reserve(used.size());
+    for (const Entry* e : used) {
+        // The mean of the pixels counted (the exact colour while nothing is coarsened).
+        const std::uint64_t pixels = std::max<std::uint64_t>(1, e->count);
+        auto mean = [&](int c) { return static_cast<std::uint8_t>((e->sum[c] + pixels / 2) / pixels); };
+        out.push_back({Rgb{mean(0), mean(1), mean(2)}, e->count});
+    }
+    return out;
+}
+
+QuantizeResult OptimalPalette(const ColourHistogram& histogram, const MapOptions& options) {
+    Palette256 chosen{};
     std::vector<std::uint8_t> slots;
     for (int i = 0; i < 256; ++i)
-        if (!options.avoid.test(static_cast<std::size_t>(i)) && !(anyTransparent && i == options.transparentIndex))
+        if (!options.avoid.test(static_cast<std::size_t>(i)) && !(histogram.anyTransparent() && i == options.transparentIndex))
             slots.push_back(static_cast<std::uint8_t>(i));
     if (slots.empty()) return Failure("Every index is kept out of the matching; there is no room for the colours.");
-    if (counts.empty()) return chosen;  // nothing opaque: every pixel takes the transparent index
+    const auto counted = histogram.entries();
+    if (counted.empty()) return chosen;  // nothing opaque: every pixel takes the transparent index
 
-    // In a fixed order, so the same pictures always give the same palette.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted(counts.begin(), counts.end());
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<liq_histogram_entry> entries(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const std::uint32_t c = sorted[i].first;
-        entries[i].color = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
-                            static_cast<unsigned char>(c), 255};
-        entries[i].count = sorted[i].second;
+    std::vector<liq_histogram_entry> entries(counted.size());
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        const Rgb c = counted[i].first;
+        entries[i].color = {c.r, c.g, c.b, 255};
+        entries[i].count = static_cast<unsigned>(std::min<std::uint64_t>(counted[i].second, 0xFFFFFFFFu));
     }
     std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
     if (!attr) {
@@ -81,6 +123,13 @@ QuantizeResult OptimalPalette(const std::vector<const Picture*>& pictures, const
                      [](const Rgb& x, const Rgb& y) { return SrgbToOklab(x).L < SrgbToOklab(y).L; });
     for (std::size_t i = 0; i < colours.size(); ++i) chosen[slots[i]] = colours[i];
     return chosen;
+}
+
+QuantizeResult OptimalPalette(const std::vector<const Picture*>& pictures, const MapOptions& options) {
+    ColourHistogram histogram;
+    for (const Picture* p : pictures)
+        for (std::size_t f = 0; f < p->frames.size(); ++f) histogram.add(FrameRgba(*p, f));
+    return OptimalPalette(histogram, options);
 }
 
 }  // namespace pw

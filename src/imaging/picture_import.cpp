@@ -8,6 +8,19 @@ namespace {
 
 std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
+// The picture with its first frame only: an animation's later frames are read and let go.
+PictureResult ReadFirstFrame(const Bytes& file) {
+    Picture::Frame first;
+    bool got = false;
+    PictureResult r = ReadPictureFrames(file.data(), file.size(), [&](const Picture&, const Bytes& pixels, int) -> Result<void> {
+        if (!got) first.pixels = pixels;
+        got = true;
+        return {};
+    });
+    if (r) r->frames.push_back(std::move(first));
+    return r;
+}
+
 }  // namespace
 
 PictureFramesResult PictureIndices(const Picture& picture, const Palette256& palette, const PictureImportOptions& options) {
@@ -39,7 +52,7 @@ BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& p
         r.problem = "It is " + SizeText(info->width, info->height) + " pixels; the frame is " + SizeText(w, h) + ".";
         return r;
     }
-    const PictureResult read = ReadPicture(file);
+    const PictureResult read = ReadFirstFrame(file);
     if (!read.ok()) {
         r.problem = read.error();
         return r;
@@ -49,10 +62,7 @@ BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& p
         r.problem = "It is " + SizeText(p.width, p.height) + " pixels; the frame is " + SizeText(w, h) + ".";
         return r;
     }
-    // Only the first frame of an animation is wanted: it alone is matched.
-    Picture first = p;
-    first.frames.resize(1);
-    const PictureFramesResult indices = PictureIndices(first, palette, options);
+    const PictureFramesResult indices = PictureIndices(p, palette, options);
     if (!indices.ok()) {
         r.problem = indices.error();
         return r;
@@ -63,6 +73,7 @@ BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& p
                     static_cast<std::size_t>(w));
     r.status = BmpCopyResult::Status::Copied;
     r.pixelsCopied = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    r.warning = p.problem;
     return r;
 }
 
@@ -89,20 +100,21 @@ ImportPreviewResult PreviewPictureImport(const Bytes& file, int w, int h, const 
         const BmpCopyResult copy = ImportPicture(file, w, h, palette, options, r.indices.data(), static_cast<std::size_t>(w));
         if (copy.pixelsCopied == 0) return Failure(copy.problem);
         r.fitsFrame = true;
+        r.warning = copy.warning;
         return r;
     }
     if (indexed.ok() && !options.dither) {
         r.indices = indexed->pixels;
         return r;
     }
-    PictureResult read = ReadPicture(file);
+    PictureResult read = ReadFirstFrame(file);
     if (!read.ok()) return Failure(read.error());
-    read->frames.resize(1);
     PictureFramesResult frames = PictureIndices(read.value(), palette, options);
     if (!frames.ok()) return Failure(frames.error());
     r.width = read->width;
     r.height = read->height;
     r.indices = std::move(frames->frames[0]);
+    r.warning = read->problem;
     return r;
 }
 

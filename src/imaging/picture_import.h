@@ -20,8 +20,9 @@ struct PictureImportOptions {
 // The import of any picture ReadPicture reads into a w x h frame (top-down rows `stride` apart),
 // matched to `palette` where its indices are not kept. An 8-bit BMP or PNG whose indices are kept
 // is copied by CopyIndexedPixels, with its outcomes. A picture of another size is refused from
-// its header, before its pixels are decoded; of an animation the first frame is taken. Nothing is
-// written to `target` unless the status is Copied or Partial.
+// its header, before its pixels are decoded; of an animation the first frame is taken (the others
+// are read but not kept). Nothing is written to `target` unless the status is Copied or Partial;
+// what the picture's reader had to say beside it is the result's warning.
 BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& palette,
                             const PictureImportOptions& options, std::uint8_t* target, std::size_t stride);
 
@@ -40,6 +41,7 @@ struct PreviewedImport {
     Bytes indices;   // width x height, top-down
     bool indexed8 = false;  // an 8-bit indexed picture: its indices can be kept
     bool fitsFrame = false;  // of the frame's size: `indices` are exactly what OK writes
+    std::string warning;     // a non-fatal oddity of the picture (see Picture::problem); empty if none
 };
 // The preview, or why the file is no picture that can be shown.
 using ImportPreviewResult = Result<PreviewedImport>;

@@ -10,21 +10,35 @@ namespace pw {
 PictureResult ReadPngPicture(const std::uint8_t* data, std::size_t size);
 PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size);
 PictureResult ReadJpegPicture(const std::uint8_t* data, std::size_t size);
-PictureResult ReadGifPicture(const std::uint8_t* data, std::size_t size);
+// Every frame of a GIF to `frame` as it is composed (see ReadPictureFrames); no frames kept.
+PictureResult ReadGifFrames(const std::uint8_t* data, std::size_t size, const PictureFrameFn& frame);
 
 PictureInfoResult ReadPngInfo(const std::uint8_t* data, std::size_t size);
 PictureInfoResult ReadBmpInfo(const std::uint8_t* data, std::size_t size);
 PictureInfoResult ReadJpegInfo(const std::uint8_t* data, std::size_t size);
 PictureInfoResult ReadGifInfo(const std::uint8_t* data, std::size_t size);
 
+// The warning beside a picture whose colour profile was left out.
+inline constexpr const char* kProfileIgnored =
+    "Its colour profile could not be used and was left out; its colours are taken as sRGB.";
+
 // Converts the picture's colours (RGBA frames, or an indexed picture's colours) from the ICC
 // profile given to sRGB. A profile Little CMS cannot use, or one of another colour space than
-// the picture's, is ignored: the colours are then taken as sRGB, as viewers take them.
-void ApplyIccProfile(const std::uint8_t* profile, std::size_t size, Picture& picture);
+// the picture's, is not applied (false): the colours are then taken as sRGB, as viewers take them.
+bool ApplyIccProfile(const std::uint8_t* profile, std::size_t size, Picture& picture);
 
 // Converts CMYK pixels (4 bytes each, inverted as Adobe writes them when `inverted`) to RGBA in
-// place, through the ICC profile when one is given and usable, else by the plain formula.
-void CmykToRgba(std::uint8_t* pixels, std::size_t count, bool inverted, const std::uint8_t* profile,
+// place, through the ICC profile when one is given and usable (false when one is given but not
+// usable), else by the plain formula.
+bool CmykToRgba(std::uint8_t* pixels, std::size_t count, bool inverted, const std::uint8_t* profile,
                 std::size_t profileSize);
+
+// The orientation (tag 0x0112) an EXIF TIFF block gives: 1 (as stored) to 8, and 1 when the block
+// gives none or cannot be read.
+int ExifOrientation(const std::uint8_t* tiff, std::size_t size);
+
+// Turns every frame of the picture upright as an EXIF orientation of 2 to 8 says (mirrored, turned
+// by a half, or turned by a quarter with width and height swapped); 1 and others leave it.
+void ApplyOrientation(Picture& picture, int orientation);
 
 }  // namespace pw

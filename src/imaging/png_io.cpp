@@ -1,5 +1,6 @@
 #include "imaging/png_io.h"
 
+#include "imaging/picture.h"
 #include "imaging/png_memory.h"
 
 #include <cstdio>
@@ -13,7 +14,9 @@ void PngMemoryError(png_structp png, png_const_charp msg) {
     std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : ctx->fallback);
     png_longjmp(png, 1);
 }
-void PngMemoryWarning(png_structp, png_const_charp) {}
+void PngMemoryWarning(png_structp png, png_const_charp msg) {
+    if (msg && std::strncmp(msg, "iCCP", 4) == 0) static_cast<PngMemory*>(png_get_error_ptr(png))->profileDamaged = true;
+}
 
 void PngMemoryRead(png_structp png, png_bytep dst, png_size_t n) {
     auto* ctx = static_cast<PngMemory*>(png_get_io_ptr(png));
@@ -32,60 +35,10 @@ bool LooksLikePng(const std::uint8_t* data, std::size_t size) {
     return data && size >= 8 && png_sig_cmp(data, 0, 8) == 0;
 }
 
-PngReadResult ReadIndexedPng(const std::uint8_t* data, std::size_t size) {
-    IndexedImage image;
-    if (!LooksLikePng(data, size)) return Failure("not a PNG file");
-    PngMemory ctx;
-    ctx.data = data;
-    ctx.size = size;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, PngMemoryError, PngMemoryWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
-        return Failure("out of memory");
-    }
-    // Everything that outlives a longjmp is set up before setjmp and only filled after it.
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Failure(std::string("damaged PNG: ") + ctx.message);
-    }
-    png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
-    png_set_read_fn(png, &ctx, PngMemoryRead);
-    png_read_info(png, info);
-    const png_uint_32 w = png_get_image_width(png, info);
-    const png_uint_32 h = png_get_image_height(png, info);
-    const int type = png_get_color_type(png, info);
-    const int depth = png_get_bit_depth(png, info);
-    if (type != PNG_COLOR_TYPE_PALETTE || depth != 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Failure("not an 8-bit indexed PNG");
-    }
-    if (static_cast<std::uint64_t>(w) * h > kMaxPngPixels) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Failure("the picture is too large");
-    }
-    png_colorp plte = nullptr;
-    int entries = 0;
-    if (png_get_PLTE(png, info, &plte, &entries) == PNG_INFO_PLTE)
-        for (int i = 0; i < entries && i < 256; ++i) image.colours[i] = {plte[i].red, plte[i].green, plte[i].blue};
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    image.width = static_cast<int>(w);
-    image.height = static_cast<int>(h);
-    image.pixels.assign(static_cast<std::size_t>(w) * h, 0);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.pixels.data() + static_cast<std::size_t>(y) * w;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return image;
-}
-
 Result<void> EncodeIndexedPng(int w, int h, const std::uint8_t* topDown, std::size_t stride,
                              const Palette256& colours, Bytes& out) {
     out.clear();
-    if (w <= 0 || h <= 0 || w > kMaxPngSide || h > kMaxPngSide || !topDown) return Failure("the picture has no pixels");
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide || !topDown) return Failure("the picture has no pixels");
     PngMemory ctx;
     ctx.out = &out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, PngMemoryError, PngMemoryWarning);

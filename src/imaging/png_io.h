@@ -22,13 +22,11 @@ using PngReadResult = Result<IndexedImage>;
 bool LooksLikePng(const std::uint8_t* data, std::size_t size);
 inline bool LooksLikePng(const Bytes& b) { return LooksLikePng(b.data(), b.size()); }
 
-// Pictures beyond these are refused before any pixel memory is taken.
-constexpr int kMaxPngSide = 16384;
-constexpr std::uint64_t kMaxPngPixels = std::uint64_t{256} << 20;
-
-// Reads an 8-bit indexed (palette) PNG from memory. Index values come back exactly as stored;
-// any other kind of PNG (grey, true colour, fewer bits per pixel) is refused, as a BMP that is not
-// 8-bit is, since its pixels are no palette indices.
+// Reads an 8-bit indexed (palette) PNG from memory, as every PNG is read (see png_read.cpp), with
+// the limits of every picture (picture.h). Index values come back exactly as stored (turned
+// upright when an eXIf chunk says so), and the colours as the palette gives them; any other kind
+// of PNG (grey, true colour, fewer bits per pixel) is refused with "not an 8-bit indexed PNG", as
+// a BMP that is not 8-bit is, since its pixels are no palette indices.
 PngReadResult ReadIndexedPng(const std::uint8_t* data, std::size_t size);
 inline PngReadResult ReadIndexedPng(const Bytes& b) { return ReadIndexedPng(b.data(), b.size()); }
 

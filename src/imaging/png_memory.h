@@ -17,10 +17,12 @@ struct PngMemory {
     Bytes* out = nullptr;                // writing: what the file gets
     const char* fallback = "damaged PNG";  // when libpng gives no words of its own
     char message[200] = {};
+    bool profileDamaged = false;  // libpng warned of the colour profile (iCCP) and left it out
 };
 
 void PngMemoryError(png_structp png, png_const_charp msg);
-void PngMemoryWarning(png_structp, png_const_charp);
+// libpng's warnings say nothing the user needs, but for one: a colour profile left out.
+void PngMemoryWarning(png_structp png, png_const_charp msg);
 void PngMemoryRead(png_structp png, png_bytep dst, png_size_t n);
 void PngMemoryWrite(png_structp png, png_bytep src, png_size_t n);
 void PngMemoryFlush(png_structp);

@@ -16,6 +16,7 @@
 #include "support/file_util.h"
 #include "support/bmp_fixture.h"
 #include "support/cli_run.h"
+#include "support/peak_memory.h"
 #include "support/picture_fixture.h"
 
 namespace pw {
@@ -200,6 +201,65 @@ TEST_F(PictureCli, FliBuildFromAnAnimatedGifTakesItsFramesAndSpeed) {
     r = Fli({"build", dir.file("X.FLI"), gif, photo});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("all frames of an animation are of one size"), std::string::npos) << r.err;
+}
+
+// A GIF damaged after some frames gives those frames, and the commands say how many on stderr;
+// one without a whole frame is refused.
+TEST_F(PictureCli, DamagedGifGivesTheFramesBeforeTheDamageWithAWarning) {
+    const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    std::vector<GifFrameSpec> frames;
+    for (int f = 0; f < 3; ++f)
+        frames.push_back({0, 0, W, H, DISPOSE_DO_NOT, 4, NO_TRANSPARENT_COLOR, false, std::vector<std::uint8_t>(W * H, std::uint8_t(f + 1))});
+    const Bytes whole = WriteGif(W, H, colours, frames);
+    const std::string cut = dir.file("cut.gif"), early = dir.file("early.gif"), out = dir.file("CUT.FLI");
+    WriteAll(cut, Bytes(whole.begin(), whole.end() - 4));  // the file ends inside frame 3
+    WriteAll(early, Bytes(whole.begin(), whole.begin() + 40));
+    CliRun r = Fli({"build", out, cut});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: " + cut + ": It is a GIF damaged after frame 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the 2 frames before the damage were read"), std::string::npos) << r.err;
+    FliDocument doc;
+    ASSERT_TRUE(LoadFliDocument(out, doc).ok());
+    EXPECT_EQ(doc.FliFrameCount, 2);
+    for (const auto& run : {Pic({"map", cut, dir.file("m.png"), "--data", dat}),
+                            Pix({"import", pix, "2", cut, "-o", dir.file("NEW.PIX"), "--data", dat})}) {
+        EXPECT_EQ(run.rc, 0) << run.err;
+        EXPECT_NE(run.err.find("warning: " + cut + ": It is a GIF damaged after frame 2"), std::string::npos) << run.err;
+    }
+    r = Fli({"build", dir.file("EARLY.FLI"), early});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("damaged GIF"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("EARLY.FLI")));
+}
+
+// fli build maps and encodes frame by frame: whatever the pictures, it holds the animation it
+// writes and a few frames, not every picture in true colour. Here a small GIF of 120 frames
+// (a patch moving over a still screen) named twice: 240 frames of 256 x 256.
+TEST_F(PictureCli, FliBuildHoldsAFewFramesWhateverItReads) {
+    constexpr int S = 256, kFrames = 120;
+    std::vector<GifColorType> colours;
+    for (int i = 0; i < 64; ++i) colours.push_back({std::uint8_t(i * 4), std::uint8_t(255 - i * 4), std::uint8_t(i * 2)});
+    std::vector<GifFrameSpec> frames;
+    GifFrameSpec screen{0, 0, S, S, DISPOSE_DO_NOT, 4, NO_TRANSPARENT_COLOR, false, {}};
+    for (int i = 0; i < S * S; ++i) screen.indices.push_back(static_cast<std::uint8_t>((i % S + i / S) / 8 % 64));
+    frames.push_back(screen);
+    for (int f = 1; f < kFrames; ++f)
+        frames.push_back({(f * 2) % (S - 8), (f * 3) % (S - 8), 8, 8, DISPOSE_DO_NOT, 4, NO_TRANSPARENT_COLOR, false,
+                          std::vector<std::uint8_t>(64, std::uint8_t(f % 64))});
+    const std::string gif = dir.file("many.gif"), out = dir.file("MANY.FLI");
+    WriteAll(gif, WriteGif(S, S, colours, frames));
+    CliRun r;
+    const long grewKiB = PeakGrowthKiB([&] { r = Fli({"build", out, gif, gif}); });
+    ASSERT_EQ(r.rc, 0) << r.err;
+    FliDocument doc;
+    const FliLoadResult load = LoadFliDocument(out, doc);
+    ASSERT_TRUE(load.ok() && load->clean());
+    ASSERT_EQ(doc.FliFrameCount, 2 * kFrames);
+    const std::size_t indices = std::size_t{2} * kFrames * S * S;
+    if (grewKiB >= 0 && kPeakShowsFreedMemoryReused) {
+        const long boundKiB = static_cast<long>((indices + 8 * std::size_t{S} * S * 4) / 1024) + 16 * 1024;
+        EXPECT_LE(grewKiB, boundKiB) << "peak growth in KiB";
+    }
 }
 
 }  // namespace

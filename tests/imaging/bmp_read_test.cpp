@@ -257,16 +257,16 @@ TEST(IndexedPictures, SizeIsReadFromTheHeaderFirst) {
     }
 
     const Bytes hugePng = MakeBlankIndexedPng(8192, 8192);
-    Bytes hugeBmp = MakeTestBmp({7, 3}, pixels);  // its header claims 8192 x 8192
+    Bytes hugeBmp = MakeTestBmp({7, 3}, pixels);  // its header claims 8192 x 4096, as large as a picture may be
     putLe32(hugeBmp.data() + 18, 8192);
-    putLe32(hugeBmp.data() + 22, 8192);
+    putLe32(hugeBmp.data() + 22, 4096);
     Bytes target(21, kOld);
     BmpCopyResult copy;
     IndexedPictureResult whole;
     const long copyKiB = PeakGrowthKiB([&] { copy = CopyIndexedPixels(hugePng, 7, 3, target.data(), 7); });
     const long wholeKiB = PeakGrowthKiB([&] { whole = ReadIndexedPicture(hugeBmp); });
     EXPECT_EQ(copy.status, BmpCopyResult::Status::Refused);
-    EXPECT_EQ(copy.problem, "It is 8192 x 8192 pixels; the frame is 7 x 3.");
+    EXPECT_EQ(copy.problem, "It is 8192 x 8192 pixels, more than the 33554432 pixels (8192 x 4096) this program reads in one frame.");
     EXPECT_EQ(target, Bytes(21, kOld));
     EXPECT_FALSE(whole.ok());
     EXPECT_NE(whole.error().find("ends inside its pixel rows"), std::string::npos) << whole.error();

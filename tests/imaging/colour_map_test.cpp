@@ -249,5 +249,28 @@ TEST(OptimalPalette, HoldsAFewColoursExactlyAndLeavesReservedIndicesFree) {
     EXPECT_EQ(r->frames[0][0], 0);
 }
 
+// Pictures of more colours than the histogram counts exactly are counted coarser, in bounded
+// memory, and every pixel is still counted: 512 x 512 colours, each once.
+TEST(OptimalPalette, ManyColoursAreCountedCoarserInBoundedMemory) {
+    Bytes rgba;
+    for (std::uint32_t i = 0; i < 512 * 512; ++i)
+        rgba.insert(rgba.end(), {std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t((i >> 16) * 64 + (i & 0x3F)), 255});
+    rgba.insert(rgba.end(), {255, 255, 255, 255});  // and white once more
+    ColourHistogram h;
+    h.add(rgba);
+    EXPECT_LE(h.colours(), ColourHistogram::kMaxColours);
+    EXPECT_GE(h.coarseness(), 1);
+    std::uint64_t pixels = 0;
+    bool white = false;
+    for (const auto& [c, n] : h.entries()) {
+        pixels += n;
+        white |= c.r >= 253 && c.g >= 253 && c.b >= 253;
+    }
+    EXPECT_EQ(pixels, 512u * 512u + 1);
+    EXPECT_TRUE(white);  // a group of colours shows the mean of its pixels, not its lowest corner
+    const QuantizeResult q = OptimalPalette(h, {Dither::Diffuse, {}, 0});
+    ASSERT_TRUE(q.ok()) << q.error();
+}
+
 }  // namespace
 }  // namespace pw

@@ -228,12 +228,10 @@ TEST(PictureRead, AnimatedGifIsComposedAsViewersShowIt) {
     EXPECT_EQ(show(3), "RRRRRR" "R..RRR" "G.GRRR" "RGRRRR");  // frame 3 restored; 0 is the key
 }
 
+// (A GIF keeps the frames before its damage: see picture_quirks_test.cpp.)
 TEST(PictureRead, DamagedFilesAreRefusedAtEveryCut) {
     std::vector<std::pair<std::string, Bytes>> files;
     for (const Case& c : Cases()) files.emplace_back(c.name, c.file);
-    const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 0, 0}};
-    files.emplace_back("gif", WriteGif(4, 3, colours, {{0, 0, 4, 3, 0, 5, NO_TRANSPARENT_COLOR, false, std::vector<std::uint8_t>(12, 1)},
-                                                      {1, 1, 2, 2, 2, 5, 0, true, {1, 0, 0, 1}}}));
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(ReadPicture(file).ok());
@@ -270,7 +268,7 @@ TEST(PictureRead, HugeHeadersAreRefusedBeforeDecoding) {
     for (const Bytes* f : {&png, &bmp, &gif, &jpeg}) {
         const PictureResult r = ReadPicture(*f);
         EXPECT_FALSE(r.ok());
-        EXPECT_NE(r.error().find("larger than"), std::string::npos) << r.error();
+        EXPECT_NE(r.error().find("pixels this program reads"), std::string::npos) << r.error();
         EXPECT_FALSE(ReadPictureInfo(*f).ok());
     }
     // And a file that is none of the kinds.

@@ -3,6 +3,15 @@
 #include <functional>
 #include <string>
 
+// Under AddressSanitizer freed memory is held back for a while (to catch its use after the free),
+// so the peak of work that allocates and frees as it goes shows the sanitizer's hold, not the
+// program's need: bounds on such work are checked in plain builds only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPeakShowsFreedMemoryReused = false;
+#else
+inline constexpr bool kPeakShowsFreedMemoryReused = true;
+#endif
+
 // How far this process's peak resident memory rose above its resident memory while `work` ran, in
 // KiB; -1 when the kernel cannot tell. Memory goals are shown this way, never by timing.
 inline long PeakGrowthKiB(const std::function<void()>& work) {

@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 #include <lcms2.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,8 @@ struct PngSpec {
     std::vector<png_color> palette;     // palette pictures
     std::vector<std::uint8_t> trans;    // tRNS of a palette picture
     Bytes icc;                          // an iCCP chunk
+    Bytes exif;                         // an eXIf chunk (a TIFF block, as ExifOrientation makes)
+    double gamma = 0;                   // a gAMA chunk when not 0
 };
 
 inline PngSpec Png(int colorType, int depth) {
@@ -63,6 +66,8 @@ inline Bytes WritePng(const PngSpec& s, int w, int h, const std::function<unsign
         png_set_tRNS(png, info, const_cast<png_bytep>(s.trans.data()), static_cast<int>(s.trans.size()), nullptr);
     if (!s.icc.empty())
         png_set_iCCP(png, info, "test", PNG_COMPRESSION_TYPE_BASE, s.icc.data(), static_cast<png_uint_32>(s.icc.size()));
+    if (s.gamma > 0) png_set_gAMA(png, info, s.gamma);
+    if (!s.exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(s.exif.size()), const_cast<png_bytep>(s.exif.data()));
     png_write_info(png, info);
     const int channels = png_get_channels(png, info);
     std::vector<std::vector<std::uint8_t>> rows(static_cast<std::size_t>(h), std::vector<std::uint8_t>(png_get_rowbytes(png, info)));
@@ -106,9 +111,10 @@ inline Bytes LinearRgbProfile() {
     return out;
 }
 
-// A JPEG of 3 (RGB) or 1 (grey) components, optionally with an ICC profile.
+// A JPEG of 3 (RGB) or 1 (grey) components, optionally with an ICC profile, progressive or
+// arithmetic-coded.
 inline Bytes WriteJpeg(int w, int h, int components, const std::function<std::uint8_t(int, int, int)>& sample,
-                       const Bytes& icc = {}, bool progressive = false) {
+                       const Bytes& icc = {}, bool progressive = false, bool arithmetic = false) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -123,6 +129,7 @@ inline Bytes WriteJpeg(int w, int h, int components, const std::function<std::ui
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     if (!icc.empty()) jpeg_write_icc_profile(&cinfo, icc.data(), static_cast<unsigned>(icc.size()));
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w * components));
@@ -271,6 +278,98 @@ inline Bytes WriteBmp(const BmpPictureSpec& s, int w, int h, const std::function
     for (std::size_t i = 0; i < s.masks.size(); ++i) Le32(f, 54 + 4 * i, s.masks[i]);
     for (int k = 0; k < tableEntries; ++k) Le32(f, 14 + infoSize + 4 * static_cast<std::size_t>(k), TestTableColour(k));
     std::memcpy(f.data() + offset, pixels.data(), pixels.size());
+    return f;
+}
+
+// A JPEG with a marker (APPn, with its payload) put right after its SOI.
+inline Bytes WithJpegMarker(const Bytes& jpeg, int marker, const Bytes& payload) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    const std::size_t n = payload.size() + 2;
+    out.push_back(0xFF);
+    out.push_back(static_cast<std::uint8_t>(marker));
+    out.push_back(static_cast<std::uint8_t>(n >> 8));
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), payload.begin(), payload.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+// An APP2 payload carrying part `seq` of `count` of an ICC profile.
+inline Bytes IccMarkerPayload(int seq, int count, const Bytes& part) {
+    static const char kSig[] = "ICC_PROFILE";
+    Bytes p(kSig, kSig + sizeof kSig);  // with its NUL
+    p.push_back(static_cast<std::uint8_t>(seq));
+    p.push_back(static_cast<std::uint8_t>(count));
+    p.insert(p.end(), part.begin(), part.end());
+    return p;
+}
+
+// A TIFF block with one IFD entry, the orientation (tag 0x0112), in either byte order: what an
+// eXIf chunk holds, and what an APP1 marker holds after "Exif\0\0".
+inline Bytes ExifOrientation(int orientation, bool bigEndian = false) {
+    Bytes t;
+    auto put16 = [&](unsigned v) {
+        if (bigEndian) t.insert(t.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+        else t.insert(t.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    };
+    auto put32 = [&](std::uint32_t v) {
+        if (bigEndian) { put16(v >> 16); put16(v & 0xFFFF); }
+        else { put16(v & 0xFFFF); put16(v >> 16); }
+    };
+    t.push_back(bigEndian ? 'M' : 'I');
+    t.push_back(bigEndian ? 'M' : 'I');
+    put16(42);
+    put32(8);       // IFD0 right after the header
+    put16(1);       // one entry
+    put16(0x0112);  // orientation
+    put16(3);       // SHORT
+    put32(1);
+    put16(static_cast<unsigned>(orientation));
+    put16(0);       // the rest of the value field
+    put32(0);       // no next IFD
+    return t;
+}
+
+inline Bytes ExifApp1(const Bytes& tiff) {
+    Bytes p = {'E', 'x', 'i', 'f', 0, 0};
+    p.insert(p.end(), tiff.begin(), tiff.end());
+    return p;
+}
+
+// A PNG with a chunk of our own put right after its IHDR, before its pixel data.
+inline Bytes WithPngChunk(const Bytes& png, const char type[4], const Bytes& data) {
+    Bytes chunk;
+    const auto n = static_cast<std::uint32_t>(data.size());
+    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const auto crc = static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(data.size() + 4)));
+    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    Bytes out(png.begin(), png.begin() + 33);  // signature and IHDR
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + 33, png.end());
+    return out;
+}
+
+// A BMP of 4 or 8 bits per pixel whose pixel data is the run-length stream given (compression
+// 2 or 1), its colour table TestTableColour.
+inline Bytes WriteRleBmp(int bits, int w, int h, const Bytes& stream) {
+    const int entries = 1 << bits;
+    const std::size_t offset = 14 + 40 + 4 * static_cast<std::size_t>(entries);
+    Bytes f(offset + stream.size(), 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    Le32(f, 2, static_cast<std::uint32_t>(f.size()));
+    Le32(f, 10, static_cast<std::uint32_t>(offset));
+    Le32(f, 14, 40);
+    Le32(f, 18, static_cast<std::uint32_t>(w));
+    Le32(f, 22, static_cast<std::uint32_t>(h));
+    Le16(f, 26, 1);
+    Le16(f, 28, static_cast<std::uint32_t>(bits));
+    Le32(f, 30, bits == 4 ? 2 : 1);
+    Le32(f, 34, static_cast<std::uint32_t>(stream.size()));
+    for (int k = 0; k < entries; ++k) Le32(f, 54 + 4 * static_cast<std::size_t>(k), TestTableColour(k));
+    std::copy(stream.begin(), stream.end(), f.begin() + static_cast<std::ptrdiff_t>(offset));
     return f;
 }
 

@@ -318,6 +318,9 @@ void ImportWindow::choose(const QString& path) {
     ColoursBox->addItem("Ordered", static_cast<int>(Dither::Ordered));
     ColoursBox->setCurrentIndex(indexed8 ? 0 : ColoursBox->findData(static_cast<int>(Dither::Diffuse)));
     showChosen();
+    // Said once, when the picture is chosen: a GIF damaged after some frames, a colour profile
+    // left out.
+    if (!chosenWarning_.isEmpty()) ShowMessage(this, QMessageBox::Warning, "Import Image", chosenWarning_);
 }
 
 PictureImportOptions ImportWindow::chosenOptions() const {
@@ -335,6 +338,7 @@ void ImportWindow::showChosen() {
     }
     const QImage picture =
         shown.ok() ? MakeFramePicture(shown->indices.data(), shown->width, shown->height, target_.colours) : QImage();
+    chosenWarning_ = shown.ok() ? QString::fromStdString(shown->warning) : QString();
     if (picture.isNull()) {
         Image2->clearPicture();
         showZoom();

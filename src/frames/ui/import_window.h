@@ -121,6 +121,7 @@ private:
     QString ChosenBmpPath;
     QString handedOver_;  // choosePicture's path, chosen when the dialog first shows
     Bytes chosenFile_;  // the bytes shown, which OK imports
+    QString chosenWarning_;  // what the picture's reader said beside the picture shown
     Palette256 palette_{};
 };
 

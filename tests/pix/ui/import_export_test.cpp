@@ -19,6 +19,7 @@
 #include "frames/ui/import_window.h"
 #include "pix_ui_support.h"
 #include "support/bmp_fixture.h"
+#include "support/picture_fixture.h"
 #include "support/png_fixture.h"
 
 using namespace pw;
@@ -103,6 +104,7 @@ private slots:
     void previewsShowWholeZooms();
     void cutBmpCopiesWhatItHolds();
     void cutBmpPreviewShowsTheFrameWhereTheFileEnds();
+    void damagedGifIsImportedWithAWarning();
     void importedPixelsExportBack();
     void exportCurrentFrame_data();
     void exportCurrentFrame();
@@ -424,6 +426,30 @@ void PixImportExportTest::cutBmpCopiesWhatItHolds() {
     QVERIFY(std::equal(expected.begin(), expected.end(), t.frame(1)));
     QCOMPARE(t.ed.state.FramePictures[1].pixel(0, 2), RaceColour(pixels[16]));
     QVERIFY(std::equal(expected.begin(), expected.end(), t.ed.state.PixEd.EditPixels.begin()));
+}
+
+// A GIF damaged after its first frame can be imported (its first frame is what an import takes);
+// the dialog says what the reader found when the picture is chosen.
+void PixImportExportTest::damagedGifIsImportedWithAWarning() {
+    Loaded t({SolidFrame("A", 8, 3, 5)});
+    QVERIFY(t.load());
+    const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    GifFrameSpec frame{0, 0, 8, 3, DISPOSE_DO_NOT, 4, NO_TRANSPARENT_COLOR, false, std::vector<std::uint8_t>(24, 1)};
+    const Bytes whole = WriteGif(8, 3, colours, {frame, frame});
+    t.bmp("cut.gif", Bytes(whole.begin(), whole.end() - 3));  // the file ends inside frame 2
+    MessageSeen said;
+    bool ok = false;
+    QVERIFY(WithImport(t.ed, [&](ImportWindow* d) {
+        answerMessage(&said, QMessageBox::Ok);
+        QVERIFY(ClickFile(d, "cut.gif"));
+        ok = OkEnabled(d);
+        ClickOk(d);
+    }));
+    QVERIFY(said.seen);
+    QCOMPARE(said.title, QString("Import Image"));
+    QVERIFY2(said.text.contains("damaged after frame 1"), qPrintable(said.text));
+    QVERIFY(ok);
+    QVERIFY(std::none_of(t.frame(1), t.frame(1) + 24, [](std::uint8_t v) { return v == 5; }));  // frame 1 was imported
 }
 
 void PixImportExportTest::cutBmpPreviewShowsTheFrameWhereTheFileEnds() {
