@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/pixel_edit.h"
+
 namespace pw {
 
 EditStep DiffFrames(const std::uint8_t* before, const std::uint8_t* after, std::size_t stride, int width,
@@ -56,60 +58,14 @@ bool ApplyStep(const EditStep& step, bool undo, std::uint8_t* pixels, std::size_
     return true;
 }
 
-void EditHistory::push(EditStep step) {
-    if ((step.w <= 0 || step.h <= 0) && !step.change.has_value()) return;
-    redo_.clear();
-    bytes_ += step.cost();
-    undo_.push_back(std::move(step));
-    trim();
-}
+const char* FrameEditLabel(FrameEdit edit) { return edit == FrameEdit::Erase ? "Erase" : "Mirror"; }
 
-void EditHistory::trim() {
-    while (undo_.size() > 1 && (undo_.size() > maxSteps_ || bytes_ > maxBytes_)) {
-        bytes_ -= undo_.front().cost();
-        undo_.pop_front();
+void ApplyFrameEdit(FrameEdit edit, const PixelSpan& f) {
+    switch (edit) {
+        case FrameEdit::MirrorLeftRight: MirrorLeftRight(f.data, f.stride, f.w, f.h); break;
+        case FrameEdit::MirrorUpsideDown: MirrorUpsideDown(f.data, f.stride, f.w, f.h); break;
+        case FrameEdit::Erase: EraseFrame(f.data, f.stride, f.w, f.h); break;
     }
-}
-
-const EditStep* EditHistory::undo() {
-    if (undo_.empty()) return nullptr;
-    bytes_ -= undo_.back().cost();
-    redo_.push_back(std::move(undo_.back()));
-    undo_.pop_back();
-    return &redo_.back();
-}
-
-const EditStep* EditHistory::redo() {
-    if (redo_.empty()) return nullptr;
-    bytes_ += redo_.back().cost();
-    undo_.push_back(std::move(redo_.back()));
-    redo_.pop_back();
-    trim();
-    return undo_.empty() ? nullptr : &undo_.back();
-}
-
-std::size_t EditHistory::drop(const std::function<bool(const EditStep&)>& gone) {
-    std::size_t dropped = 0;
-    while (!undo_.empty() && gone(undo_.back())) {
-        bytes_ -= undo_.back().cost();
-        undo_.pop_back();
-        ++dropped;
-    }
-    // The redo side runs from its back (the next step to redo) to its front; a step joined to the
-    // one redone before it lies just in front of that one.
-    for (std::size_t i = redo_.size(); i-- > 0;) {
-        if (!gone(redo_[i])) continue;
-        if (i > 0) redo_[i - 1].withPrevious = redo_[i - 1].withPrevious && redo_[i].withPrevious;
-        redo_.erase(redo_.begin() + static_cast<std::ptrdiff_t>(i));
-        ++dropped;
-    }
-    return dropped;
-}
-
-void EditHistory::clear() {
-    undo_.clear();
-    redo_.clear();
-    bytes_ = 0;
 }
 
 }  // namespace pw
