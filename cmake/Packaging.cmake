@@ -39,6 +39,8 @@ install(FILES ${PW_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PW_PKG_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pitwright)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/pitwright-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME pitwright.xml)
+# File managers find the thumbnailer of the MIME types above here.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/pitwright.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/org.example.pitwright.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/pitwright-cli.bash
