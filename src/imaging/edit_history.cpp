@@ -68,4 +68,48 @@ void ApplyFrameEdit(FrameEdit edit, const PixelSpan& f) {
     }
 }
 
+EditStep ErasedRectangle(const PixelSpan& f) {
+    EditStep s;
+    s.width = f.w;
+    s.height = f.h;
+    int top = -1, bottom = -1, left = f.w, right = -1;
+    for (int y = 0; y < f.h; ++y) {
+        const std::uint8_t* row = f.data + static_cast<std::size_t>(y) * f.stride;
+        int l = 0;
+        while (l < f.w && row[l] == 0) ++l;
+        if (l == f.w) continue;
+        int r = f.w - 1;
+        while (row[r] == 0) --r;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    if (top < 0) return s;
+    s.x = left;
+    s.y = top;
+    s.w = right - left + 1;
+    s.h = bottom - top + 1;
+    s.before.resize(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h));
+    for (int y = 0; y < s.h; ++y)
+        std::memcpy(s.before.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w),
+                    f.data + static_cast<std::size_t>(s.y + y) * f.stride + static_cast<std::size_t>(s.x),
+                    static_cast<std::size_t>(s.w));
+    return s;
+}
+
+bool MirrorChangesNothing(FrameEdit mirror, const PixelSpan& f) {
+    for (int y = 0; y < f.h; ++y) {
+        const std::uint8_t* row = f.data + static_cast<std::size_t>(y) * f.stride;
+        if (mirror == FrameEdit::MirrorLeftRight) {
+            for (int x = 0; x < f.w / 2; ++x)
+                if (row[x] != row[f.w - 1 - x]) return false;
+        } else if (y < f.h / 2 &&
+                   std::memcmp(row, f.data + static_cast<std::size_t>(f.h - 1 - y) * f.stride, static_cast<std::size_t>(f.w)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace pw

@@ -184,38 +184,6 @@ protected:
     EditStep step_;
 };
 
-// A change that a function makes to a frame's pixels: made the first time it is applied, then
-// kept as the rectangle it changed (mirrors, erase).
-template <class Doc>
-class FrameCommand : public PatchCommand<Doc> {
-public:
-    using Edit = std::function<void(const PixelSpan&)>;
-    FrameCommand(std::string label, typename Doc::Frame frame, Edit edit)
-        : PatchCommand<Doc>(std::move(label), frame, {}), edit_(std::move(edit)) {}
-    Result<void> apply(Doc& doc) override {
-        if (!edit_) return this->put(doc, false);
-        Result<PixelSpan> px = doc.pixels(this->frame_);
-        if (!px.ok()) return Failure(px.error());
-        const PixelSpan& f = px.value();
-        Bytes before(static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h));
-        for (int y = 0; y < f.h; ++y)
-            std::copy_n(f.data + static_cast<std::size_t>(y) * f.stride, f.w,
-                        before.begin() + static_cast<std::ptrdiff_t>(y) * f.w);
-        edit_(f);
-        Bytes after(before.size());
-        for (int y = 0; y < f.h; ++y)
-            std::copy_n(f.data + static_cast<std::size_t>(y) * f.stride, f.w,
-                        after.begin() + static_cast<std::ptrdiff_t>(y) * f.w);
-        this->step_ = DiffFrames(before.data(), after.data(), static_cast<std::size_t>(f.w), f.w, f.h);
-        edit_ = nullptr;
-        doc.changed(this->frame_);
-        return {};
-    }
-
-private:
-    Edit edit_;  // until it was first applied
-};
-
 // One frame's pixels as a document of its own (a frame edited in a window of its own until its
 // commit): commands on it change the buffer, and `onChange` hears of it.
 class FrameBufferDocument {
@@ -242,11 +210,85 @@ enum class FrameEdit { MirrorLeftRight, MirrorUpsideDown, Erase };
 // "Mirror" or "Erase"; the edit itself on a frame's pixels.
 const char* FrameEditLabel(FrameEdit edit);
 void ApplyFrameEdit(FrameEdit edit, const PixelSpan& f);
+// Whether a mirror would leave the frame as it is.
+bool MirrorChangesNothing(FrameEdit mirror, const PixelSpan& f);
+
+// A mirror is its own undo: it keeps nothing of the frame, however large.
+template <class Doc>
+class MirrorCommand : public Command<Doc> {
+public:
+    MirrorCommand(FrameEdit mirror, typename Doc::Frame frame) : mirror_(mirror), frame_(frame) {}
+    std::string label() const override { return FrameEditLabel(mirror_); }
+    Result<void> apply(Doc& doc) override { return flip(doc); }
+    Result<void> undo(Doc& doc) override { return flip(doc); }
+    std::size_t bytes() const override { return sizeof(*this); }
+    bool changedNothing() const override { return nothing_; }
+
+private:
+    Result<void> flip(Doc& doc) {
+        Result<PixelSpan> px = doc.pixels(frame_);
+        if (!px.ok()) return Failure(px.error());
+        if (first_) {
+            first_ = false;
+            nothing_ = MirrorChangesNothing(mirror_, px.value());
+        }
+        if (nothing_) return {};
+        ApplyFrameEdit(mirror_, px.value());
+        doc.changed(frame_);
+        return {};
+    }
+    FrameEdit mirror_;
+    typename Doc::Frame frame_;
+    bool first_ = true, nothing_ = false;
+};
+
+// The rectangle that holds every pixel not 0, with those pixels (the step an erase takes back:
+// its `after` stays empty, since it is all 0).
+EditStep ErasedRectangle(const PixelSpan& f);
+
+// Erase keeps only the rectangle of what was not already 0.
+template <class Doc>
+class EraseCommand : public Command<Doc> {
+public:
+    explicit EraseCommand(typename Doc::Frame frame) : frame_(frame) {}
+    std::string label() const override { return FrameEditLabel(FrameEdit::Erase); }
+    Result<void> apply(Doc& doc) override {
+        Result<PixelSpan> px = doc.pixels(frame_);
+        if (!px.ok()) return Failure(px.error());
+        const PixelSpan& f = px.value();
+        if (first_) {
+            first_ = false;
+            kept_ = ErasedRectangle(f);
+        } else if (f.w != kept_.width || f.h != kept_.height) {
+            return Failure("The frame no longer has the size this change was made on.");
+        }
+        if (kept_.empty()) return {};
+        for (int y = kept_.y; y < kept_.y + kept_.h; ++y)
+            std::fill_n(f.data + static_cast<std::size_t>(y) * f.stride + static_cast<std::size_t>(kept_.x), kept_.w, 0);
+        doc.changed(frame_);
+        return {};
+    }
+    Result<void> undo(Doc& doc) override {
+        Result<PixelSpan> px = doc.pixels(frame_);
+        if (!px.ok()) return Failure(px.error());
+        if (!ApplyStep(kept_, true, px->data, px->stride, px->w, px->h))
+            return Failure("The frame no longer has the size this change was made on.");
+        doc.changed(frame_);
+        return {};
+    }
+    std::size_t bytes() const override { return kept_.bytes() + sizeof(*this); }
+    bool changedNothing() const override { return !first_ && kept_.empty(); }
+
+private:
+    typename Doc::Frame frame_;
+    bool first_ = true;
+    EditStep kept_;
+};
 
 template <class Doc>
 std::unique_ptr<Command<Doc>> MakeFrameEdit(FrameEdit edit, typename Doc::Frame frame) {
-    return std::make_unique<FrameCommand<Doc>>(FrameEditLabel(edit), frame,
-                                               [edit](const PixelSpan& f) { ApplyFrameEdit(edit, f); });
+    if (edit == FrameEdit::Erase) return std::make_unique<EraseCommand<Doc>>(frame);
+    return std::make_unique<MirrorCommand<Doc>>(edit, frame);
 }
 
 }  // namespace pw
