@@ -98,18 +98,57 @@ EditStep ErasedRectangle(const PixelSpan& f) {
     return s;
 }
 
-bool MirrorChangesNothing(FrameEdit mirror, const PixelSpan& f) {
-    for (int y = 0; y < f.h; ++y) {
-        const std::uint8_t* row = f.data + static_cast<std::size_t>(y) * f.stride;
-        if (mirror == FrameEdit::MirrorLeftRight) {
-            for (int x = 0; x < f.w / 2; ++x)
-                if (row[x] != row[f.w - 1 - x]) return false;
-        } else if (y < f.h / 2 &&
-                   std::memcmp(row, f.data + static_cast<std::size_t>(f.h - 1 - y) * f.stride, static_cast<std::size_t>(f.w)) != 0) {
-            return false;
+EditStep MirrorStep(FrameEdit mirror, const PixelSpan& f) {
+    EditStep s;
+    s.width = f.w;
+    s.height = f.h;
+    const auto row = [&f](int y) { return f.data + static_cast<std::size_t>(y) * f.stride; };
+    int top = -1, left = f.w;
+    if (mirror == FrameEdit::MirrorLeftRight) {
+        int bottom = -1;
+        for (int y = 0; y < f.h; ++y) {
+            const std::uint8_t* r = row(y);
+            int l = 0;
+            while (l < f.w / 2 && r[l] == r[f.w - 1 - l]) ++l;
+            if (l == f.w / 2) continue;
+            if (top < 0) top = y;
+            bottom = y;
+            left = std::min(left, l);
         }
+        if (top < 0) return s;
+        s.x = left;
+        s.w = f.w - 2 * left;
+        s.y = top;
+        s.h = bottom - top + 1;
+    } else {
+        int right = -1;
+        for (int y = 0; y < f.h / 2; ++y) {
+            const std::uint8_t* a = row(y);
+            const std::uint8_t* b = row(f.h - 1 - y);
+            if (std::memcmp(a, b, static_cast<std::size_t>(f.w)) == 0) continue;
+            if (top < 0) top = y;
+            int l = 0;
+            while (a[l] == b[l]) ++l;
+            int r = f.w - 1;
+            while (a[r] == b[r]) --r;
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+        if (top < 0) return s;
+        s.x = left;
+        s.w = right - left + 1;
+        s.y = top;
+        s.h = f.h - 2 * top;
     }
-    return true;
+    const std::size_t n = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h);
+    s.before.resize(n);
+    for (int y = 0; y < s.h; ++y)
+        std::memcpy(s.before.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w),
+                    row(s.y + y) + s.x, static_cast<std::size_t>(s.w));
+    // The rectangle is symmetric about the middle of the frame: its mirror is what it becomes.
+    s.after = s.before;
+    ApplyFrameEdit(mirror, PixelSpan{s.after.data(), static_cast<std::size_t>(s.w), s.w, s.h});
+    return s;
 }
 
 }  // namespace pw

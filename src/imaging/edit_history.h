@@ -172,6 +172,7 @@ public:
 
 protected:
     Result<void> put(Doc& doc, bool undo) {
+        if (step_.empty()) return {};
         Result<PixelSpan> px = doc.pixels(frame_);
         if (!px.ok()) return Failure(px.error());
         if (!ApplyStep(step_, undo, px->data, px->stride, px->w, px->h))
@@ -210,36 +211,31 @@ enum class FrameEdit { MirrorLeftRight, MirrorUpsideDown, Erase };
 // "Mirror" or "Erase"; the edit itself on a frame's pixels.
 const char* FrameEditLabel(FrameEdit edit);
 void ApplyFrameEdit(FrameEdit edit, const PixelSpan& f);
-// Whether a mirror would leave the frame as it is.
-bool MirrorChangesNothing(FrameEdit mirror, const PixelSpan& f);
+// The step a mirror makes: the rectangle it changes (symmetric about the frame's middle, so that
+// the mirror of the rectangle is what the rectangle becomes), before and after.
+EditStep MirrorStep(FrameEdit mirror, const PixelSpan& f);
 
-// A mirror is its own undo: it keeps nothing of the frame, however large.
+// A mirror keeps only the rectangle it changed: nothing for a frame that is its own mirror, however
+// large. Undone and redone from that rectangle, so that taking it back after the frame came to the
+// canvas afresh gives the pixels it had.
 template <class Doc>
-class MirrorCommand : public Command<Doc> {
+class MirrorCommand : public PatchCommand<Doc> {
 public:
-    MirrorCommand(FrameEdit mirror, typename Doc::Frame frame) : mirror_(mirror), frame_(frame) {}
-    std::string label() const override { return FrameEditLabel(mirror_); }
-    Result<void> apply(Doc& doc) override { return flip(doc); }
-    Result<void> undo(Doc& doc) override { return flip(doc); }
-    std::size_t bytes() const override { return sizeof(*this); }
-    bool changedNothing() const override { return nothing_; }
+    MirrorCommand(FrameEdit mirror, typename Doc::Frame frame)
+        : PatchCommand<Doc>(FrameEditLabel(mirror), frame, {}), mirror_(mirror) {}
+    Result<void> apply(Doc& doc) override {
+        if (!first_) return this->put(doc, false);
+        Result<PixelSpan> px = doc.pixels(this->frame_);
+        if (!px.ok()) return Failure(px.error());
+        first_ = false;
+        this->step_ = MirrorStep(mirror_, px.value());
+        return this->put(doc, false);
+    }
+    bool changedNothing() const override { return !first_ && this->step_.empty(); }
 
 private:
-    Result<void> flip(Doc& doc) {
-        Result<PixelSpan> px = doc.pixels(frame_);
-        if (!px.ok()) return Failure(px.error());
-        if (first_) {
-            first_ = false;
-            nothing_ = MirrorChangesNothing(mirror_, px.value());
-        }
-        if (nothing_) return {};
-        ApplyFrameEdit(mirror_, px.value());
-        doc.changed(frame_);
-        return {};
-    }
     FrameEdit mirror_;
-    typename Doc::Frame frame_;
-    bool first_ = true, nothing_ = false;
+    bool first_ = true;
 };
 
 // The rectangle that holds every pixel not 0, with those pixels (the step an erase takes back:
