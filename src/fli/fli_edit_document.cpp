@@ -77,13 +77,6 @@ private:
 
 }  // namespace
 
-Result<void> FliEditDocument::finish(Result<void> r) {
-    DocumentChange change;
-    std::swap(change, pending_);
-    if (onChange && (!change.frames.empty() || change.frameCount)) onChange(change);
-    return r;
-}
-
 Result<void> FliEditDocument::run(History::Ptr command) {
     Result<void> r = command->apply(*this);
     if (r.ok() && !command->changedNothing()) {
@@ -91,24 +84,6 @@ Result<void> FliEditDocument::run(History::Ptr command) {
         history_.push(std::move(command));
     }
     return finish(std::move(r));
-}
-
-Result<void> FliEditDocument::undo() {
-    Result<void> r = history_.undo(*this);
-    if (r.ok()) unsaved_ = true;  // taking a change back past a save changes the file too
-    return finish(std::move(r));
-}
-
-Result<void> FliEditDocument::redo() {
-    Result<void> r = history_.redo(*this);
-    if (r.ok()) unsaved_ = true;
-    return finish(std::move(r));
-}
-
-void FliEditDocument::startAfresh() {
-    history_.clear();
-    unsaved_ = false;
-    pending_ = {};
 }
 
 Result<PixelSpan> FliEditDocument::pixels(int n) {

@@ -16,43 +16,26 @@
 
 namespace pw {
 
-class FliEditDocument {
+class FliEditDocument : public EditDocument<FliEditDocument> {
 public:
     using Frame = int;  // a frame number, from 1
-    using History = CommandHistory<FliEditDocument>;
 
     explicit FliEditDocument(FliDocument& fli) : fli(fli) {}
 
     FliDocument& fli;
-    // What the commands changed, once per command, undo or redo.
-    std::function<void(const DocumentChange&)> onChange;
     // The frames are about to move in their buffer: whatever reads them where they lie must let go
     // first. The notification that follows says frameCount.
     std::function<void()> beforeFramesMove;
 
     // Applies a command and keeps it; an error leaves the animation as it was.
+    // Every command kept, undone or redone makes the animation unsaved.
     Result<void> run(History::Ptr command);
-    Result<void> undo();
-    Result<void> redo();
-    const History& history() const { return history_; }
-    void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes) { history_ = History(maxSteps, maxBytes); }
-    // Another animation was loaded: nothing to undo, nothing unsaved.
-    void startAfresh();
-    // Changes not saved: any command kept, undone or redone since the load or the save.
-    bool unsaved() const { return unsaved_; }
-    void saved() { unsaved_ = false; }
 
     // For the commands: the pixels of frame n, which must have pixels of its own.
     Result<PixelSpan> pixels(int n);
     void changed(int n);
     void framesMoving();
     void framesMoved(bool speed);
-
-private:
-    Result<void> finish(Result<void> r);
-    History history_;
-    DocumentChange pending_;
-    bool unsaved_ = false;
 };
 
 using FliCommand = Command<FliEditDocument>;

@@ -7,6 +7,20 @@
 
 namespace pw {
 
+namespace {
+
+// The pixels of the step's rectangle, row after row.
+Bytes CopyRectangle(const EditStep& s, const std::uint8_t* pixels, std::size_t stride) {
+    const std::size_t w = static_cast<std::size_t>(s.w);
+    Bytes out(w * static_cast<std::size_t>(s.h));
+    for (int y = 0; y < s.h; ++y)
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * w,
+                    pixels + static_cast<std::size_t>(s.y + y) * stride + static_cast<std::size_t>(s.x), w);
+    return out;
+}
+
+}  // namespace
+
 EditStep DiffFrames(const std::uint8_t* before, const std::uint8_t* after, std::size_t stride, int width,
                     int height) {
     EditStep s;
@@ -32,15 +46,8 @@ EditStep DiffFrames(const std::uint8_t* before, const std::uint8_t* after, std::
     s.y = top;
     s.w = right - left + 1;
     s.h = bottom - top + 1;
-    const std::size_t n = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h);
-    s.before.resize(n);
-    s.after.resize(n);
-    for (int y = 0; y < s.h; ++y) {
-        const std::size_t src = static_cast<std::size_t>(s.y + y) * stride + static_cast<std::size_t>(s.x);
-        const std::size_t dst = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w);
-        std::memcpy(s.before.data() + dst, before + src, static_cast<std::size_t>(s.w));
-        std::memcpy(s.after.data() + dst, after + src, static_cast<std::size_t>(s.w));
-    }
+    s.before = CopyRectangle(s, before, stride);
+    s.after = CopyRectangle(s, after, stride);
     return s;
 }
 
@@ -90,11 +97,7 @@ EditStep ErasedRectangle(const PixelSpan& f) {
     s.y = top;
     s.w = right - left + 1;
     s.h = bottom - top + 1;
-    s.before.resize(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h));
-    for (int y = 0; y < s.h; ++y)
-        std::memcpy(s.before.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w),
-                    f.data + static_cast<std::size_t>(s.y + y) * f.stride + static_cast<std::size_t>(s.x),
-                    static_cast<std::size_t>(s.w));
+    s.before = CopyRectangle(s, f.data, f.stride);
     return s;
 }
 
@@ -140,11 +143,7 @@ EditStep MirrorStep(FrameEdit mirror, const PixelSpan& f) {
         s.y = top;
         s.h = f.h - 2 * top;
     }
-    const std::size_t n = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h);
-    s.before.resize(n);
-    for (int y = 0; y < s.h; ++y)
-        std::memcpy(s.before.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w),
-                    row(s.y + y) + s.x, static_cast<std::size_t>(s.w));
+    s.before = CopyRectangle(s, f.data, f.stride);
     // The rectangle is symmetric about the middle of the frame: its mirror is what it becomes.
     s.after = s.before;
     ApplyFrameEdit(mirror, PixelSpan{s.after.data(), static_cast<std::size_t>(s.w), s.w, s.h});

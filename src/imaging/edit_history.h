@@ -150,6 +150,53 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// What every editor's document keeps beside its data: the history of commands, whether there are
+// changes not saved, and what the command running changed, told once when it ends. Doc derives
+// from EditDocument<Doc>; its commands report what they changed into `pending_`.
+template <class Doc>
+class EditDocument {
+public:
+    using History = CommandHistory<Doc>;
+
+    // What the commands changed, once per command, undo or redo.
+    std::function<void(const DocumentChange&)> onChange;
+
+    Result<void> undo() { return took(history_.undo(self())); }
+    Result<void> redo() { return took(history_.redo(self())); }
+    const History& history() const { return history_; }
+    // A fresh, empty history with these bounds.
+    void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes) { history_ = History(maxSteps, maxBytes); }
+    // Another file was loaded: nothing to undo, nothing unsaved.
+    void startAfresh() {
+        history_.clear();
+        unsaved_ = false;
+        pending_ = {};
+    }
+    bool unsaved() const { return unsaved_; }
+    void saved() { unsaved_ = false; }
+
+protected:
+    // Tells what the command, undo or redo changed, if anything; passes its result on.
+    Result<void> finish(Result<void> r) {
+        DocumentChange change;
+        std::swap(change, pending_);
+        const bool any = !change.frames.empty() || change.frameOnCanvas || change.frameCount || change.palette ||
+                         change.speed;
+        if (onChange && any) onChange(change);
+        return r;
+    }
+    History history_;
+    DocumentChange pending_;
+    bool unsaved_ = false;
+
+private:
+    Doc& self() { return static_cast<Doc&>(*this); }
+    Result<void> took(Result<void> r) {
+        if (r.ok()) unsaved_ = true;  // taking a change back past a save changes the file too
+        return finish(std::move(r));
+    }
+};
+
 // ---- Commands on one frame's pixels, for any document -------------------------------------------
 //
 // Doc names the frames it has as Doc::Frame and gives their pixels through

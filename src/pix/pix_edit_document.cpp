@@ -86,13 +86,6 @@ private:
 
 }  // namespace
 
-Result<void> PixEditDocument::finish(Result<void> r) {
-    DocumentChange change;
-    std::swap(change, pending_);
-    if (onChange && (!change.frames.empty() || change.frameOnCanvas)) onChange(change);
-    return r;
-}
-
 Result<void> PixEditDocument::run(History::Ptr command) {
     fileTouched_ = false;
     Result<void> r = command->apply(*this);
@@ -104,24 +97,6 @@ Result<void> PixEditDocument::run(History::Ptr command) {
 }
 
 void PixEditDocument::keep(History::Ptr command) { history_.push(std::move(command)); }
-
-Result<void> PixEditDocument::undo() {
-    Result<void> r = history_.undo(*this);
-    if (r.ok()) unsaved_ = true;  // taking a change back past a save changes the file too
-    return finish(std::move(r));
-}
-
-Result<void> PixEditDocument::redo() {
-    Result<void> r = history_.redo(*this);
-    if (r.ok()) unsaved_ = true;
-    return finish(std::move(r));
-}
-
-void PixEditDocument::startAfresh() {
-    history_.clear();
-    unsaved_ = false;
-    pending_ = {};
-}
 
 void PixEditDocument::dropEditCopyCommands() {
     history_.drop([](const PixCommand& c) {

@@ -23,33 +23,21 @@ struct PixFrameRef {
     PixCopy copy = PixCopy::File;
 };
 
-class PixEditDocument {
+class PixEditDocument : public EditDocument<PixEditDocument> {
 public:
     using Frame = PixFrameRef;
-    using History = CommandHistory<PixEditDocument>;
 
     PixEditDocument(PixDocument& file, PixEditorState& editor) : file(file), editor(editor) {}
 
     PixDocument& file;
     PixEditorState& editor;
-    // What the commands changed, once per command, undo or redo.
-    std::function<void(const DocumentChange&)> onChange;
 
     // Applies a command and keeps it; an error leaves everything as it was.
     Result<void> run(History::Ptr command);
     // Keeps a command whose change is already made (a pen stroke painted as the pointer moved).
     void keep(History::Ptr command);
-    Result<void> undo();
-    Result<void> redo();
-    const History& history() const { return history_; }
-    // A fresh, empty history with these bounds.
-    void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes) { history_ = History(maxSteps, maxBytes); }
-    // Another file was loaded: nothing to undo, nothing unsaved.
-    void startAfresh();
-    // Changes to the file that are not saved: committed or imported frames, and any undo or redo
-    // since (taking a change back past a save changes the file from what was saved too).
-    bool unsaved() const { return unsaved_; }
-    void saved() { unsaved_ = false; }
+    // unsaved(): changes to the file that are not saved, i.e. committed or imported frames, and any
+    // undo or redo since (taking a change back past a save changes the file from what was saved too).
     // The edit copy started again from the file (another palette): the commands that changed it
     // mean nothing now.
     void dropEditCopyCommands();
@@ -63,10 +51,6 @@ public:
     void reloadEditCopy(int k, bool bring);
 
 private:
-    Result<void> finish(Result<void> r);
-    History history_;
-    DocumentChange pending_;
-    bool unsaved_ = false;
     bool fileTouched_ = false;  // the command running changed the file's pixels
 };
 
