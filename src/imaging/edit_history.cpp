@@ -19,6 +19,27 @@ Bytes CopyRectangle(const EditStep& s, const std::uint8_t* pixels, std::size_t s
     return out;
 }
 
+// The smallest rectangle holding every row span added to it, given to a step.
+struct Bounds {
+    int top = -1, bottom = -1, left = 0, right = -1;
+    void add(int y, int l, int r) {
+        if (top < 0) {
+            top = y;
+            left = l;
+        }
+        bottom = y;
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    bool empty() const { return top < 0; }
+    void into(EditStep& s) const {
+        s.x = left;
+        s.y = top;
+        s.w = right - left + 1;
+        s.h = bottom - top + 1;
+    }
+};
+
 }  // namespace
 
 EditStep DiffFrames(const std::uint8_t* before, const std::uint8_t* after, std::size_t stride, int width,
@@ -27,25 +48,19 @@ EditStep DiffFrames(const std::uint8_t* before, const std::uint8_t* after, std::
     s.width = width;
     s.height = height;
     if (!before || !after || width <= 0 || height <= 0) return s;
-    int top = -1, bottom = -1, left = width, right = -1;
+    Bounds b;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* a = before + static_cast<std::size_t>(y) * stride;
-        const std::uint8_t* b = after + static_cast<std::size_t>(y) * stride;
-        if (std::memcmp(a, b, static_cast<std::size_t>(width)) == 0) continue;
-        if (top < 0) top = y;
-        bottom = y;
+        const std::uint8_t* was = before + static_cast<std::size_t>(y) * stride;
+        const std::uint8_t* is = after + static_cast<std::size_t>(y) * stride;
+        if (std::memcmp(was, is, static_cast<std::size_t>(width)) == 0) continue;
         int l = 0;
-        while (a[l] == b[l]) ++l;
+        while (was[l] == is[l]) ++l;
         int r = width - 1;
-        while (a[r] == b[r]) --r;
-        left = std::min(left, l);
-        right = std::max(right, r);
+        while (was[r] == is[r]) --r;
+        b.add(y, l, r);
     }
-    if (top < 0) return s;
-    s.x = left;
-    s.y = top;
-    s.w = right - left + 1;
-    s.h = bottom - top + 1;
+    if (b.empty()) return s;
+    b.into(s);
     s.before = CopyRectangle(s, before, stride);
     s.after = CopyRectangle(s, after, stride);
     return s;
@@ -79,7 +94,7 @@ EditStep ErasedRectangle(const PixelSpan& f) {
     EditStep s;
     s.width = f.w;
     s.height = f.h;
-    int top = -1, bottom = -1, left = f.w, right = -1;
+    Bounds b;
     for (int y = 0; y < f.h; ++y) {
         const std::uint8_t* row = f.data + static_cast<std::size_t>(y) * f.stride;
         int l = 0;
@@ -87,16 +102,10 @@ EditStep ErasedRectangle(const PixelSpan& f) {
         if (l == f.w) continue;
         int r = f.w - 1;
         while (row[r] == 0) --r;
-        if (top < 0) top = y;
-        bottom = y;
-        left = std::min(left, l);
-        right = std::max(right, r);
+        b.add(y, l, r);
     }
-    if (top < 0) return s;
-    s.x = left;
-    s.y = top;
-    s.w = right - left + 1;
-    s.h = bottom - top + 1;
+    if (b.empty()) return s;
+    b.into(s);
     s.before = CopyRectangle(s, f.data, f.stride);
     return s;
 }
