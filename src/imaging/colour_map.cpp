@@ -1,5 +1,7 @@
 #include "imaging/colour_map.h"
 
+#include "imaging/palette_hull.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -153,6 +155,14 @@ inline __attribute__((always_inline)) std::ptrdiff_t PaletteMatcher::fineCell(co
     const float fl = (c.L - kLo[0]) * kFinePerUnit, fa = (c.a - kLo[1]) * kFinePerUnit, fb = (c.b - kLo[2]) * kFinePerUnit;
     if (!(fl >= 0 && fa >= 0 && fb >= 0 && fl < kFine[0] && fa < kFine[1] && fb < kFine[2])) return -1;
     return (static_cast<int>(fl) * kFine[1] + static_cast<int>(fa)) * kFine[2] + static_cast<int>(fb);
+}
+
+int PaletteMatcher::nearestNear(const Lab& c) const {
+    const Lab in = {std::clamp(c.L, kLo[0], kLo[0] + (kFine[0] - 0.5f) * kFineSize),
+                    std::clamp(c.a, kLo[1], kLo[1] + (kFine[1] - 0.5f) * kFineSize),
+                    std::clamp(c.b, kLo[2], kLo[2] + (kFine[2] - 0.5f) * kFineSize)};
+    const std::ptrdiff_t at = fineCell(in);
+    return at < 0 ? nearestBruteForce(in) : nearestInCell(in, at);
 }
 
 int PaletteMatcher::nearest(const Lab& c) const {
@@ -416,10 +426,22 @@ void MapOrdered(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRgb
     }
 }
 
-void MapDiffused(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRgba, const Bytes* prevOut, Bytes& out,
-                 int w, int h, std::uint8_t transparent) {
+// What error diffusion needs of a source colour, worked out once for each colour met.
+struct DiffuseColour {
+    Linear linear;      // shown over black
+    OklabSlope oklab;   // where it lies in OKLab, and how OKLab moves around it
+    bool reachable;     // inside the hull of the palette: light owed there can be paid back
+};
+
+// Of the light owed beyond the gamut, the share passed on from pixel to pixel.
+constexpr float kBeyondGamutKept = 0.95f;
+
+void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& rgba,
+                 const Bytes* prevRgba, const Bytes* prevOut, Bytes& out, int w, int h, std::uint8_t transparent) {
     // Two rows of carried error, with a spare pixel at each end so no step needs a bounds test.
     std::vector<Linear> cur(static_cast<std::size_t>(w) + 2), next(static_cast<std::size_t>(w) + 2);
+    std::uint32_t lastKey = 0;  // alpha 0 never gets here: no pixel matches it
+    DiffuseColour colour{};
     for (int y = 0; y < h; ++y) {
         std::fill(next.begin(), next.end(), Linear{});
         const bool rightward = (y & 1) == 0;
@@ -432,20 +454,40 @@ void MapDiffused(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRg
                 out[i] = transparent;
                 continue;  // a hole takes no error and gives none
             }
-            const Linear src = OverBlack(px);
+            if (const std::uint32_t key = Key(px); key != lastKey) {  // runs of one colour are common
+                lastKey = key;
+                const Linear src = OverBlack(px);
+                colour = {src, OklabWithSlope(src), hull.solid() && hull.holds(src)};
+            }
+            const Linear& src = colour.linear;
             const Linear& e = cur[static_cast<std::size_t>(x) + 1];
-            const Linear c = {std::clamp(src.r + e.r, 0.0f, 1.0f), std::clamp(src.g + e.g, 0.0f, 1.0f),
-                              std::clamp(src.b + e.b, 0.0f, 1.0f)};
             int k;
-            if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) k = (*prevOut)[i];
-            else k = m.nearest(LinearToOklab(c));
+            if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) {
+                k = (*prevOut)[i];
+            } else {
+                // The colour aimed at: the source moved by the light owed, taken to OKLab along
+                // its slope there, so that light owed beyond the gamut still steers the choice in
+                // proportion (the conversion itself would flatten it), and a colour that only a
+                // mix of distant entries shows gets those entries.
+                k = m.nearestNear(OklabStep(colour.oklab, e));
+            }
             out[i] = static_cast<std::uint8_t>(k);
+            // The light owed from here on: all of it within the gamut. Beyond the gamut only
+            // where mixes of the palette reach the source (elsewhere it could never be paid back
+            // and would smear into what follows), and fading, so that it is paid back nearby.
+            const Linear c = {src.r + e.r, src.g + e.g, src.b + e.b};
+            Linear carry = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+            if (colour.reachable) {
+                carry.r += kBeyondGamutKept * (c.r - carry.r);
+                carry.g += kBeyondGamutKept * (c.g - carry.g);
+                carry.b += kBeyondGamutKept * (c.b - carry.b);
+            }
             const Linear& p = m.linear(k);
-            const Linear d = {c.r - p.r, c.g - p.g, c.b - p.b};
-            auto give = [&d](Linear& to, float f) {
-                to.r += d.r * f;
-                to.g += d.g * f;
-                to.b += d.b * f;
+            const Linear owed = {carry.r - p.r, carry.g - p.g, carry.b - p.b};
+            auto give = [&owed](Linear& to, float f) {
+                to.r += owed.r * f;
+                to.g += owed.g * f;
+                to.b += owed.b * f;
             };
             const std::size_t at = static_cast<std::size_t>(x) + 1;
             give(cur[at + static_cast<std::size_t>(dir)], 7.0f / 16);
@@ -462,10 +504,16 @@ void MapDiffused(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRg
 struct FrameMapper::State {
     State(const Palette256& palette, const MapOptions& o) : matcher(palette, o.avoid), options(o) {
         if (o.dither == Dither::Ordered) mixCache = std::make_unique<ColourCache<Mix>>();
+        if (o.dither == Dither::Diffuse) {
+            std::vector<Linear> colours;
+            for (const std::uint8_t k : matcher.allowed()) colours.push_back(matcher.linear(k));
+            hull = std::make_unique<PaletteHull>(colours);
+        }
     }
     PaletteMatcher matcher;
     MapOptions options;
     std::unique_ptr<ColourCache<Mix>> mixCache;
+    std::unique_ptr<PaletteHull> hull;
     Bytes prevRgba, prevOut;  // the frame before; empty before the first
 };
 
@@ -494,7 +542,7 @@ Bytes FrameMapper::map(Bytes rgba, int width, int height) {
     switch (s.options.dither) {
     case Dither::None: MapNearest(s.matcher, rgba, prev, prevOut, out, transparent); break;
     case Dither::Ordered: MapOrdered(s.matcher, rgba, prev, prevOut, out, width, transparent, *s.mixCache); break;
-    case Dither::Diffuse: MapDiffused(s.matcher, rgba, prev, prevOut, out, width, height, transparent); break;
+    case Dither::Diffuse: MapDiffused(s.matcher, *s.hull, rgba, prev, prevOut, out, width, height, transparent); break;
     }
     s.prevRgba = std::move(rgba);
     s.prevOut = out;
