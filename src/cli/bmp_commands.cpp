@@ -12,11 +12,13 @@
 
 #include "base/file_io.h"
 #include "fli/fli_bmp.h"
+#include "fli/fli_edit_document.h"
 #include "imaging/bmp.h"
 #include "imaging/bmp_export.h"
 #include "imaging/bmp_read.h"
 #include "imaging/png_io.h"
 #include "pix/pix_bmp.h"
+#include "pix/pix_edit_document.h"
 #include "pix/pix_write.h"
 #include "shell/palette_file.h"
 #include "shell/paths.h"
@@ -193,8 +195,12 @@ int PixImport(const std::vector<std::string>& args) {
     if (int rc = ImportPalette(file, doc.FrameWidths[static_cast<std::size_t>(k)], doc.FrameHeights[static_cast<std::size_t>(k)],
                                colour, palette))
         return rc;
-    const BmpCopyResult copy = ImportPictureIntoPixFrame(doc, k, file, palette, colour.import);
-    if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[2] + ": " + copy.problem);
+    // The editor's own import command, on a document of this file.
+    PixEditorState editor;
+    PixEditDocument edit(doc, editor);
+    BmpCopyResult copy;
+    const Result<void> imported = edit.run(pw::PixImport(k, std::move(file), palette, colour.import, &copy));
+    if (!imported.ok() && copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[2] + ": " + copy.problem);
 
     std::error_code ec;
     const SaveOutcome saved = SavePixFile(doc, out, fs::exists(out, ec));
@@ -249,8 +255,11 @@ int FliImport(const std::vector<std::string>& args) {
     if (int rc = ReadBmp(w.positional[1], file)) return rc;
     Palette256 palette{};
     if (int rc = ImportPalette(file, doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
-    const BmpCopyResult copy = ImportPictureIntoFliFrame(doc, k, file, palette, colour.import);
-    if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[1] + ": " + copy.problem);
+    // The editor's own import command, on a document of this animation.
+    FliEditDocument edit(doc);
+    BmpCopyResult copy;
+    const Result<void> imported = edit.run(pw::FliImport(k, std::move(file), palette, colour.import, &copy));
+    if (!imported.ok() && copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[1] + ": " + copy.problem);
 
     // As the Save FLI File dialog writes.
     if (int rc = SaveFliOrFail(w.positional[0], doc, out)) return rc;

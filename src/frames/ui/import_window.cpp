@@ -401,7 +401,6 @@ void ImportWindow::okClicked() {
         WaitCursor wait;
         // The bytes shown, as they were shown: what OK writes is what the preview showed.
         copy = target_.copy(chosenFile_, palette_, chosenOptions());
-        if (copy.pixelsCopied > 0 && target_.rebuildPicture) target_.rebuildPicture();
     }
     if (!copy.complete())
         ShowMessage(this, QMessageBox::Warning, "ERROR IMPOPORTING",
