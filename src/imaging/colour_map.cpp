@@ -461,6 +461,8 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& 
             }
             const Linear& src = colour.linear;
             const Linear& e = cur[static_cast<std::size_t>(x) + 1];
+            const Linear c = {src.r + e.r, src.g + e.g, src.b + e.b};
+            const Linear clamped = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
             int k;
             if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) {
                 k = (*prevOut)[i];
@@ -469,14 +471,13 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& 
                 // its slope there, so that light owed beyond the gamut still steers the choice in
                 // proportion (the conversion itself would flatten it), and a colour that only a
                 // mix of distant entries shows gets those entries.
-                k = m.nearestNear(OklabStep(colour.oklab, e));
+                k = colour.reachable ? m.nearestNear(OklabStep(colour.oklab, e)) : m.nearest(LinearToOklab(clamped));
             }
             out[i] = static_cast<std::uint8_t>(k);
             // The light owed from here on: all of it within the gamut. Beyond the gamut only
             // where mixes of the palette reach the source (elsewhere it could never be paid back
             // and would smear into what follows), and fading, so that it is paid back nearby.
-            const Linear c = {src.r + e.r, src.g + e.g, src.b + e.b};
-            Linear carry = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+            Linear carry = clamped;
             if (colour.reachable) {
                 carry.r += kBeyondGamutKept * (c.r - carry.r);
                 carry.g += kBeyondGamutKept * (c.g - carry.g);

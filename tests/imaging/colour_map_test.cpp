@@ -8,6 +8,7 @@
 
 #include "imaging/colour_map.h"
 #include "imaging/palette_quantize.h"
+#include "support/colour_difference.h"
 
 namespace pw {
 namespace {
@@ -151,6 +152,30 @@ TEST(MapPicture, DitheringKeepsTheAverageColour) {
         } else {
             EXPECT_NEAR(white, 0.5, 0.05) << DitherName(d);
         }
+    }
+}
+
+TEST(MapPicture, DiffusionReachesFlatSaturatedColours) {
+    // Saturated colours that lie between far-apart entries of a palette of ramps: the mix that
+    // diffusion makes of a flat patch must average to the colour itself, as the eye sees it.
+    const Rgb colours[] = {{46, 194, 126}, {220, 20, 60}, {0, 150, 136}, {255, 140, 26},
+                           {120, 60, 200}, {30, 130, 220}, {160, 210, 40}, {230, 60, 150}};
+    constexpr int kSide = 40, kEdge = 4;  // the edge, where the mix starts, is left out
+    for (const Rgb& c : colours) {
+        SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
+        const Picture flat = Rgba(kSide, kSide, [&](int, int, std::uint8_t* o) { o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = 255; });
+        const MapResult r = MapPicture(flat, RampPalette(), {Dither::Diffuse, {}, 0});
+        ASSERT_TRUE(r.ok());
+        float mean[3] = {};
+        for (int y = kEdge; y < kSide - kEdge; ++y)
+            for (int x = kEdge; x < kSide - kEdge; ++x) {
+                const Linear p = ToLinear(RampPalette()[r->frames[0][static_cast<std::size_t>(y * kSide + x)]]);
+                mean[0] += p.r, mean[1] += p.g, mean[2] += p.b;
+            }
+        for (float& m : mean) m /= float((kSide - 2 * kEdge) * (kSide - 2 * kEdge));
+        const Linear s = ToLinear(c);
+        const float source[3] = {s.r, s.g, s.b};
+        EXPECT_LT(test::De2000(test::ToCieLab(source), test::ToCieLab(mean)), 2.0);
     }
 }
 
