@@ -457,7 +457,9 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& 
             if (const std::uint32_t key = Key(px); key != lastKey) {  // runs of one colour are common
                 lastKey = key;
                 const Linear src = OverBlack(px);
-                colour = {src, OklabWithSlope(src), hull.solid() && hull.holds(src)};
+                colour.linear = src;
+                colour.reachable = hull.solid() && hull.holds(src);
+                if (colour.reachable) colour.oklab = OklabWithSlope(src);
             }
             const Linear& src = colour.linear;
             const Linear& e = cur[static_cast<std::size_t>(x) + 1];
