@@ -404,8 +404,9 @@ ClipFigures MeasureClip(const Clip& clip, const std::vector<Bytes>& rgbaOut) {
         index[std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b] = static_cast<std::uint8_t>(i);
     }
     FliAnimationWriter writer(kClipW, kClipH, clip.palette);
+    std::vector<Bytes> frames;  // the writer reads the first and the last frame again
     for (const Bytes& rgba : rgbaOut) {
-        Bytes idx(rgba.size() / 4);
+        Bytes& idx = frames.emplace_back(rgba.size() / 4);
         for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = index[std::uint32_t(rgba[i * 4]) << 16 | std::uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2]];
         writer.add(idx.data());
     }
@@ -475,12 +476,24 @@ void BuildTable(const Args& args) {
         for (int who = 0; who < 2; ++who) {
             const double t0 = ProcessCpuSeconds();
             FliAnimationWriter writer(kClipW, kClipH, clip.palette);
+            // The writer reads the first frame and the one before again; as fli build keeps them.
+            Bytes first, last, now;
+            auto add = [&](Bytes frame) {
+                if (first.empty()) {
+                    first = std::move(frame);
+                    writer.add(first.data());
+                } else {
+                    now = std::move(frame);
+                    writer.add(now.data());
+                    std::swap(now, last);
+                }
+            };
             if (who == 0) {
                 FrameMapper m = std::move(MakeFrameMapper(clip.palette, MapOptions{}).value());
-                for (const Bytes& f : clip.frames) writer.add(m.map(f, kClipW, kClipH).data());
+                for (const Bytes& f : clip.frames) add(m.map(f, kClipW, kClipH));
             } else {
                 before::FrameMapper m = std::move(before::MakeFrameMapper(clip.palette, MapOptions{}).value());
-                for (const Bytes& f : clip.frames) writer.add(m.map(f, kClipW, kClipH).data());
+                for (const Bytes& f : clip.frames) add(m.map(f, kClipW, kClipH));
             }
             (void)writer.finish(70);
             (who == 0 ? ours : was).push_back(ProcessCpuSeconds() - t0);

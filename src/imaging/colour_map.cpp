@@ -502,6 +502,69 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& 
     }
 }
 
+// How far the content moved since the frame before, when it moved as a whole (a pan, a scroll):
+// the shift, within kReach pixels each way, under which most of a sample of pixels find their
+// exact colour in the frame before. (0, 0) when nothing matches better than staying in place.
+constexpr int kReach = 8;
+
+struct Shift {
+    int dx = 0, dy = 0;
+};
+
+inline std::uint32_t Pixel(const Bytes& rgba, std::size_t i) {
+    std::uint32_t v;
+    std::memcpy(&v, rgba.data() + i * 4, 4);
+    return v;
+}
+
+Shift FindShift(const Bytes& rgba, const Bytes& prev, int w, int h) {
+    // A sample of a few thousand pixels away from the edges tells a shift apart well enough.
+    const int step = std::max(4, static_cast<int>(std::sqrt(static_cast<double>(w) * h / 4096)));
+    auto matches = [&](int dx, int dy) {
+        int count = 0;
+        for (int y = kReach; y < h - kReach; y += step)
+            for (int x = kReach; x < w - kReach; x += step) {
+                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                const std::size_t from = static_cast<std::size_t>(y + dy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x + dx);
+                count += Pixel(rgba, i) == Pixel(prev, from);
+            }
+        return count;
+    };
+    Shift best;
+    int bestCount = matches(0, 0);
+    const int samples = ((h - 2 * kReach + step - 1) / step) * ((w - 2 * kReach + step - 1) / step);
+    if (samples <= 0 || bestCount * 10 >= samples * 9) return best;  // still, or nearly so
+    for (int dy = -kReach; dy <= kReach; ++dy)
+        for (int dx = -kReach; dx <= kReach; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            if (const int c = matches(dx, dy); c > bestCount) bestCount = c, best = {dx, dy};
+        }
+    return best;
+}
+
+// The frame before as seen from this one: for each pixel, the previous pixel at the same place
+// when that has the same colour, else the one the content moved from when that has it; else a
+// colour that cannot match. A dither then keeps the indices of content that only moved, instead
+// of laying a pattern fixed to the screen over it anew, which crawls.
+void AlignPrevious(const Bytes& rgba, const Bytes& prev, const Bytes& prevOut, Shift s, int w, int h, Bytes& alignedRgba,
+                   Bytes& alignedOut) {
+    alignedRgba.resize(rgba.size());
+    alignedOut.resize(prevOut.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            const std::uint32_t now = Pixel(rgba, i);
+            const int sx = x + s.dx, sy = y + s.dy;
+            std::size_t from = i;
+            if (now != Pixel(prev, i) && sx >= 0 && sy >= 0 && sx < w && sy < h)
+                from = static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx);
+            const std::uint32_t was = Pixel(prev, from);
+            const std::uint32_t seen = now == was ? was : ~now;
+            std::memcpy(alignedRgba.data() + i * 4, &seen, 4);
+            alignedOut[i] = prevOut[from];
+        }
+}
+
 }  // namespace
 
 struct FrameMapper::State {
@@ -518,6 +581,7 @@ struct FrameMapper::State {
     std::unique_ptr<ColourCache<Mix>> mixCache;
     std::unique_ptr<PaletteHull> hull;
     Bytes prevRgba, prevOut;  // the frame before; empty before the first
+    Bytes alignedRgba, alignedOut;  // the frame before, moved with the content (kept to reuse)
 };
 
 FrameMapper::FrameMapper() = default;
@@ -542,6 +606,14 @@ Bytes FrameMapper::map(Bytes rgba, int width, int height) {
     const bool first = s.prevOut.size() != out.size();
     const Bytes* prev = first ? nullptr : &s.prevRgba;
     const Bytes* prevOut = first ? nullptr : &s.prevOut;
+    if (!first && s.options.dither != Dither::None) {  // nearest needs no help: it follows the colour
+        const Shift shift = FindShift(rgba, s.prevRgba, width, height);
+        if (shift.dx != 0 || shift.dy != 0) {
+            AlignPrevious(rgba, s.prevRgba, s.prevOut, shift, width, height, s.alignedRgba, s.alignedOut);
+            prev = &s.alignedRgba;
+            prevOut = &s.alignedOut;
+        }
+    }
     switch (s.options.dither) {
     case Dither::None: MapNearest(s.matcher, rgba, prev, prevOut, out, transparent); break;
     case Dither::Ordered: MapOrdered(s.matcher, rgba, prev, prevOut, out, width, transparent, *s.mixCache); break;

@@ -202,6 +202,33 @@ TEST(MapPicture, UnchangedPixelsKeepTheirIndexAcrossFrames) {
     }
 }
 
+TEST(MapPicture, ContentThatOnlyMovesKeepsItsColours) {
+    // A pan across a photo-like picture: the dithers must not lay a pattern fixed to the screen
+    // over what moves, or it crawls. Each frame shows the picture 2 pixels further right and 1
+    // further down.
+    constexpr int kW = 48, kH = 32, kFrames = 6, kDx = 2, kDy = 1;
+    const Picture photo = Photo(kW + kDx * kFrames, kH + kDy * kFrames, 7);
+    Picture clip = Rgba(kW, kH, [](int, int, std::uint8_t*) {}, kFrames);
+    for (int f = 0; f < kFrames; ++f)
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(&clip.frames[static_cast<std::size_t>(f)].pixels[static_cast<std::size_t>(y * kW * 4)],
+                        &photo.frames[0].pixels[static_cast<std::size_t>(((y + f * kDy) * photo.width + f * kDx) * 4)], kW * 4);
+    for (const Dither d : {Dither::Diffuse, Dither::Ordered}) {
+        SCOPED_TRACE(DitherName(d));
+        const MapResult r = MapPicture(clip, RampPalette(), {d, {}, 0});
+        ASSERT_TRUE(r.ok());
+        int moved = 0, changed = 0;
+        for (int f = 1; f < kFrames; ++f)
+            for (int y = 0; y + kDy < kH; ++y)
+                for (int x = 0; x + kDx < kW; ++x) {
+                    const auto now = static_cast<std::size_t>(y * kW + x), was = static_cast<std::size_t>((y + kDy) * kW + x + kDx);
+                    ++moved;
+                    changed += r->frames[static_cast<std::size_t>(f)][now] != r->frames[static_cast<std::size_t>(f) - 1][was];
+                }
+        EXPECT_LT(changed * 100, moved) << changed << " of " << moved << " moved pixels changed colour";
+    }
+}
+
 TEST(MapPicture, TransparentPixelsTakeTheChosenIndexOthersShowOverBlack) {
     // Grey ramp palette: entry k is grey k.
     Palette256 greys{};
