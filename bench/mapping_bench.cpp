@@ -41,6 +41,7 @@
 #include "colour_map_before.h"
 #include "fli/fli_document.h"
 #include "imaging/colour_map.h"
+#include "imaging/palette_hull.h"
 #include "imaging/palette_quantize.h"
 #include "imaging/picture.h"
 
@@ -201,8 +202,15 @@ private:
         const MapOptions options{mode, {}, 0};
         Row row;
         row.picture = p.name;
+        // Only the patches whose colour mixes of the palette can show count: no mapping reaches
+        // the others.
+        std::vector<Linear> entries;
+        for (const Rgb& c : palette) entries.push_back(ToLinear(c));
+        const PaletteHull hull(entries);
         auto patches = [&](int at, const Bytes& rgba) {
-            for (const FlatPatch& patch : p.patches) row.worstPatch[at] = std::max(row.worstPatch[at], PatchError(patch, rgba, p.width));
+            for (const FlatPatch& patch : p.patches)
+                if (hull.solid() && hull.holds(ToLinear(patch.colour)))
+                    row.worstPatch[at] = std::max(row.worstPatch[at], PatchError(patch, rgba, p.width));
         };
         Bytes indices;
         row.ours = ourFigure(palette, m, [&] { return indices = MapPicture(pic, palette, options)->frames[0]; });
@@ -283,7 +291,7 @@ private:
             }
             for (int k = 0; k < 2 + kTools; ++k)
                 if (r.worstPatch[k] >= 0) {
-                    std::printf("%-28s", "  flat patches, worst");
+                    std::printf("%-28s", "  flat patches in reach, worst");
                     for (int j = 0; j < 2 + kTools; ++j) {
                         if (r.worstPatch[j] < 0) std::printf(" %14s", "-");
                         else std::printf(" %14.2f", r.worstPatch[j]);
@@ -320,7 +328,7 @@ private:
                 if (s.worstPatch[k] < 0) std::printf(" %10s", "-");
                 else std::printf(" %10.2f", s.worstPatch[k]);
             }
-            std::printf("   (the flat patch furthest from its colour)\n");
+            std::printf("   (the flat patch furthest from its colour, of those the palette can mix)\n");
             for (const std::string& l : s.losses) std::printf("  not lowest: %s\n", l.c_str());
         }
     }

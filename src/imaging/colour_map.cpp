@@ -431,6 +431,7 @@ struct DiffuseColour {
     Linear linear;      // shown over black
     OklabSlope oklab;   // where it lies in OKLab, and how OKLab moves around it
     bool reachable;     // inside the hull of the palette: light owed there can be paid back
+    bool sloped;        // oklab is worked out (only once the light owed leaves the gamut)
 };
 
 // Of the light owed beyond the gamut, the share passed on from pixel to pixel.
@@ -459,7 +460,7 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& 
                 const Linear src = OverBlack(px);
                 colour.linear = src;
                 colour.reachable = hull.solid() && hull.holds(src);
-                if (colour.reachable) colour.oklab = OklabWithSlope(src);
+                colour.sloped = false;
             }
             const Linear& src = colour.linear;
             const Linear& e = cur[static_cast<std::size_t>(x) + 1];
@@ -469,11 +470,18 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& 
             if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) {
                 k = (*prevOut)[i];
             } else {
-                // The colour aimed at: the source moved by the light owed, taken to OKLab along
-                // its slope there, so that light owed beyond the gamut still steers the choice in
-                // proportion (the conversion itself would flatten it), and a colour that only a
-                // mix of distant entries shows gets those entries.
-                k = colour.reachable ? m.nearestNear(OklabStep(colour.oklab, e)) : m.nearest(LinearToOklab(clamped));
+                // The colour aimed at: the source moved by the light owed. Within the gamut it
+                // is taken to OKLab as it is; beyond it, along the source's slope there, so that
+                // the light owed still steers the choice in proportion (the conversion itself
+                // would flatten it) and a colour that only a mix of distant entries shows gets
+                // those entries.
+                const bool beyond = c.r != clamped.r || c.g != clamped.g || c.b != clamped.b;
+                if (colour.reachable && beyond) {
+                    if (!colour.sloped) colour.oklab = OklabWithSlope(src), colour.sloped = true;
+                    k = m.nearestNear(OklabStep(colour.oklab, e));
+                } else {
+                    k = m.nearest(LinearToOklab(clamped));
+                }
             }
             out[i] = static_cast<std::uint8_t>(k);
             // The light owed from here on: all of it within the gamut. Beyond the gamut only
