@@ -1,5 +1,7 @@
 #include "imaging/colour_map.h"
 
+#include "imaging/palette_hull.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -153,6 +155,14 @@ inline __attribute__((always_inline)) std::ptrdiff_t PaletteMatcher::fineCell(co
     const float fl = (c.L - kLo[0]) * kFinePerUnit, fa = (c.a - kLo[1]) * kFinePerUnit, fb = (c.b - kLo[2]) * kFinePerUnit;
     if (!(fl >= 0 && fa >= 0 && fb >= 0 && fl < kFine[0] && fa < kFine[1] && fb < kFine[2])) return -1;
     return (static_cast<int>(fl) * kFine[1] + static_cast<int>(fa)) * kFine[2] + static_cast<int>(fb);
+}
+
+int PaletteMatcher::nearestNear(const Lab& c) const {
+    const Lab in = {std::clamp(c.L, kLo[0], kLo[0] + (kFine[0] - 0.5f) * kFineSize),
+                    std::clamp(c.a, kLo[1], kLo[1] + (kFine[1] - 0.5f) * kFineSize),
+                    std::clamp(c.b, kLo[2], kLo[2] + (kFine[2] - 0.5f) * kFineSize)};
+    const std::ptrdiff_t at = fineCell(in);
+    return at < 0 ? nearestBruteForce(in) : nearestInCell(in, at);
 }
 
 int PaletteMatcher::nearest(const Lab& c) const {
@@ -416,10 +426,23 @@ void MapOrdered(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRgb
     }
 }
 
-void MapDiffused(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRgba, const Bytes* prevOut, Bytes& out,
-                 int w, int h, std::uint8_t transparent) {
+// What error diffusion needs of a source colour, worked out once for each colour met.
+struct DiffuseColour {
+    Linear linear;      // shown over black
+    OklabSlope oklab;   // where it lies in OKLab, and how OKLab moves around it
+    bool reachable;     // inside the hull of the palette: light owed there can be paid back
+    bool sloped;        // oklab is worked out (only once the light owed leaves the gamut)
+};
+
+// Of the light owed beyond the gamut, the share passed on from pixel to pixel.
+constexpr float kBeyondGamutKept = 0.95f;
+
+void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& rgba,
+                 const Bytes* prevRgba, const Bytes* prevOut, Bytes& out, int w, int h, std::uint8_t transparent) {
     // Two rows of carried error, with a spare pixel at each end so no step needs a bounds test.
     std::vector<Linear> cur(static_cast<std::size_t>(w) + 2), next(static_cast<std::size_t>(w) + 2);
+    std::uint32_t lastKey = 0;  // alpha 0 never gets here: no pixel matches it
+    DiffuseColour colour{};
     for (int y = 0; y < h; ++y) {
         std::fill(next.begin(), next.end(), Linear{});
         const bool rightward = (y & 1) == 0;
@@ -432,20 +455,50 @@ void MapDiffused(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRg
                 out[i] = transparent;
                 continue;  // a hole takes no error and gives none
             }
-            const Linear src = OverBlack(px);
+            if (const std::uint32_t key = Key(px); key != lastKey) {  // runs of one colour are common
+                lastKey = key;
+                const Linear src = OverBlack(px);
+                colour.linear = src;
+                colour.reachable = hull.solid() && hull.holds(src);
+                colour.sloped = false;
+            }
+            const Linear& src = colour.linear;
             const Linear& e = cur[static_cast<std::size_t>(x) + 1];
-            const Linear c = {std::clamp(src.r + e.r, 0.0f, 1.0f), std::clamp(src.g + e.g, 0.0f, 1.0f),
-                              std::clamp(src.b + e.b, 0.0f, 1.0f)};
+            const Linear c = {src.r + e.r, src.g + e.g, src.b + e.b};
+            const Linear clamped = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
             int k;
-            if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) k = (*prevOut)[i];
-            else k = m.nearest(LinearToOklab(c));
+            if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) {
+                k = (*prevOut)[i];
+            } else {
+                // The colour aimed at: the source moved by the light owed. Within the gamut it
+                // is taken to OKLab as it is; beyond it, along the source's slope there, so that
+                // the light owed still steers the choice in proportion (the conversion itself
+                // would flatten it) and a colour that only a mix of distant entries shows gets
+                // those entries.
+                const bool beyond = c.r != clamped.r || c.g != clamped.g || c.b != clamped.b;
+                if (colour.reachable && beyond) {
+                    if (!colour.sloped) colour.oklab = OklabWithSlope(src), colour.sloped = true;
+                    k = m.nearestNear(OklabStep(colour.oklab, e));
+                } else {
+                    k = m.nearest(LinearToOklab(clamped));
+                }
+            }
             out[i] = static_cast<std::uint8_t>(k);
+            // The light owed from here on: all of it within the gamut. Beyond the gamut only
+            // where mixes of the palette reach the source (elsewhere it could never be paid back
+            // and would smear into what follows), and fading, so that it is paid back nearby.
+            Linear carry = clamped;
+            if (colour.reachable) {
+                carry.r += kBeyondGamutKept * (c.r - carry.r);
+                carry.g += kBeyondGamutKept * (c.g - carry.g);
+                carry.b += kBeyondGamutKept * (c.b - carry.b);
+            }
             const Linear& p = m.linear(k);
-            const Linear d = {c.r - p.r, c.g - p.g, c.b - p.b};
-            auto give = [&d](Linear& to, float f) {
-                to.r += d.r * f;
-                to.g += d.g * f;
-                to.b += d.b * f;
+            const Linear owed = {carry.r - p.r, carry.g - p.g, carry.b - p.b};
+            auto give = [&owed](Linear& to, float f) {
+                to.r += owed.r * f;
+                to.g += owed.g * f;
+                to.b += owed.b * f;
             };
             const std::size_t at = static_cast<std::size_t>(x) + 1;
             give(cur[at + static_cast<std::size_t>(dir)], 7.0f / 16);
@@ -457,16 +510,86 @@ void MapDiffused(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRg
     }
 }
 
+// How far the content moved since the frame before, when it moved as a whole (a pan, a scroll):
+// the shift, within kReach pixels each way, under which most of a sample of pixels find their
+// exact colour in the frame before. (0, 0) when nothing matches better than staying in place.
+constexpr int kReach = 8;
+
+struct Shift {
+    int dx = 0, dy = 0;
+};
+
+inline std::uint32_t Pixel(const Bytes& rgba, std::size_t i) {
+    std::uint32_t v;
+    std::memcpy(&v, rgba.data() + i * 4, 4);
+    return v;
+}
+
+Shift FindShift(const Bytes& rgba, const Bytes& prev, int w, int h) {
+    // A sample of a few thousand pixels away from the edges tells a shift apart well enough.
+    const int step = std::max(4, static_cast<int>(std::sqrt(static_cast<double>(w) * h / 4096)));
+    auto matches = [&](int dx, int dy) {
+        int count = 0;
+        for (int y = kReach; y < h - kReach; y += step)
+            for (int x = kReach; x < w - kReach; x += step) {
+                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                const std::size_t from = static_cast<std::size_t>(y + dy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x + dx);
+                count += Pixel(rgba, i) == Pixel(prev, from);
+            }
+        return count;
+    };
+    Shift best;
+    int bestCount = matches(0, 0);
+    const int samples = ((h - 2 * kReach + step - 1) / step) * ((w - 2 * kReach + step - 1) / step);
+    if (samples <= 0 || bestCount * 10 >= samples * 9) return best;  // still, or nearly so
+    for (int dy = -kReach; dy <= kReach; ++dy)
+        for (int dx = -kReach; dx <= kReach; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            if (const int c = matches(dx, dy); c > bestCount) bestCount = c, best = {dx, dy};
+        }
+    return best;
+}
+
+// The frame before as seen from this one: for each pixel, the previous pixel at the same place
+// when that has the same colour, else the one the content moved from when that has it; else a
+// colour that cannot match. A dither then keeps the indices of content that only moved, instead
+// of laying a pattern fixed to the screen over it anew, which crawls.
+void AlignPrevious(const Bytes& rgba, const Bytes& prev, const Bytes& prevOut, Shift s, int w, int h, Bytes& alignedRgba,
+                   Bytes& alignedOut) {
+    alignedRgba.resize(rgba.size());
+    alignedOut.resize(prevOut.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            const std::uint32_t now = Pixel(rgba, i);
+            const int sx = x + s.dx, sy = y + s.dy;
+            std::size_t from = i;
+            if (now != Pixel(prev, i) && sx >= 0 && sy >= 0 && sx < w && sy < h)
+                from = static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx);
+            const std::uint32_t was = Pixel(prev, from);
+            const std::uint32_t seen = now == was ? was : ~now;
+            std::memcpy(alignedRgba.data() + i * 4, &seen, 4);
+            alignedOut[i] = prevOut[from];
+        }
+}
+
 }  // namespace
 
 struct FrameMapper::State {
     State(const Palette256& palette, const MapOptions& o) : matcher(palette, o.avoid), options(o) {
         if (o.dither == Dither::Ordered) mixCache = std::make_unique<ColourCache<Mix>>();
+        if (o.dither == Dither::Diffuse) {
+            std::vector<Linear> colours;
+            for (const std::uint8_t k : matcher.allowed()) colours.push_back(matcher.linear(k));
+            hull = std::make_unique<PaletteHull>(colours);
+        }
     }
     PaletteMatcher matcher;
     MapOptions options;
     std::unique_ptr<ColourCache<Mix>> mixCache;
+    std::unique_ptr<PaletteHull> hull;
     Bytes prevRgba, prevOut;  // the frame before; empty before the first
+    Bytes alignedRgba, alignedOut;  // the frame before, moved with the content (kept to reuse)
 };
 
 FrameMapper::FrameMapper() = default;
@@ -491,10 +614,18 @@ Bytes FrameMapper::map(Bytes rgba, int width, int height) {
     const bool first = s.prevOut.size() != out.size();
     const Bytes* prev = first ? nullptr : &s.prevRgba;
     const Bytes* prevOut = first ? nullptr : &s.prevOut;
+    if (!first && s.options.dither != Dither::None) {  // nearest needs no help: it follows the colour
+        const Shift shift = FindShift(rgba, s.prevRgba, width, height);
+        if (shift.dx != 0 || shift.dy != 0) {
+            AlignPrevious(rgba, s.prevRgba, s.prevOut, shift, width, height, s.alignedRgba, s.alignedOut);
+            prev = &s.alignedRgba;
+            prevOut = &s.alignedOut;
+        }
+    }
     switch (s.options.dither) {
     case Dither::None: MapNearest(s.matcher, rgba, prev, prevOut, out, transparent); break;
     case Dither::Ordered: MapOrdered(s.matcher, rgba, prev, prevOut, out, width, transparent, *s.mixCache); break;
-    case Dither::Diffuse: MapDiffused(s.matcher, rgba, prev, prevOut, out, width, height, transparent); break;
+    case Dither::Diffuse: MapDiffused(s.matcher, *s.hull, rgba, prev, prevOut, out, width, height, transparent); break;
     }
     s.prevRgba = std::move(rgba);
     s.prevOut = out;

@@ -40,8 +40,13 @@ public:
     PaletteMatcher(const Palette256& colours, const IndexSet& avoid);
 
     bool empty() const { return allowed_.empty(); }
+    // The indices that may be chosen, ascending.
+    const std::vector<std::uint8_t>& allowed() const { return allowed_; }
     int nearest(const Lab& c) const;
     int nearestBruteForce(const Lab& c) const;
+    // The nearest entry to c, or, for a c beyond every colour a picture can hold (where error
+    // diffusion may aim), to the nearest point of the space the cells cover; always fast.
+    int nearestNear(const Lab& c) const;
     const Lab& lab(int i) const { return lab_[static_cast<std::size_t>(i)]; }
     const Linear& linear(int i) const { return linear_[static_cast<std::size_t>(i)]; }
 

@@ -1,7 +1,9 @@
 #include "imaging/colour_space.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace pw {
 
@@ -51,19 +53,23 @@ struct Lanes<Float4> {
 };
 constexpr int kBatch = 4;
 
-// The cube root of x >= 0 (0 for anything else), as exact as a float holds: a first guess from
-// the float's bits, then two Halley steps. No branch, so it runs on a vector as on a float.
+// The cube root of x, as exact as a float holds: a first guess from the bits of |x|, then two
+// Halley steps, and x's sign. No branch, so it runs on a vector as on a float. A negative x (a
+// colour beyond the gamut, as error diffusion may ask for) has the negative root, so that such
+// colours lie beyond the gamut's edge in OKLab too, in the direction they left it.
 template <typename F>
 inline F CubeRoot(F x) {
     using L = Lanes<F>;
     using Int = typename L::Int;
-    const Int bits = std::bit_cast<Int>(x);
+    const Int sign = std::bit_cast<Int>(x) & std::numeric_limits<std::int32_t>::min();
+    const Int bits = std::bit_cast<Int>(x) ^ sign;
+    const F ax = std::bit_cast<F>(bits);
     F y = std::bit_cast<F>(L::ToInt(L::ToFloat(bits) * (1.0f / 3)) + 709921077);
     for (int i = 0; i < 2; ++i) {
         const F y3 = y * y * y;
-        y = y * (y3 + 2.0f * x) / (2.0f * y3 + x);
+        y = y * (y3 + 2.0f * ax) / (2.0f * y3 + ax);
     }
-    return std::bit_cast<F>(std::bit_cast<Int>(y) & L::Positive(bits));
+    return std::bit_cast<F>((std::bit_cast<Int>(y) & L::Positive(bits)) | sign);
 }
 
 template <typename F>
@@ -115,6 +121,30 @@ Lab LinearToOklab(const Linear& c) {
                         Float4{0.7936177850f, -2.4285922050f, 0.7827717662f, 0} * roots[1]) +
                        Float4{-0.0040720468f, 0.4505937099f, -0.8086757660f, 0} * roots[2];
     return {lab[0], lab[1], lab[2]};
+}
+
+OklabSlope OklabWithSlope(const Linear& c) {
+    const Float4 roots = CubeRootsOf(c);
+    const Float4 lab = (Float4{0.2104542553f, 1.9779984951f, 0.0259040371f, 0} * roots[0] +
+                        Float4{0.7936177850f, -2.4285922050f, 0.7827717662f, 0} * roots[1]) +
+                       Float4{-0.0040720468f, 0.4505937099f, -0.8086757660f, 0} * roots[2];
+    // d root / d lms = 1 / (3 root^2); near black the slope stays where a cone response of 1e-4
+    // has it, for there the eye tells no more apart.
+    Float4 r = roots < 0 ? -roots : roots;
+    r = r > 0.0464159f ? r : Float4{0.0464159f, 0.0464159f, 0.0464159f, 0.0464159f};
+    const Float4 gain = 1.0f / (3.0f * r * r);
+    return {{lab[0], lab[1], lab[2]}, {gain[0], gain[1], gain[2]}};
+}
+
+Lab OklabStep(const OklabSlope& s, const Linear& d) {
+    const Float4 lms = (Float4{0.4122214708f, 0.2119034982f, 0.0883024619f, 0} * d.r +
+                        Float4{0.5363325363f, 0.6806995451f, 0.2817188376f, 0} * d.g) +
+                       Float4{0.0514459929f, 0.1073969566f, 0.6299787005f, 0} * d.b;
+    const Float4 u = lms * Float4{s.gain[0], s.gain[1], s.gain[2], 0};
+    const Float4 step = (Float4{0.2104542553f, 1.9779984951f, 0.0259040371f, 0} * u[0] +
+                         Float4{0.7936177850f, -2.4285922050f, 0.7827717662f, 0} * u[1]) +
+                        Float4{-0.0040720468f, 0.4505937099f, -0.8086757660f, 0} * u[2];
+    return {s.at.L + step[0], s.at.a + step[1], s.at.b + step[2]};
 }
 
 void LinearToOklabInPlace(float* r, float* g, float* b, std::size_t n) {

@@ -8,6 +8,7 @@
 
 #include "imaging/colour_map.h"
 #include "imaging/palette_quantize.h"
+#include "support/colour_difference.h"
 
 namespace pw {
 namespace {
@@ -154,6 +155,30 @@ TEST(MapPicture, DitheringKeepsTheAverageColour) {
     }
 }
 
+TEST(MapPicture, DiffusionReachesFlatSaturatedColours) {
+    // Saturated colours that lie between far-apart entries of a palette of ramps: the mix that
+    // diffusion makes of a flat patch must average to the colour itself, as the eye sees it.
+    const Rgb colours[] = {{46, 194, 126}, {220, 20, 60}, {0, 150, 136}, {255, 140, 26},
+                           {120, 60, 200}, {30, 130, 220}, {160, 210, 40}, {230, 60, 150}};
+    constexpr int kSide = 40, kEdge = 4;  // the edge, where the mix starts, is left out
+    for (const Rgb& c : colours) {
+        SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
+        const Picture flat = Rgba(kSide, kSide, [&](int, int, std::uint8_t* o) { o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = 255; });
+        const MapResult r = MapPicture(flat, RampPalette(), {Dither::Diffuse, {}, 0});
+        ASSERT_TRUE(r.ok());
+        float mean[3] = {};
+        for (int y = kEdge; y < kSide - kEdge; ++y)
+            for (int x = kEdge; x < kSide - kEdge; ++x) {
+                const Linear p = ToLinear(RampPalette()[r->frames[0][static_cast<std::size_t>(y * kSide + x)]]);
+                mean[0] += p.r, mean[1] += p.g, mean[2] += p.b;
+            }
+        for (float& m : mean) m /= float((kSide - 2 * kEdge) * (kSide - 2 * kEdge));
+        const Linear s = ToLinear(c);
+        const float source[3] = {s.r, s.g, s.b};
+        EXPECT_LT(test::De2000(test::ToCieLab(source), test::ToCieLab(mean)), 2.0);
+    }
+}
+
 TEST(MapPicture, UnchangedPixelsKeepTheirIndexAcrossFrames) {
     Picture anim = Photo(40, 30);
     anim.frames.push_back(anim.frames[0]);
@@ -174,6 +199,33 @@ TEST(MapPicture, UnchangedPixelsKeepTheirIndexAcrossFrames) {
                     ASSERT_EQ(r->frames[f][i], r->frames[f - 1][i]) << "frame " << f << " pixel " << i;
                 }
             }
+    }
+}
+
+TEST(MapPicture, ContentThatOnlyMovesKeepsItsColours) {
+    // A pan across a photo-like picture: the dithers must not lay a pattern fixed to the screen
+    // over what moves, or it crawls. Each frame shows the picture 2 pixels further right and 1
+    // further down.
+    constexpr int kW = 48, kH = 32, kFrames = 6, kDx = 2, kDy = 1;
+    const Picture photo = Photo(kW + kDx * kFrames, kH + kDy * kFrames, 7);
+    Picture clip = Rgba(kW, kH, [](int, int, std::uint8_t*) {}, kFrames);
+    for (int f = 0; f < kFrames; ++f)
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(&clip.frames[static_cast<std::size_t>(f)].pixels[static_cast<std::size_t>(y * kW * 4)],
+                        &photo.frames[0].pixels[static_cast<std::size_t>(((y + f * kDy) * photo.width + f * kDx) * 4)], kW * 4);
+    for (const Dither d : {Dither::Diffuse, Dither::Ordered}) {
+        SCOPED_TRACE(DitherName(d));
+        const MapResult r = MapPicture(clip, RampPalette(), {d, {}, 0});
+        ASSERT_TRUE(r.ok());
+        int moved = 0, changed = 0;
+        for (int f = 1; f < kFrames; ++f)
+            for (int y = 0; y + kDy < kH; ++y)
+                for (int x = 0; x + kDx < kW; ++x) {
+                    const auto now = static_cast<std::size_t>(y * kW + x), was = static_cast<std::size_t>((y + kDy) * kW + x + kDx);
+                    ++moved;
+                    changed += r->frames[static_cast<std::size_t>(f)][now] != r->frames[static_cast<std::size_t>(f) - 1][was];
+                }
+        EXPECT_LT(changed * 100, moved) << changed << " of " << moved << " moved pixels changed colour";
     }
 }
 
