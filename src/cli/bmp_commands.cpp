@@ -66,7 +66,7 @@ int WriteFrames(const std::string& dir, std::vector<BmpExportFrame> frames, Byte
 // Loads a PIX file; warns about a damaged tail. 0 when doc holds the file.
 int LoadPix(const std::string& path, PixDocument& doc) {
     const PixLoadResult load = LoadPixDocument(path, doc);
-    if (!load.ok()) return FailToLoad(path, load.error());
+    if (!load.ok()) return FailToLoad(path, load.failure());
     if (!load->problem.empty()) std::cerr << "pitwright-cli: warning: " << load->problem << "\n";
     return 0;
 }
@@ -81,7 +81,7 @@ int ReadBmp(const std::string& path, Bytes& file) {
 
 // After the pixel copy: 0 when it was whole, else the exit code after saying why. A partial copy
 // has been kept (as the import dialog keeps it), so the caller still writes the result.
-int CopyOutcome(const std::string& bmpPath, const BmpCopyResult& copy) {
+int CopyOutcome(const std::string& bmpPath, const PixelCopy& copy) {
     if (!copy.warning.empty()) std::cerr << "pitwright-cli: warning: " << bmpPath << ": " << copy.warning << "\n";
     if (copy.complete()) return 0;
     return Fail(bmpPath + ": " + copy.problem);
@@ -150,7 +150,7 @@ int LoadFli(const std::string& path, FliDocument& doc, FliLoadHow how) {
             if (how.withBar && frames > 1) bar.emplace("Decoding frames", static_cast<std::uint64_t>(frames));
         });
     if (bar) bar->finish();
-    if (!load.ok()) return FailToLoad(path, load.error());
+    if (!load.ok()) return FailToLoad(path, load.failure());
     if (how.refuseDamaged && load->damaged) return Fail(path + ": " + load->problem + " Nothing was written.");
     return 0;
 }
@@ -159,7 +159,7 @@ int SaveFliOrFail(const std::string& file, FliDocument& doc, const std::string& 
     if (const auto encoded = EncodeFliDocument(doc); !encoded.ok()) return Fail(file + ": " + encoded.error());
     std::error_code ec;
     const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
+    if (!saved.ok()) return Fail(saved.error());
     return 0;
 }
 
@@ -193,13 +193,13 @@ int PixImport(const std::vector<std::string>& args) {
     if (int rc = ImportPalette(file, doc.FrameWidths[static_cast<std::size_t>(k)], doc.FrameHeights[static_cast<std::size_t>(k)],
                                colour, palette))
         return rc;
-    const BmpCopyResult copy = ImportPictureIntoPixFrame(doc, k, file, palette, colour.import);
-    if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[2] + ": " + copy.problem);
+    const PixelCopyResult copy = ImportPictureIntoPixFrame(doc, k, file, palette, colour.import);
+    if (!copy) return Fail(w.positional[2] + ": " + copy.error());
 
     std::error_code ec;
     const SaveOutcome saved = SavePixFile(doc, out, fs::exists(out, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
-    return CopyOutcome(w.positional[2], copy);
+    if (!saved.ok()) return Fail(saved.error());
+    return CopyOutcome(w.positional[2], copy.value());
 }
 
 int FliExport(const std::vector<std::string>& args) {
@@ -249,12 +249,12 @@ int FliImport(const std::vector<std::string>& args) {
     if (int rc = ReadBmp(w.positional[1], file)) return rc;
     Palette256 palette{};
     if (int rc = ImportPalette(file, doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
-    const BmpCopyResult copy = ImportPictureIntoFliFrame(doc, k, file, palette, colour.import);
-    if (copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[1] + ": " + copy.problem);
+    const PixelCopyResult copy = ImportPictureIntoFliFrame(doc, k, file, palette, colour.import);
+    if (!copy) return Fail(w.positional[1] + ": " + copy.error());
 
     // As the Save FLI File dialog writes.
     if (int rc = SaveFliOrFail(w.positional[0], doc, out)) return rc;
-    return CopyOutcome(w.positional[1], copy);
+    return CopyOutcome(w.positional[1], copy.value());
 }
 
 }  // namespace

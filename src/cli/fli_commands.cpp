@@ -319,7 +319,7 @@ int Build(const std::vector<std::string>& args) {
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
     std::error_code ec;
     const SaveOutcome saved = SaveFliFile(doc, outPath, fs::exists(outPath, ec) || fs::is_symlink(outPath, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
+    if (!saved.ok()) return Fail(saved.error());
     return 0;
 }
 

@@ -34,7 +34,7 @@ int Usage(const std::string& why) { return UsageError("pitwright-cli pix", why, 
 int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocument& doc, int& k) {
     if (!ParseNumber(frameWord, k)) return Usage(NotAFrameNumber(frameWord));
     const PixLoadResult load = LoadPixDocument(path, doc);
-    if (!load.ok()) return FailToLoad(path, load.error());
+    if (!load.ok()) return FailToLoad(path, load.failure());
     if (k < 1 || k > doc.PixFrameCount) {
         std::string why = NoSuchFrame(path, doc.PixFrameCount, frameWord);
         if (!load->problem.empty()) why += " " + load->problem;
@@ -178,7 +178,7 @@ int EditAndSave(const std::vector<std::string>& args, bool flip) {
 
     std::error_code ec;
     const SaveOutcome saved = SavePixFile(doc, out->second, fs::exists(out->second, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
+    if (!saved.ok()) return Fail(saved.error());
     return 0;
 }
 

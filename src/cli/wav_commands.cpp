@@ -134,7 +134,7 @@ int Replace(const std::vector<std::string>& args) {
     double gainDb = 0;
     const ReplaceOutcome out =
         convert ? ReplaceGameSoundConverted(game, pos[1], backup, &gainDb) : ReplaceGameSound(game, pos[1], backup);
-    if (!out.ok()) return Fail(out.error().reason + (out.error().convertible ? " Add --convert to convert it." : ""));
+    if (!out.ok()) return Fail(out.error() + (out.code() == ErrorCode::Convertible ? " Add --convert to convert it." : ""));
     if (out->backupMade) std::cout << "backed up " << game << " to " << out->backupPath << "\n";
     if (out->backupKept) std::cout << "kept the existing backup " << out->backupPath << "\n";
     std::cout << (convert ? "replaced " + game + " with " + pos[1] + " converted to its format" : "replaced " + game);

@@ -121,8 +121,9 @@ Result<void> ReadFliHeader(FliDocument& doc);
 // FliDamage (the report returned).
 FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress = {});
 
-// The decoding's report, or why nothing was loaded (the caller's document is then as it was).
-using FliLoadResult = Result<FliDecodeReport, LoadError>;
+// The decoding's report, or why nothing was loaded (the caller's document is then as it was): of the kind
+// ErrorCode::Unreadable with the file layer's reason when the file itself could not be read.
+using FliLoadResult = Result<FliDecodeReport>;
 
 // Reads the file at path (through the file layer), its header and every frame into a new
 // document, which replaces `doc` when the header was readable (a damaged file still loads the

@@ -78,13 +78,13 @@ std::string SoundRestoreTarget(const std::string& backup) {
 
 namespace {
 
-Unexpected<ReplaceFailure> Refused(std::string reason, bool convertible = false) {
-    return {{std::move(reason), convertible}};
+Error Refused(std::string reason, bool convertible = false) {
+    return Failure(convertible ? ErrorCode::Convertible : ErrorCode::Failed, std::move(reason));
 }
 
 // The backup asked for, as both replacements make it; `done` learns its name and whether an
 // existing one is kept.
-Result<SaveOptions, ReplaceFailure> BackupOptions(const std::string& gameSound, bool backup, Replaced& done) {
+Result<SaveOptions> BackupOptions(const std::string& gameSound, bool backup, Replaced& done) {
     SaveOptions options;
     if (backup) {
         done.backupPath = SoundBackupPath(gameSound);
@@ -104,10 +104,9 @@ Result<SaveOptions, ReplaceFailure> BackupOptions(const std::string& gameSound, 
 
 ReplaceOutcome Finish(const SaveOutcome& saved, Replaced done) {
     if (!saved) {
-        const SaveFailure& failure = saved.error();
-        return Refused(failure.step == SaveFailure::Step::Backup
-                           ? "The backup could not be made (" + failure.reason + "), so the game sound was left as it was."
-                           : "The sound could not be replaced (" + failure.reason + ").");
+        return Refused(saved.code() == ErrorCode::BackupFailed
+                           ? "The backup could not be made (" + saved.error() + "), so the game sound was left as it was."
+                           : "The sound could not be replaced (" + saved.error() + ").");
     }
     done.backupMade = saved->backupMade;
     return done;
@@ -115,7 +114,7 @@ ReplaceOutcome Finish(const SaveOutcome& saved, Replaced done) {
 
 }  // namespace
 
-Result<Bytes, ReplaceFailure> SoundToCopy(const std::string& userSound) {
+Result<Bytes> SoundToCopy(const std::string& userSound) {
     const std::string name = FileNameOf(userSound);
     ReadResult r = ReadWholeFile(userSound, kMaxSoundFileBytes);
     if (!r) return Refused(r.error() + ".");
@@ -139,10 +138,10 @@ Result<Bytes, ReplaceFailure> SoundToCopy(const std::string& userSound) {
 
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
     const auto copy = SoundToCopy(userSound);
-    if (!copy) return Unexpected<ReplaceFailure>{copy.error()};
+    if (!copy) return copy.failure();
     Replaced done;
     const auto options = BackupOptions(gameSound, backup, done);
-    if (!options) return Unexpected<ReplaceFailure>{options.error()};
+    if (!options) return options.failure();
     // The bytes checked are the bytes written. The file layer keeps the backup and writes the new
     // sound in one step: when either fails, neither the game sound nor the backup name has changed.
     return Finish(WriteFileAtomic(gameSound, copy.value(), options.value()), done);
@@ -164,7 +163,7 @@ ReplaceOutcome ReplaceGameSoundConverted(const std::string& gameSound, const std
     if (gainDb) *gainDb = conv->gainDb;
     Replaced done;
     const auto options = BackupOptions(gameSound, backup, done);
-    if (!options) return Unexpected<ReplaceFailure>{options.error()};
+    if (!options) return options.failure();
     return Finish(WriteFileAtomic(gameSound, conv->wav, options.value()), done);
 }
 

@@ -727,7 +727,7 @@ TEST(FliEncode, SaveMakesTheBackupAndAFailedWriteKeepsTheOldFile) {
     const std::string selfBackup = dir.file("loop.bak");
     WriteAll(selfBackup, {4, 5, 6});
     r = SaveFliFile(doc, selfBackup, true);
-    EXPECT_EQ(r.error().step, SaveFailure::Step::Backup);
+    EXPECT_EQ(r.code(), ErrorCode::BackupFailed);
     EXPECT_EQ(ReadAll(selfBackup), (Bytes{4, 5, 6}));
 }
 

@@ -57,11 +57,11 @@ TEST(PaletteDataFile, OnlyExactly3692BytesAreRead) {
     TempDir d;
     const PaletteFileResult missing = ReadPaletteData(d.path() + "/pitwr.dat");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().kind, PaletteFileFailure::Kind::Missing);
+    EXPECT_EQ(missing.code(), ErrorCode::Unreadable);
     for (std::size_t size : {3691u, 3693u, 0u}) {
         const PaletteFileResult bad = ReadPaletteData(d.write("pitwr.dat", std::string(size, 'x')));
         ASSERT_FALSE(bad.ok()) << size;
-        EXPECT_EQ(bad.error().kind, PaletteFileFailure::Kind::BadLength) << size;
+        EXPECT_EQ(bad.code(), ErrorCode::Failed) << size;
     }
     std::string good(3692, '\0');
     good[0] = 'B';

@@ -58,7 +58,7 @@ void SaveFliWindow::saveClicked() {
     }
     if (!result.ok()) {
         Label5->hide();
-        reportSaveFailure("ERROR SAVING FLI FILE", result.error().reason, exists, result.error().backupMade);
+        reportSaveFailure("ERROR SAVING FLI FILE", result.failure(), exists);
         return;
     }
     accept();

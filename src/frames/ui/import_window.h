@@ -66,7 +66,7 @@ struct ImportTarget {
     int height = 0;
     bool greyBackground = true;
     // The import of a picture file's bytes into the document, matched to `palette` as `options` say.
-    std::function<BmpCopyResult(const Bytes& file, const Palette256& palette, const PictureImportOptions& options)> copy;
+    std::function<PixelCopyResult(const Bytes& file, const Palette256& palette, const PictureImportOptions& options)> copy;
     // After a copy that changed pixels: make the frame's picture again from them.
     std::function<void()> rebuildPicture;
 };

@@ -28,7 +28,7 @@ void SavePixWindow::saveClicked() {
         result = SavePixFile(doc_, target->toStdString(), *backup);
     }
     if (!result.ok()) {
-        reportSaveFailure("ERROR SAVING PIX FILE", result.error().reason, exists, result.error().backupMade);
+        reportSaveFailure("ERROR SAVING PIX FILE", result.failure(), exists);
         return;
     }
     accept();

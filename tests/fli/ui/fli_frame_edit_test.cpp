@@ -328,9 +328,9 @@ void FliFrameEditTest::framesTheFileCannotHoldAreNotEdited() {
     QTest::qWait(400);
     QVERIFY(!opened);
 
-    const BmpCopyResult refused =
+    const PixelCopyResult refused =
         ImportPictureIntoFliFrame(doc, n, MakeTestBmp({16, 10}, Bytes(160, 9)), {}, {});
-    QCOMPARE(refused.status, BmpCopyResult::Status::Refused);
+    QVERIFY(!refused.ok());
     QCOMPARE(t.frame(2000), Bytes(160, 0));
 }
 
