@@ -521,6 +521,11 @@ Result<void> CopyFileAtomic(const std::string& from, const std::string& to) {
     return ReasonOnly(CopyFileAtomic(from, to, SaveOptions{}));
 }
 
+bool SaveReplacesFile(const std::string& target) {
+    struct stat st {};
+    return ::stat(target.c_str(), &st) == 0;
+}
+
 bool NamesSameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return SameFile(sa, sb);

@@ -58,6 +58,11 @@ struct Saved {
 // WriteFailedAfterBackup when the backup had been made), since windows word them apart.
 using SaveOutcome = Result<Saved>;
 
+// Whether a save onto `target` replaces a file: something is there, or a link there names
+// something. Only then is a backup asked about and made; a dangling link holds nothing to keep
+// (the save replaces the link itself with the new file).
+bool SaveReplacesFile(const std::string& target);
+
 // The save the editors' files go through: `size` bytes of `data` to target, atomically as below.
 // With makeBackup and an existing target, BackupName(target) receives the target's content from
 // before this save, and when it cannot, nothing is saved. The error says in plain words what failed

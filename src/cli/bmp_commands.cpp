@@ -4,7 +4,6 @@
 #include "cli/picture_commands.h"
 #include "cli/progress.h"
 
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -20,8 +19,6 @@
 #include "pix/pix_write.h"
 #include "shell/palette_file.h"
 #include "shell/paths.h"
-
-namespace fs = std::filesystem;
 
 namespace pw {
 namespace {
@@ -157,8 +154,7 @@ int LoadFli(const std::string& path, FliDocument& doc, FliLoadHow how) {
 
 int SaveFliOrFail(const std::string& file, FliDocument& doc, const std::string& out) {
     if (const auto encoded = EncodeFliDocument(doc); !encoded.ok()) return Fail(file + ": " + encoded.error());
-    std::error_code ec;
-    const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
+    const SaveOutcome saved = SaveFliFile(doc, out, SaveReplacesFile(out));
     if (!saved.ok()) return Fail(saved.error());
     return 0;
 }
@@ -196,8 +192,7 @@ int PixImport(const std::vector<std::string>& args) {
     const PixelCopyResult copy = ImportPictureIntoPixFrame(doc, k, file, palette, colour.import);
     if (!copy) return Fail(w.positional[2] + ": " + copy.error());
 
-    std::error_code ec;
-    const SaveOutcome saved = SavePixFile(doc, out, fs::exists(out, ec));
+    const SaveOutcome saved = SavePixFile(doc, out, SaveReplacesFile(out));
     if (!saved.ok()) return Fail(saved.error());
     return CopyOutcome(w.positional[2], copy.value());
 }

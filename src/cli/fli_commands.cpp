@@ -8,7 +8,6 @@
 #include "cli/progress.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -22,8 +21,6 @@
 #include "imaging/palette_quantize.h"
 #include "imaging/picture.h"
 #include "shell/palette_file.h"
-
-namespace fs = std::filesystem;
 
 namespace pw {
 namespace {
@@ -317,8 +314,7 @@ int Build(const std::vector<std::string>& args) {
     doc.FliBytes = writer ? writer->finish(speed) : Bytes();
     if (doc.FliBytes.empty() || doc.FliBytes.size() > 0x7FFFFFFFu) return Fail("the animation is too large to be written");
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
-    std::error_code ec;
-    const SaveOutcome saved = SaveFliFile(doc, outPath, fs::exists(outPath, ec) || fs::is_symlink(outPath, ec));
+    const SaveOutcome saved = SaveFliFile(doc, outPath, SaveReplacesFile(outPath));
     if (!saved.ok()) return Fail(saved.error());
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "cli/bmp_commands.h"
 #include "cli/json_text.h"
 
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -19,8 +18,6 @@
 #include "pix/pix_write.h"
 #include "base/file_io.h"
 #include "shell/palette_file.h"
-
-namespace fs = std::filesystem;
 
 namespace pw {
 namespace {
@@ -176,8 +173,7 @@ int EditAndSave(const std::vector<std::string>& args, bool flip) {
     else if (w.positional[2] == "h") MirrorLeftRight(pixels, stride, fw, fh);
     else MirrorUpsideDown(pixels, stride, fw, fh);
 
-    std::error_code ec;
-    const SaveOutcome saved = SavePixFile(doc, out->second, fs::exists(out->second, ec));
+    const SaveOutcome saved = SavePixFile(doc, out->second, SaveReplacesFile(out->second));
     if (!saved.ok()) return Fail(saved.error());
     return 0;
 }
