@@ -260,10 +260,7 @@ int CopyBlocks(int in, int out) {
     return 0;
 }
 
-fs::path DirectoryOfPath(const fs::path& p) {
-    fs::path dir = p.parent_path();
-    return dir.empty() ? fs::path(".") : dir;
-}
+fs::path DirectoryOfPath(const fs::path& p) { return DirectoryOf(p.string()); }
 
 void SyncDirectory(const fs::path& dir) {
     Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,6 +1,5 @@
 #include "cli/wav_commands.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -42,13 +41,6 @@ Result<std::vector<std::string>> Positionals(std::vector<std::string> args, cons
     Result<Words> split = SplitWords(args, 1, {});
     if (!split) return Failure(split.error());
     return std::move(split.value().positional);
-}
-
-bool EndsWithNoCase(const std::string& s, const std::string& tail) {
-    if (s.size() < tail.size()) return false;
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i]) return false;
-    return true;
 }
 
 std::string Shape(const SoundTarget& t) {

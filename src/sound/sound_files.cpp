@@ -1,11 +1,9 @@
 #include "sound/sound_files.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "base/file_io.h"
-#include "shell/paths.h"
+#include "base/file_names.h"
 #include "sound/sound_convert.h"
 #include "sound/sound_kind.h"
 
@@ -13,12 +11,6 @@ namespace fs = std::filesystem;
 
 namespace pw {
 namespace {
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -40,21 +32,6 @@ Result<void> KeptBackup(const std::string& backup, const std::string& gameSound)
 }
 
 }  // namespace
-
-std::string FindFileNoCase(const std::string& dir, const std::string& name) {
-    if (name.empty()) return {};
-    const std::string exact = PaneJoin(dir, name);
-    if (Exists(exact)) return exact;
-    std::string best;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string n = it->path().filename().string();
-        std::error_code typeEc;
-        if (!SameNoCase(n, name) || it->is_directory(typeEc)) continue;
-        if (best.empty() || n < best) best = n;
-    }
-    return best.empty() ? std::string() : PaneJoin(dir, best);
-}
 
 std::string SwapExtensionNoCase(const std::string& path, const std::string& ext) {
     const std::string built = WithExtension(path, ext);

@@ -10,13 +10,9 @@ namespace pw {
 // backups and the user's directory. The window and `pitwright-cli wav` share these, so both follow
 // the same rules. Every copy is atomic (temporary file beside the target, then a rename).
 
-// The file in `dir` called `name` without regard to case: the exact name when it exists, else the
-// first match in name order; empty when there is none. Game trees are often upper case, and a
-// second "crash.wav" beside "CRASH.WAV" would never be heard by the game.
-std::string FindFileNoCase(const std::string& dir, const std::string& name);
-
 // `path` with its file name's extension swapped for `ext` (see WithExtension), then matched without
-// regard to case in its directory: an existing file of that name under any case, else the built name.
+// regard to case in its directory (FindFileNoCase): an existing file of that name under any case,
+// else the built name.
 std::string SwapExtensionNoCase(const std::string& path, const std::string& ext);
 
 // Where the backup of a game sound lives: "HORN.WAV" -> an existing "horn.BAK" if there is one,

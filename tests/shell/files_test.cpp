@@ -51,6 +51,14 @@ TEST(Paths, GameSubdirMatchesCaseOnlyWhenNeeded) {
     EXPECT_EQ(GameSubdir(d.path() + "/exact", "data/pixelmap"), d.path() + "/exact/data/pixelmap");
     // Missing parts stay as asked, so the caller sees a path that does not exist.
     EXPECT_EQ(GameSubdir(d.path() + "/none", "data/anim"), d.path() + "/none/data/anim");
+    // A directory is found by the sound files' rule: a file of the exact name is passed over, and
+    // of several names the first in byte order is taken, whatever order the directory lists them in.
+    d.write("file/data", "not a directory");
+    d.sub("file/DATA/PIXELMAP");
+    EXPECT_EQ(GameSubdir(d.path() + "/file", "data/pixelmap"), d.path() + "/file/DATA/PIXELMAP");
+    for (const char* name : {"dAtA", "datA", "Data", "DaTa", "dATA", "daTA"}) d.sub(std::string("tie/") + name);
+    EXPECT_EQ(GameSubdir(d.path() + "/tie", "data"), d.path() + "/tie/DaTa");
+    EXPECT_EQ(FindFileNoCase(d.path() + "/tie", "data"), "");  // directories are no files
 }
 
 TEST(PaletteDataFile, OnlyExactly3692BytesAreRead) {
