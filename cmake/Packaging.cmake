@@ -8,7 +8,7 @@ set(PW_PKG_DIR ${CMAKE_BINARY_DIR}/packaging)
 # Man pages, compressed as distributions ship them (gzip -n: no time stamp, so builds repeat).
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(PW_MAN_PAGES)
-foreach(page pitwright.1 pitwright-cli.1)
+foreach(page pitwright.1 pitwright-cli.1 pitwright-thumbnailer.1)
   add_custom_command(
     OUTPUT ${PW_PKG_DIR}/${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PW_PKG_DIR}
@@ -39,6 +39,8 @@ install(FILES ${PW_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PW_PKG_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pitwright)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/pitwright-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME pitwright.xml)
+# File managers find the thumbnailer of the MIME types above here.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/pitwright.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/org.example.pitwright.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/pitwright-cli.bash
@@ -67,6 +69,8 @@ exported as BMP or PNG pictures in the game's palettes; an animation's frames
 are also edited one by one, inserted, duplicated, deleted and moved, and its
 speed set. The game's sounds are replaced by the user's own, keeping backups.
 
-pitwright-cli does the same work in batches from the command line.")
+pitwright-cli does the same work in batches from the command line. File
+managers show thumbnails of PIX and FLI files (pitwright-thumbnailer), and
+every Qt 6 program opens them through the included image-format plugin.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,5 +1,6 @@
 // Any bytes as an FLI file: the decoder must stay inside its buffers, keep its report consistent,
-// and whatever it decoded must survive our encoders: the animation writer and the one-frame save
+// the frame-at-a-time stream must show the same frames and stop at the same damage, and whatever it
+// decoded must survive our encoders: the animation writer and the one-frame save
 // (with the fuzzed file as the "loaded" one) both decode back to the same pixels.
 #include <algorithm>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "fli/fli_document.h"
+#include "fli/fli_stream.h"
 
 namespace {
 
@@ -55,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (report.damaged && report.damagedFrame < n)
         for (std::size_t i = fb * static_cast<std::size_t>(report.damagedFrame); i < doc.FliPixels.size(); ++i)
             if (doc.FliPixels[i] != 0) std::abort();
+
+    pw::Result<pw::FliFrameStream> stream = pw::FliFrameStream::Open(data, size);
+    if (!stream) std::abort();
+    for (int k = 1; k <= std::min(n, report.framesDecoded + 1); ++k) {
+        const bool decoded = stream.value().next().ok();
+        if (decoded != (k <= report.framesDecoded)) std::abort();
+        if (decoded && std::memcmp(stream.value().pixels(), doc.frame(k), fb) != 0) std::abort();
+    }
 
     if (report.framesDecoded < 1) return 0;
     // Written whole (as a save told to go ahead with damage writes it), every frame comes back as

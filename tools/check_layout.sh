@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks that the folders of src/ include each other only downwards, as README.md draws them:
 #   base < imaging < shell < frames < pix, fli, sound < app      (a folder and its ui/ are one floor)
-# An editor (pix, fli, sound) never includes another editor; only app includes the editors; cli
-# includes the core floors only (no ui/ folder, no app); a core file (outside any ui/ folder)
-# includes no ui/ header, so the core builds without Qt. Prints each include that breaks a rule
-# and exits 1 when there is one.
+# An editor (pix, fli, sound) never includes another editor; only app includes the editors; the
+# programs beside the editor (cli, thumbnailer, qtplugin) include the core floors only (no ui/
+# folder, no app) and nothing includes them; a core file (outside any ui/ folder) includes no ui/
+# header, so the core builds without Qt. Prints each include that breaks a rule and exits 1 when
+# there is one.
 set -euo pipefail
 src=${1:-$(dirname "$(readlink -f "$0")")/../src}
 cd "$src"
@@ -12,7 +13,7 @@ cd "$src"
 floor() {
     case $1 in
         base) echo 0 ;; imaging) echo 1 ;; shell) echo 2 ;; frames) echo 3 ;;
-        pix | fli | sound) echo 4 ;; app) echo 5 ;; cli) echo 6 ;; *) echo -1 ;;
+        pix | fli | sound) echo 4 ;; app) echo 5 ;; cli | thumbnailer | qtplugin) echo 6 ;; *) echo -1 ;;
     esac
 }
 
@@ -32,15 +33,17 @@ while IFS= read -r file; do
         if [[ $file != */ui/* && $inc == */ui/* && $from != app ]]; then
             complain "$file" "$inc" "core code includes window code"
         fi
-        if [ "$from" = cli ]; then
+        if [ "$toFloor" -eq 6 ] && [ "$to" != "$from" ]; then
+            complain "$file" "$inc" "only $to itself includes $to"
+            continue
+        fi
+        if [ "$fromFloor" -eq 6 ]; then
             if [ "$to" = app ] || [ "$to" = frames ] || [[ $inc == */ui/* ]]; then
-                complain "$file" "$inc" "the command line uses the core floors only"
+                complain "$file" "$inc" "$from uses the core floors only"
             fi
             continue
         fi
-        if [ "$to" = cli ]; then
-            complain "$file" "$inc" "only the command line includes cli"
-        elif [ "$toFloor" -gt "$fromFloor" ]; then
+        if [ "$toFloor" -gt "$fromFloor" ]; then
             complain "$file" "$inc" "$from is below $to"
         elif [ "$toFloor" -eq 4 ] && [ "$fromFloor" -eq 4 ] && [ "$to" != "$from" ]; then
             complain "$file" "$inc" "an editor never includes another editor"

@@ -11,11 +11,13 @@
 
 #include "base/file_io.h"
 #include "fli/fli_bmp.h"
+#include "fli/fli_edit_document.h"
 #include "imaging/bmp.h"
 #include "imaging/bmp_export.h"
 #include "imaging/bmp_read.h"
 #include "imaging/png_io.h"
 #include "pix/pix_bmp.h"
+#include "pix/pix_edit_document.h"
 #include "pix/pix_write.h"
 #include "shell/palette_file.h"
 #include "shell/paths.h"
@@ -189,8 +191,12 @@ int PixImport(const std::vector<std::string>& args) {
     if (int rc = ImportPalette(file, doc.FrameWidths[static_cast<std::size_t>(k)], doc.FrameHeights[static_cast<std::size_t>(k)],
                                colour, palette))
         return rc;
-    const PixelCopyResult copy = ImportPictureIntoPixFrame(doc, k, file, palette, colour.import);
-    if (!copy) return Fail(w.positional[2] + ": " + copy.error());
+    // The editor's own import command, on a document of this file.
+    PixEditorState editor;
+    PixEditDocument edit(doc, editor);
+    PixelCopyResult copy;
+    const Result<void> imported = edit.run(pw::PixImport(k, std::move(file), palette, colour.import, &copy));
+    if (!imported.ok() && !copy) return Fail(w.positional[2] + ": " + copy.error());
 
     const SaveOutcome saved = SavePixFile(doc, out, SaveReplacesFile(out));
     if (!saved.ok()) return Fail(saved.error());
@@ -244,8 +250,11 @@ int FliImport(const std::vector<std::string>& args) {
     if (int rc = ReadBmp(w.positional[1], file)) return rc;
     Palette256 palette{};
     if (int rc = ImportPalette(file, doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
-    const PixelCopyResult copy = ImportPictureIntoFliFrame(doc, k, file, palette, colour.import);
-    if (!copy) return Fail(w.positional[1] + ": " + copy.error());
+    // The editor's own import command, on a document of this animation.
+    FliEditDocument edit(doc);
+    PixelCopyResult copy;
+    const Result<void> imported = edit.run(pw::FliImport(k, std::move(file), palette, colour.import, &copy));
+    if (!imported.ok() && !copy) return Fail(w.positional[1] + ": " + copy.error());
 
     // As the Save FLI File dialog writes.
     if (int rc = SaveFliOrFail(w.positional[0], doc, out)) return rc;

@@ -10,6 +10,7 @@
 #include "cli/cli_words.h"
 #include "cli/picture_commands.h"
 #include "fli/fli_arrange.h"
+#include "fli/fli_edit_document.h"
 #include "fli/fli_document.h"
 #include "imaging/bmp_read.h"
 #include "imaging/picture.h"
@@ -48,25 +49,22 @@ int Split(const std::vector<std::string>& args, std::size_t count, const std::ve
     return 0;
 }
 
-int Arranged(const std::string& file, const FliArrangeResult& r) {
-    return r.ok() ? 0 : Fail(file + ": " + r.error());
-}
-
-// Loads FILE, rearranges it with `op` and writes the result to OUT, holding the save lock while OUT
-// is FILE itself.
-int Rearrange(const ArrangeWords& w, const std::function<FliArrangeResult(FliDocument&)>& op) {
+// Runs the editor's own command on FILE's animation and writes the result to OUT, holding the save
+// lock while OUT is FILE itself.
+int Rearrange(const ArrangeWords& w, std::unique_ptr<FliCommand> command) {
     const std::string& file = w.words.positional[0];
     const auto inPlace = LockWhenEditingInPlace(file, w.out);
     FliDocument doc;
     if (int rc = LoadFli(file, doc, {.refuseDamaged = true})) return rc;
-    if (int rc = Arranged(file, op(doc))) return rc;
+    FliEditDocument edit(doc);
+    if (const Result<void> r = edit.run(std::move(command)); !r.ok()) return Fail(file + ": " + r.error());
     return SaveFliOrFail(file, doc, w.out);
 }
 
 int Delete(const std::vector<std::string>& args) {
     ArrangeWords w;
     if (int rc = Split(args, 2, {1}, "FILE N -o OUT", w)) return rc;
-    return Rearrange(w, [&w](FliDocument& doc) { return DeleteFliFrame(doc, w.numbers[0]); });
+    return Rearrange(w, FliDeleteFrame(w.numbers[0]));
 }
 
 int Insert(const std::vector<std::string>& args) {
@@ -83,8 +81,10 @@ int Insert(const std::vector<std::string>& args) {
     FliDocument doc;
     if (int rc = LoadFli(file, doc, {.refuseDamaged = true})) return rc;
     const int at = w.numbers[0];
-    // Checked before the picture is read, so a wrong number is named as such.
-    if (at < 1 || at > doc.FliFrameCount + 1) return Arranged(file, InsertFliFrame(doc, at));
+    FliEditDocument edit(doc);
+    // Checked before the picture is read, so a wrong number is named as such, in the command's words.
+    if (at < 1 || at > doc.FliFrameCount + 1)
+        if (const Result<void> r = edit.run(FliInsertFrame(at)); !r.ok()) return Fail(file + ": " + r.error());
     ReadResult read = ReadWholeFile(picturePath, std::max(kMaxBmpFileBytes, kMaxPictureFileBytes));
     if (!read.ok()) return Fail(read.error());
     Palette256 palette{};
@@ -95,7 +95,7 @@ int Insert(const std::vector<std::string>& args) {
                                                pixels.data(), static_cast<std::size_t>(doc.FliWidth));
     if (const std::string problem = CopyProblem(copy); !problem.empty())
         return Fail(picturePath + ": " + problem + " Nothing was written.");
-    if (int rc = Arranged(file, InsertFliFrame(doc, at, pixels.data()))) return rc;
+    if (const Result<void> r = edit.run(FliInsertFrame(at, std::move(pixels))); !r.ok()) return Fail(file + ": " + r.error());
     if (int rc = SaveFliOrFail(file, doc, w.out)) return rc;
     if (!copy->warning.empty()) std::cerr << "pitwright-cli: warning: " << picturePath << ": " << copy->warning << "\n";
     return 0;
@@ -104,13 +104,13 @@ int Insert(const std::vector<std::string>& args) {
 int Move(const std::vector<std::string>& args) {
     ArrangeWords w;
     if (int rc = Split(args, 3, {1, 2}, "FILE FROM TO -o OUT", w)) return rc;
-    return Rearrange(w, [&w](FliDocument& doc) { return MoveFliFrame(doc, w.numbers[0], w.numbers[1]); });
+    return Rearrange(w, FliMoveFrame(w.numbers[0], w.numbers[1]));
 }
 
 int Speed(const std::vector<std::string>& args) {
     ArrangeWords w;
     if (int rc = Split(args, 2, {1}, "FILE MS -o OUT", w)) return rc;
-    return Rearrange(w, [&w](FliDocument& doc) { return SetFliSpeedMs(doc, static_cast<std::uint32_t>(w.numbers[0])); });
+    return Rearrange(w, FliSetSpeed(static_cast<std::uint32_t>(w.numbers[0])));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "imaging/png_io.h"
 #include "pix/pix_bmp.h"
 #include "pix/pix_document.h"
+#include "pix/pix_edit_document.h"
 #include "pix/pix_edit.h"
 #include "pix/pix_write.h"
 #include "base/file_io.h"
@@ -146,9 +147,9 @@ int Bmp(const std::vector<std::string>& args) {
     return 0;
 }
 
-// flip and erase: the frame is changed in place in the document by the editor's own operations,
-// and the file is written by the save path, keeping a .bak of a file it replaces. No copy of the
-// frame and no picture are made: peak memory stays near the file's size.
+// flip and erase: the frame is changed in place in the document by the editor's own commands, and
+// the file is written by the save path, keeping a .bak of a file it replaces. A mirror keeps no
+// copy of the frame and no picture is made: peak memory stays near the file's size.
 int EditAndSave(const std::vector<std::string>& args, bool flip) {
     const Result<Words> split = SplitWords(args, 1, {"-o"});
     if (!split) return Usage(split.error());
@@ -166,12 +167,14 @@ int EditAndSave(const std::vector<std::string>& args, bool flip) {
     if (int rc = LoadForFrame(w.positional[0], w.positional[1], doc, k)) return rc;
 
     if (!FramePixelData(doc, k)) return Fail(w.positional[0] + ": frame " + w.positional[1] + " cannot be read.");
-    std::uint8_t* pixels = doc.PixBytes.data() + doc.FrameDataOffsets[k];
-    const int fw = doc.FrameWidths[k], fh = doc.FrameHeights[k];
-    const auto stride = static_cast<std::size_t>(fw);
-    if (!flip) EraseFrame(pixels, stride, fw, fh);
-    else if (w.positional[2] == "h") MirrorLeftRight(pixels, stride, fw, fh);
-    else MirrorUpsideDown(pixels, stride, fw, fh);
+    // The editor's own commands, on the file's pixels of the frame.
+    PixEditorState editor;
+    PixEditDocument edit(doc, editor);
+    const FrameEdit what = !flip                       ? FrameEdit::Erase
+                           : w.positional[2] == "h" ? FrameEdit::MirrorLeftRight
+                                                    : FrameEdit::MirrorUpsideDown;
+    if (const Result<void> r = edit.run(PixFrameEdit(what, k, PixCopy::File)); !r.ok())
+        return Fail(w.positional[0] + ": " + r.error());
 
     const SaveOutcome saved = SavePixFile(doc, out->second, SaveReplacesFile(out->second));
     if (!saved.ok()) return Fail(saved.error());

@@ -31,6 +31,23 @@ int FliProgressStep(int frameCount) {
     return q;
 }
 
+Result<FliHeader> ParseFliHeader(const std::uint8_t* b, std::size_t size) {
+    if (size < 128)
+        return Failure("This file is too short to be an FLI animation: it has " + std::to_string(size) +
+                         " bytes, and the header alone takes 128.");
+    FliHeader h;
+    h.frames = static_cast<int>(getLe16(&b[6]));
+    h.width = static_cast<int>(getLe16(&b[8]));
+    h.height = static_cast<int>(getLe16(&b[10]));
+    h.magic = static_cast<std::uint16_t>(getLe16(&b[4]));
+    h.speed = getLe32(&b[16]);
+    if (h.frames == 0) return Failure("The file's header says the animation has no frames.");
+    if (h.width < 1 || h.width > kMaxFliSide || h.height < 1 || h.height > kMaxFliSide)
+        return Failure("The file's header gives a frame size of " + std::to_string(h.width) + " x " +
+                         std::to_string(h.height) + " pixels; an animation can be 1 to 4096 pixels wide and high.");
+    return h;
+}
+
 Result<void> ReadFliHeader(FliDocument& doc) {
     doc.FliFrameCount = 0;
     doc.FliWidth = doc.FliHeight = 0;
@@ -42,16 +59,11 @@ Result<void> ReadFliHeader(FliDocument& doc) {
     doc.FliDamage = FliDecodeReport{};
     doc.FliCurrentFrame = doc.FliAnimFrame = 0;
     const Bytes& b = doc.FliBytes;
-    if (b.size() < 128)
-        return Failure("This file is too short to be an FLI animation: it has " + std::to_string(b.size()) +
-                         " bytes, and the header alone takes 128.");
-    const int frames = static_cast<int>(getLe16(&b[6]));
-    const int w = static_cast<int>(getLe16(&b[8]));
-    const int h = static_cast<int>(getLe16(&b[10]));
-    if (frames == 0) return Failure("The file's header says the animation has no frames.");
-    if (w < 1 || w > kMaxFliSide || h < 1 || h > kMaxFliSide)
-        return Failure("The file's header gives a frame size of " + std::to_string(w) + " x " +
-                         std::to_string(h) + " pixels; an animation can be 1 to 4096 pixels wide and high.");
+    const Result<FliHeader> header = ParseFliHeader(b.data(), b.size());
+    if (!header) return Failure(header.error());
+    const int frames = header->frames;
+    const int w = header->width;
+    const int h = header->height;
     // Every frame takes at least its 16-byte header, so the file bounds how many frames can have
     // pixels of their own; those it cannot hold share one black frame after them.
     const int held = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(frames), (b.size() - 128) / 16));
@@ -75,8 +87,8 @@ Result<void> ReadFliHeader(FliDocument& doc) {
     for (int k = 1; k <= frames; ++k)
         doc.FliFrameStarts[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(std::min(k - 1, held) * fb);
     doc.FliFramesInFile = held;
-    doc.FliMagic = static_cast<std::uint16_t>(getLe16(&b[4]));
-    doc.FliSpeed = getLe32(&b[16]);
+    doc.FliMagic = header->magic;
+    doc.FliSpeed = header->speed;
     doc.FliFrameCount = frames;
     doc.FliWidth = w;
     doc.FliHeight = h;
@@ -268,6 +280,77 @@ std::string damageText(int frame, int frameCount, const std::string& what) {
 
 }  // namespace
 
+const char* DecodeFliFrameAt(const std::uint8_t* file, std::size_t fileSize, std::size_t& pos, std::uint8_t* out,
+                             int width, int height, Palette256& palette, bool& paletteSet,
+                             std::map<int, int>* chunkCounts) {
+    paletteSet = false;
+    auto count = [chunkCounts](int type) {
+        if (chunkCounts) ++(*chunkCounts)[type];
+    };
+    // Chunks of the family's own kinds that are not frames (the prefix chunk 0xF100, other
+    // tools' tables in 0xF1xx) are skipped by their size; anything else where a frame should
+    // start is damage, not a frame to guess at.
+    std::uint32_t frameSize = 0;
+    for (;;) {
+        if (pos > fileSize || fileSize - pos < 6) return "the file ends before this frame";
+        frameSize = getLe32(file + pos);
+        const std::uint32_t type = getLe16(file + pos + 4);
+        if (type == kFliFrameMagic) break;
+        if ((type & 0xFF00) != 0xF100) return "it does not start with a frame header";
+        if (frameSize < 6) return "a chunk before it has a size below its own header";
+        if (fileSize - pos < frameSize) return "a chunk before it has a size that points past the end of the file";
+        count(static_cast<int>(type));
+        pos += frameSize;
+    }
+    if (frameSize < 16) return "its frame size is below 16";
+    if (fileSize - pos < 16) return "the file ends inside its frame header";
+    // A frame of just its header is empty whatever its chunk count says.
+    const std::size_t chunks = frameSize == 16 ? 0 : getLe16(file + pos + 6);
+    // Another writer may state a last frame a little beyond the end of the file: the chunks
+    // themselves must fit.
+    const std::size_t frameEnd = pos + frameSize;
+    const std::size_t limit = std::min(frameEnd, fileSize);
+    std::size_t c = pos + 16;
+    const FrameDecoder dec(out, width, height);
+    for (std::size_t i = 0; i < chunks; ++i) {
+        if (limit < c || limit - c < 6)
+            return frameEnd > fileSize ? "the file ends inside it" : "its chunks run past the frame's size";
+        const std::size_t size = getLe32(file + c);
+        const int type = static_cast<int>(getLe16(file + c + 4));
+        if (size < 6) return "a chunk size is below the chunk's header";
+        if (size > limit - c)
+            return size > fileSize - c ? "a chunk size points past the end of the file"
+                                       : "a chunk size points past the end of the frame";
+        count(type);
+        const std::uint8_t* data = file + c + 6;
+        const std::uint8_t* end = file + c + size;
+        const char* err = nullptr;
+        switch (type) {
+            case kFliChunkByteRun: err = dec.byteRun(data, end); break;
+            case kFliChunkWordDelta: err = dec.wordDelta(data, end); break;
+            case kFliChunkByteDelta: err = dec.byteDelta(data, end); break;
+            case kFliChunkCopy: err = dec.copy(data, end); break;
+            case kFliChunkBlack: dec.black(); break;
+            case kFliChunkColour256:
+            case kFliChunkColour64: {
+                // A palette chunk counts whole or not at all.
+                Palette256 next = palette;
+                err = applyPalette(data, end, type == kFliChunkColour64, next);
+                if (!err) {
+                    palette = next;
+                    paletteSet = true;
+                }
+                break;
+            }
+            default: break;  // the stamp and kinds we do not know: skipped
+        }
+        if (err) return err;
+        c += size;
+    }
+    pos = frameEnd;
+    return nullptr;
+}
+
 FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress) {
     FliDecodeReport report;
     doc.FliPalettes.clear();
@@ -311,66 +394,12 @@ FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress)
         std::uint8_t* out = doc.frame(k);
         if (k > 1) std::memcpy(out, doc.frame(k - 1), fb);
 
-        // Chunks of the family's own kinds that are not frames (the prefix chunk 0xF100, other
-        // tools' tables in 0xF1xx) are skipped by their size; anything else where a frame should
-        // start is damage, not a frame to guess at.
-        std::uint32_t frameSize = 0;
-        for (;;) {
-            if (pos > fileSize || fileSize - pos < 6) return fail(k, "the file ends before this frame");
-            frameSize = getLe32(file + pos);
-            const std::uint32_t type = getLe16(file + pos + 4);
-            if (type == kFliFrameMagic) break;
-            if ((type & 0xFF00) != 0xF100) return fail(k, "it does not start with a frame header");
-            if (frameSize < 6) return fail(k, "a chunk before it has a size below its own header");
-            if (fileSize - pos < frameSize) return fail(k, "a chunk before it has a size that points past the end of the file");
-            ++doc.FliChunkCounts[static_cast<int>(type)];
-            pos += frameSize;
-        }
-        if (frameSize < 16) return fail(k, "its frame size is below 16");
-        if (fileSize - pos < 16) return fail(k, "the file ends inside its frame header");
-        // A frame of just its header is empty whatever its chunk count says.
-        const std::size_t chunks = frameSize == 16 ? 0 : getLe16(file + pos + 6);
-        // Another writer may state a last frame a little beyond the end of the file: the chunks
-        // themselves must fit.
-        const std::size_t frameEnd = pos + frameSize;
-        const std::size_t limit = std::min(frameEnd, fileSize);
-        std::size_t c = pos + 16;
-        const FrameDecoder dec(out, doc.FliWidth, doc.FliHeight);
-        for (std::size_t i = 0; i < chunks; ++i) {
-            if (limit < c || limit - c < 6)
-                return fail(k, frameEnd > fileSize ? "the file ends inside it" : "its chunks run past the frame's size");
-            const std::size_t size = getLe32(file + c);
-            const int type = static_cast<int>(getLe16(file + c + 4));
-            if (size < 6) return fail(k, "a chunk size is below the chunk's header");
-            if (size > limit - c)
-                return fail(k, size > fileSize - c ? "a chunk size points past the end of the file"
-                                                   : "a chunk size points past the end of the frame");
-            ++doc.FliChunkCounts[type];
-            const std::uint8_t* data = file + c + 6;
-            const std::uint8_t* end = file + c + size;
-            const char* err = nullptr;
-            switch (type) {
-                case kFliChunkByteRun: err = dec.byteRun(data, end); break;
-                case kFliChunkWordDelta: err = dec.wordDelta(data, end); break;
-                case kFliChunkByteDelta: err = dec.byteDelta(data, end); break;
-                case kFliChunkCopy: err = dec.copy(data, end); break;
-                case kFliChunkBlack: dec.black(); break;
-                case kFliChunkColour256:
-                case kFliChunkColour64:
-                    err = applyPalette(data, end, type == kFliChunkColour64, palette);
-                    if (!err) {
-                        if (doc.FliPalettes.empty() || doc.FliPalettes.back().frame != k)
-                            doc.FliPalettes.push_back({k, palette});
-                        else
-                            doc.FliPalettes.back().colours = palette;
-                    }
-                    break;
-                default: break;  // the stamp and kinds we do not know: skipped
-            }
-            if (err) return fail(k, err);
-            c += size;
-        }
-        pos = frameEnd;
+        bool paletteSet = false;
+        const char* err = DecodeFliFrameAt(file, fileSize, pos, out, doc.FliWidth, doc.FliHeight, palette,
+                                           paletteSet, &doc.FliChunkCounts);
+        // Colours a frame set before its damage are kept with what was decoded of it.
+        if (paletteSet) doc.FliPalettes.push_back({k, palette});
+        if (err) return fail(k, err);
         report.framesDecoded = k;
     }
     doc.FliDamage = report;

@@ -104,6 +104,20 @@ using FliProgressFn = std::function<void(int frame, int barX)>;
 // 300 / frameCount rounded to the nearest integer, halves to even (8 frames: 38, 24 frames: 12).
 int FliProgressStep(int frameCount);
 
+// The header fields a decoder needs: frame count at 6, width at 8, height at 10 (16-bit), the type
+// word at 4 (not checked) and the speed at 16.
+struct FliHeader {
+    int frames = 0;
+    int width = 0;
+    int height = 0;
+    std::uint16_t magic = 0;
+    std::uint32_t speed = 0;
+};
+
+// Reads the header of an animation's first `size` bytes: an error when they are too short for a
+// header, a size is 0 or beyond 4096, or there are no frames.
+Result<FliHeader> ParseFliHeader(const std::uint8_t* data, std::size_t size);
+
 // Reads the header of doc.FliBytes (frame count at 6, width at 8, height at 10, magic, speed),
 // then creates FliPixels zero-filled and FliFrameStarts and clears the palettes, chunk counts and
 // damage. Every frame takes at least 16 bytes of the file, so only the frames the rest of the file
@@ -120,6 +134,16 @@ Result<void> ReadFliHeader(FliDocument& doc);
 // walking them. Sets FliCurrentFrame and FliAnimFrame to 1, fills FliPalettes, FliChunkCounts and
 // FliDamage (the report returned).
 FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress = {});
+
+// Decodes the frame that starts at `pos` (after any prefix chunks) of the `fileSize` bytes at
+// `file` over `out`, width x height bytes that hold the frame before it, and moves pos past it. Its
+// palette chunks are applied to `palette`, each whole or not at all; `paletteSet` tells whether one
+// was. `chunkCounts`, when given, counts the chunks met. Returns nullptr, or what was wrong (the
+// frame then keeps what was decoded of it, and pos is not moved past it). Never reads outside the
+// file or writes outside the frame.
+const char* DecodeFliFrameAt(const std::uint8_t* file, std::size_t fileSize, std::size_t& pos, std::uint8_t* out,
+                             int width, int height, Palette256& palette, bool& paletteSet,
+                             std::map<int, int>* chunkCounts = nullptr);
 
 // The decoding's report, or why nothing was loaded (the caller's document is then as it was): of the kind
 // ErrorCode::Unreadable with the file layer's reason when the file itself could not be read.
@@ -156,6 +180,8 @@ Result<void> EncodeFliFrame(FliDocument& doc);
 // The header's speed in milliseconds: FLI files count in 1/70 s, FLC files in ms; 70 ms when the
 // file gave none.
 std::uint32_t FliSpeedMs(const FliDocument& doc);
+// The same from the header's type word and speed field.
+std::uint32_t FliSpeedMs(std::uint16_t magic, std::uint32_t speed);
 
 // Replaces doc.FliBytes and FliFileLength by the file a save writes: a one-frame animation as
 // EncodeFliFrame makes it, two or more frames as EncodeFliAnimation of the decoded frames with the

@@ -1437,11 +1437,13 @@ Result<void> EncodeFliFrame(FliDocument& doc) {
     return {};
 }
 
-std::uint32_t FliSpeedMs(const FliDocument& doc) {
-    if (doc.FliSpeed == 0) return 70;
-    if (doc.FliMagic == kFliMagic) return static_cast<std::uint32_t>((std::uint64_t{doc.FliSpeed} * 1000 + 35) / 70);
-    return doc.FliSpeed;
+std::uint32_t FliSpeedMs(std::uint16_t magic, std::uint32_t speed) {
+    if (speed == 0) return 70;
+    if (magic == kFliMagic) return static_cast<std::uint32_t>((std::uint64_t{speed} * 1000 + 35) / 70);
+    return speed;
 }
+
+std::uint32_t FliSpeedMs(const FliDocument& doc) { return FliSpeedMs(doc.FliMagic, doc.FliSpeed); }
 
 Result<void> EncodeFliDocument(FliDocument& doc) {
     if (doc.FliFrameCount == 1) return EncodeFliFrame(doc);

@@ -51,6 +51,12 @@ struct PixelCopy {
 using PixelCopyResult = Result<PixelCopy>;
 // Why a copy is not whole: why nothing was copied, or what a cut file lacked; empty when whole.
 inline std::string CopyProblem(const PixelCopyResult& copy) { return copy ? copy->problem : copy.error(); }
+// An import's copy as a step of an edit: a failure, saying why, when not one pixel was copied.
+inline Result<void> Imported(const PixelCopyResult& copy) {
+    if (copy && copy->pixelsCopied > 0) return {};
+    const std::string problem = CopyProblem(copy);
+    return Failure(problem.empty() ? "Nothing was imported." : problem);
+}
 
 // Copies the pixels of an 8-bit uncompressed BMP of exactly w x h pixels into `target`, a top-down
 // image whose rows are `targetStride` bytes apart. The rows are read where the header puts them:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/pixel_edit.h"
+
 namespace pw {
 
 EditStep DiffFrames(const std::uint8_t* before, const std::uint8_t* after, std::size_t stride, int width,
@@ -56,60 +58,97 @@ bool ApplyStep(const EditStep& step, bool undo, std::uint8_t* pixels, std::size_
     return true;
 }
 
-void EditHistory::push(EditStep step) {
-    if ((step.w <= 0 || step.h <= 0) && !step.change.has_value()) return;
-    redo_.clear();
-    bytes_ += step.cost();
-    undo_.push_back(std::move(step));
-    trim();
-}
+const char* FrameEditLabel(FrameEdit edit) { return edit == FrameEdit::Erase ? "Erase" : "Mirror"; }
 
-void EditHistory::trim() {
-    while (undo_.size() > 1 && (undo_.size() > maxSteps_ || bytes_ > maxBytes_)) {
-        bytes_ -= undo_.front().cost();
-        undo_.pop_front();
+void ApplyFrameEdit(FrameEdit edit, const PixelSpan& f) {
+    switch (edit) {
+        case FrameEdit::MirrorLeftRight: MirrorLeftRight(f.data, f.stride, f.w, f.h); break;
+        case FrameEdit::MirrorUpsideDown: MirrorUpsideDown(f.data, f.stride, f.w, f.h); break;
+        case FrameEdit::Erase: EraseFrame(f.data, f.stride, f.w, f.h); break;
     }
 }
 
-const EditStep* EditHistory::undo() {
-    if (undo_.empty()) return nullptr;
-    bytes_ -= undo_.back().cost();
-    redo_.push_back(std::move(undo_.back()));
-    undo_.pop_back();
-    return &redo_.back();
-}
-
-const EditStep* EditHistory::redo() {
-    if (redo_.empty()) return nullptr;
-    bytes_ += redo_.back().cost();
-    undo_.push_back(std::move(redo_.back()));
-    redo_.pop_back();
-    trim();
-    return undo_.empty() ? nullptr : &undo_.back();
-}
-
-std::size_t EditHistory::drop(const std::function<bool(const EditStep&)>& gone) {
-    std::size_t dropped = 0;
-    while (!undo_.empty() && gone(undo_.back())) {
-        bytes_ -= undo_.back().cost();
-        undo_.pop_back();
-        ++dropped;
+EditStep ErasedRectangle(const PixelSpan& f) {
+    EditStep s;
+    s.width = f.w;
+    s.height = f.h;
+    int top = -1, bottom = -1, left = f.w, right = -1;
+    for (int y = 0; y < f.h; ++y) {
+        const std::uint8_t* row = f.data + static_cast<std::size_t>(y) * f.stride;
+        int l = 0;
+        while (l < f.w && row[l] == 0) ++l;
+        if (l == f.w) continue;
+        int r = f.w - 1;
+        while (row[r] == 0) --r;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, l);
+        right = std::max(right, r);
     }
-    // The redo side runs from its back (the next step to redo) to its front; a step joined to the
-    // one redone before it lies just in front of that one.
-    for (std::size_t i = redo_.size(); i-- > 0;) {
-        if (!gone(redo_[i])) continue;
-        if (i > 0) redo_[i - 1].withPrevious = redo_[i - 1].withPrevious && redo_[i].withPrevious;
-        redo_.erase(redo_.begin() + static_cast<std::ptrdiff_t>(i));
-        ++dropped;
-    }
-    return dropped;
+    if (top < 0) return s;
+    s.x = left;
+    s.y = top;
+    s.w = right - left + 1;
+    s.h = bottom - top + 1;
+    s.before.resize(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h));
+    for (int y = 0; y < s.h; ++y)
+        std::memcpy(s.before.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w),
+                    f.data + static_cast<std::size_t>(s.y + y) * f.stride + static_cast<std::size_t>(s.x),
+                    static_cast<std::size_t>(s.w));
+    return s;
 }
 
-void EditHistory::clear() {
-    undo_.clear();
-    redo_.clear();
-    bytes_ = 0;
+EditStep MirrorStep(FrameEdit mirror, const PixelSpan& f) {
+    EditStep s;
+    s.width = f.w;
+    s.height = f.h;
+    const auto row = [&f](int y) { return f.data + static_cast<std::size_t>(y) * f.stride; };
+    int top = -1, left = f.w;
+    if (mirror == FrameEdit::MirrorLeftRight) {
+        int bottom = -1;
+        for (int y = 0; y < f.h; ++y) {
+            const std::uint8_t* r = row(y);
+            int l = 0;
+            while (l < f.w / 2 && r[l] == r[f.w - 1 - l]) ++l;
+            if (l == f.w / 2) continue;
+            if (top < 0) top = y;
+            bottom = y;
+            left = std::min(left, l);
+        }
+        if (top < 0) return s;
+        s.x = left;
+        s.w = f.w - 2 * left;
+        s.y = top;
+        s.h = bottom - top + 1;
+    } else {
+        int right = -1;
+        for (int y = 0; y < f.h / 2; ++y) {
+            const std::uint8_t* a = row(y);
+            const std::uint8_t* b = row(f.h - 1 - y);
+            if (std::memcmp(a, b, static_cast<std::size_t>(f.w)) == 0) continue;
+            if (top < 0) top = y;
+            int l = 0;
+            while (a[l] == b[l]) ++l;
+            int r = f.w - 1;
+            while (a[r] == b[r]) --r;
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+        if (top < 0) return s;
+        s.x = left;
+        s.w = right - left + 1;
+        s.y = top;
+        s.h = f.h - 2 * top;
+    }
+    const std::size_t n = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h);
+    s.before.resize(n);
+    for (int y = 0; y < s.h; ++y)
+        std::memcpy(s.before.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w),
+                    row(s.y + y) + s.x, static_cast<std::size_t>(s.w));
+    // The rectangle is symmetric about the middle of the frame: its mirror is what it becomes.
+    s.after = s.before;
+    ApplyFrameEdit(mirror, PixelSpan{s.after.data(), static_cast<std::size_t>(s.w), s.w, s.h});
+    return s;
 }
 
 }  // namespace pw

@@ -23,6 +23,22 @@ for f in bin/pitwright bin/pitwright-cli share/pitwright/pitwr.dat share/pitwrig
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ "$(stat -c %s "$prefix/share/pitwright/pitwr.dat")" = 3692 ] || fail "pitwr.dat size"
+for f in bin/pitwright-thumbnailer share/thumbnailers/pitwright.thumbnailer share/man/man1/pitwright-thumbnailer.1.gz; do
+    [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+# The image plugin lies in Qt's plugins folder under the prefix (lib/<multiarch>/qt6/plugins here).
+[ -n "$(find "$prefix/lib" -path '*/qt6/plugins/imageformats/libpitwright_imageformat.so' 2>/dev/null)" ] ||
+    fail "the image plugin is not under $prefix/lib/.../qt6/plugins/imageformats"
+
+# The installed thumbnailer finds pitwr.dat in the prefix's share/pitwright and writes nothing but
+# its picture: the 64 x 40 first frame, twice its size in 128 pixels, is 128 x 80.
+"$prefix/bin/pitwright-cli" make-demo "$work/game" >/dev/null || fail "make-demo"
+pixdir=$work/game/data/pixelmap
+before=$(ls -A "$pixdir")
+env XDG_CONFIG_HOME="$work/no-settings" "$prefix/bin/pitwright-thumbnailer" -s 128 "$pixdir/CARS9.PIX" "$work/cars9.png" ||
+    fail "pitwright-thumbnailer on CARS9.PIX"
+[ "$(identify -format %wx%h "$work/cars9.png")" = 128x80 ] || fail "thumbnail size $(identify "$work/cars9.png")"
+[ "$(ls -A "$pixdir")" = "$before" ] || fail "the thumbnailer wrote beside its input"
 
 # --version and --help need no display.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/pitwright" --version) || fail "--version status"

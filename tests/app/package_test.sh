@@ -41,16 +41,21 @@ for f in bin/pitwright bin/pitwright-cli share/pitwright/pitwr.dat share/pitwrig
          share/applications/pitwright.desktop share/icons/hicolor/scalable/apps/pitwright.svg \
          share/mime/packages/pitwright.xml share/metainfo/org.example.pitwright.metainfo.xml \
          share/man/man1/pitwright.1.gz share/man/man1/pitwright-cli.1.gz \
-         share/bash-completion/completions/pitwright-cli share/doc/pitwright/copyright; do
+         share/bash-completion/completions/pitwright-cli share/doc/pitwright/copyright \
+         bin/pitwright-thumbnailer share/thumbnailers/pitwright.thumbnailer share/man/man1/pitwright-thumbnailer.1.gz; do
     [ -f "$usr/$f" ] || fail "not in the package: /usr/$f"
 done
+# The image plugin goes where the system's Qt 6 looks for image formats.
+qtplugins=$(qtpaths6 --query QT_INSTALL_PLUGINS) || fail "qtpaths6"
+[ -f "${root%/}$qtplugins/imageformats/libpitwright_imageformat.so" ] ||
+    fail "not in the package: $qtplugins/imageformats/libpitwright_imageformat.so"
 
 out=$(env -u DISPLAY "$usr/bin/pitwright" --version) || fail "pitwright --version status"
 [ "$out" = "pitwright $version" ] || fail "pitwright --version said: $out"
 out=$("$usr/bin/pitwright-cli" --version) || fail "pitwright-cli --version status"
 [ "$out" = "pitwright-cli $version" ] || fail "pitwright-cli --version said: $out"
 
-for page in pitwright pitwright-cli; do
+for page in pitwright pitwright-cli pitwright-thumbnailer; do
     MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1.gz" >"$WORK/$page.txt" 2>"$WORK/$page.err" ||
         fail "man -l $page"
     [ -s "$WORK/$page.err" ] && { cat "$WORK/$page.err"; fail "man -l $page warns"; }
@@ -74,9 +79,18 @@ cp /usr/share/mime/packages/freedesktop.org.xml "$usr/share/mime/packages/pitwri
 update-mime-database "$WORK/mime" >"$WORK/mime.log" 2>&1 || { cat "$WORK/mime.log"; fail "update-mime-database"; }
 grep -q 'application/x-roadwrath-pixelmap:\*\.pix' "$WORK/mime/globs2" || fail "no *.pix glob"
 grep -aq 'application/x-roadwrath-pixelmap' "$WORK/mime/magic" || fail "no PIX magic"
+# The thumbnailer's entry runs the packaged program on every type it names, each one known.
+entry=$usr/share/thumbnailers/pitwright.thumbnailer
+grep -qx 'Exec=pitwright-thumbnailer -s %s %i %o' "$entry" || fail "thumbnailer Exec line: $(cat "$entry")"
+types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' ' ')
+[ -n "$types" ] || fail "the thumbnailer names no MIME type"
+for t in $types; do grep -qx "$t" "$WORK/mime/types" || fail "the thumbnailer's type $t is no known MIME type"; done
 
 # --- the installed program opens a PIX file named on its command line ---
 "$usr/bin/pitwright-cli" make-demo "$WORK/game" >/dev/null || fail "make-demo"
+# The packaged thumbnailer draws a demo animation's first frame (320 x 200) in 256 pixels.
+"$usr/bin/pitwright-thumbnailer" -s 256 "$WORK/game/data/anim/CRASH24.FLI" "$WORK/crash.png" || fail "pitwright-thumbnailer"
+[ "$(identify -format %wx%h "$WORK/crash.png")" = 256x160 ] || fail "thumbnail: $(identify "$WORK/crash.png")"
 cfg=$WORK/cfg
 mkdir -p "$cfg/pitwright"
 printf '%s\r\n' "$WORK/game" "$WORK" "$WORK" "$WORK" " 1" " 1" " 1" >"$cfg/pitwright/pitwr.ini"

@@ -5,6 +5,7 @@
 
 #include "fli/fli_arrange.h"
 #include "fli/fli_document.h"
+#include "fli/fli_edit_document.h"
 #include "fli/fli_test_util.h"
 #include "fli/ffmpeg_reads.h"
 #include "imaging/bmp.h"
@@ -263,6 +264,69 @@ TEST(FliArrange, ApplyRefusesADocumentThatDoesNotFit) {
     const FliDocument before = other;
     EXPECT_FALSE(ApplyFliArrange(other, del.value(), true));
     ExpectSameDocument(other, before);
+}
+
+// The same rearrangements as commands of the editor's document: each lets go of the frames before
+// it moves them and tells once that the frames changed, even when it is refused; undone in reverse
+// order they give the loaded document back, and redone the arranged one. A refusal keeps nothing.
+TEST(FliEditDocument, RearrangementsAsCommandsUndoAndRedoExactly) {
+    FliDocument fli = FiveFrames();
+    const FliDocument loaded = fli;
+    FliEditDocument doc(fli);
+    int letGo = 0, told = 0;
+    doc.beforeFramesMove = [&] { ++letGo; };
+    doc.onChange = [&](const DocumentChange& c) {
+        EXPECT_TRUE(c.frameCount);
+        EXPECT_EQ(letGo, told + 1) << "let go of the frames first";
+        ++told;
+    };
+    std::vector<std::unique_ptr<FliCommand>> commands;
+    commands.push_back(FliInsertFrame(2));
+    commands.push_back(FliDuplicateFrame(4));
+    commands.push_back(FliMoveFrame(1, 6));
+    commands.push_back(FliDeleteFrame(3));
+    commands.push_back(FliSetSpeed(40));
+    for (auto& c : commands) ASSERT_TRUE(doc.run(std::move(c)).ok());
+    EXPECT_EQ(FrameIds(fli), (std::vector<int>{0, 2, 3, 4, 1, 5}));
+    EXPECT_EQ(FliSpeedMs(fli), 40u);
+    EXPECT_TRUE(doc.unsaved());
+    const FliDocument arranged = fli;
+    EXPECT_EQ(doc.history().nextUndo()->label(), "Set Speed");
+
+    const int before = told;
+    EXPECT_FALSE(doc.run(FliMoveFrame(1, 9)).ok());
+    EXPECT_EQ(told, before + 1);  // the frames are shown again though nothing moved
+    EXPECT_EQ(doc.history().size(), 5u);
+
+    while (doc.history().canUndo()) ASSERT_TRUE(doc.undo().ok());
+    ExpectSameDocument(fli, loaded);
+    while (doc.history().canRedo()) ASSERT_TRUE(doc.redo().ok());
+    ExpectSameDocument(fli, arranged);
+}
+
+// An import and an Edit Frame commit are kept as the rectangle they changed in their frame.
+TEST(FliEditDocument, FrameChangesUndoExactly) {
+    FliDocument fli = FiveFrames();
+    FliEditDocument doc(fli);
+    std::vector<int> told;
+    doc.onChange = [&](const DocumentChange& c) { told.insert(told.end(), c.frames.begin(), c.frames.end()); };
+    Bytes edited = FramePattern(2);
+    edited[7] = 250;
+    ASSERT_TRUE(doc.run(FliEditFrame(fli, 2, edited)).ok());
+    EXPECT_EQ(FramePixels(fli, 2), edited);
+    ASSERT_TRUE(doc.run(FliEditFrame(fli, 2, edited)).ok());  // the same pixels again: no command
+    EXPECT_EQ(doc.history().size(), 1u);
+    Bytes bmp;
+    const auto block = MakeBmpHeaderBlock(Colours(1));
+    bmp.assign(block.begin(), block.end());
+    BuildBmpImage(bmp, kW, kH, FramePattern(5).data());
+    ASSERT_TRUE(doc.run(FliImport(4, bmp, Colours(1), {})).ok());
+    EXPECT_EQ(FramePixels(fli, 4), FramePattern(5));
+    ASSERT_TRUE(doc.undo().ok());
+    ASSERT_TRUE(doc.undo().ok());
+    EXPECT_EQ(FramePixels(fli, 4), FramePattern(4));
+    EXPECT_EQ(FramePixels(fli, 2), FramePattern(2));
+    EXPECT_EQ(told, (std::vector<int>{2, 4, 4, 2}));
 }
 
 }  // namespace

@@ -67,117 +67,148 @@ TEST(EditStepTest, IsRefusedOnAFrameOfAnotherSizeOrAMalformedStep) {
     EXPECT_EQ(same, b);
 }
 
-EditStep StepOf(const char* label, int frame, std::size_t bytes) {
-    EditStep s;
-    s.label = label;
-    s.frame = frame;
-    s.width = s.w = static_cast<int>(bytes);
-    s.height = s.h = 1;
-    s.before.assign(bytes, 0);
-    s.after.assign(bytes, 1);
-    return s;
+// A document of one frame for the commands to change, and a command over it that keeps `bytes`
+// bytes and remembers how it was applied.
+struct Buffer {
+    Bytes pixels = Bytes(12, 0);
+    int changes = 0;
+};
+struct OneFrame : FrameBufferDocument {
+    explicit OneFrame(Buffer& f) : FrameBufferDocument(f.pixels, 4, 3) {
+        onChange = [&f] { ++f.changes; };
+    }
+};
+
+class Counted : public Command<OneFrame> {
+public:
+    Counted(std::string label, std::size_t bytes, bool fails = false) : label_(std::move(label)), bytes_(bytes), fails_(fails) {}
+    std::string label() const override { return label_; }
+    Result<void> apply(OneFrame&) override { return fails_ ? Result<void>(Failure("no")) : Result<void>(); }
+    Result<void> undo(OneFrame&) override { return fails_ ? Result<void>(Failure("no")) : Result<void>(); }
+    std::size_t bytes() const override { return bytes_; }
+    bool changedNothing() const override { return bytes_ == 0; }
+
+private:
+    std::string label_;
+    std::size_t bytes_;
+    bool fails_;
+};
+
+std::unique_ptr<Counted> Cmd(const char* label, std::size_t bytes = 8, bool fails = false) {
+    return std::make_unique<Counted>(label, bytes, fails);
 }
 
-TEST(EditHistoryTest, UndoRedoOrderAndANewStepClearsRedo) {
-    EditHistory h;
+TEST(CommandHistoryTest, UndoRedoOrderAndANewCommandClearsRedo) {
+    Buffer f;
+    OneFrame doc(f);
+    CommandHistory<OneFrame> h;
     EXPECT_FALSE(h.canUndo());
-    EXPECT_EQ(h.undo(), nullptr);
-    h.push(StepOf("Pen Stroke", 1, 4));
-    h.push(StepOf("Mirror", 2, 4));
-    h.push(EditStep{});  // an empty step is not a step
+    EXPECT_FALSE(h.undo(doc).ok());
+    h.push(Cmd("Pen Stroke"));
+    h.push(Cmd("Mirror"));
+    h.push(Cmd("nothing", 0));  // a command that changed nothing is not kept
     ASSERT_EQ(h.size(), 2u);
-    EXPECT_EQ(h.nextUndo()->label, "Mirror");
-    EXPECT_EQ(h.undo()->label, "Mirror");
-    EXPECT_EQ(h.nextRedo()->label, "Mirror");
-    EXPECT_EQ(h.undo()->label, "Pen Stroke");
+    EXPECT_EQ(h.nextUndo()->label(), "Mirror");
+    ASSERT_TRUE(h.undo(doc).ok());
+    EXPECT_EQ(h.nextRedo()->label(), "Mirror");
+    ASSERT_TRUE(h.undo(doc).ok());
     EXPECT_FALSE(h.canUndo());
-    EXPECT_EQ(h.redo()->label, "Pen Stroke");
-    h.push(StepOf("Erase", 1, 4));
+    ASSERT_TRUE(h.redo(doc).ok());
+    EXPECT_EQ(h.nextUndo()->label(), "Pen Stroke");
+    h.push(Cmd("Erase"));
     EXPECT_FALSE(h.canRedo());
-    EXPECT_EQ(h.nextUndo()->label, "Erase");
+    EXPECT_EQ(h.nextUndo()->label(), "Erase");
     h.clear();
     EXPECT_FALSE(h.canUndo());
     EXPECT_EQ(h.bytes(), 0u);
 }
 
-TEST(EditHistoryTest, DropsTheOldestStepsPastEitherLimit) {
-    EditHistory bySteps(100, std::size_t{64} << 20);
-    for (int i = 1; i <= 130; ++i) bySteps.push(StepOf("Pen Stroke", i, 8));
-    EXPECT_EQ(bySteps.size(), 100u);
-    const EditStep* oldest = nullptr;
-    while (bySteps.canUndo()) oldest = bySteps.undo();
-    EXPECT_EQ(oldest->frame, 31);
-
-    const std::size_t one = StepOf("x", 1, 1000).cost();
-    EditHistory byBytes(1000, one * 3);
-    for (int i = 1; i <= 5; ++i) byBytes.push(StepOf("x", i, 1000));
-    EXPECT_EQ(byBytes.size(), 3u);
-    EXPECT_LE(byBytes.bytes(), one * 3);
-    EXPECT_EQ(byBytes.nextUndo()->frame, 5);
-
-    // The change just made can always be undone, even when it alone is over the budget.
-    byBytes.push(StepOf("huge", 9, 10000));
-    EXPECT_EQ(byBytes.size(), 1u);
-    EXPECT_EQ(byBytes.nextUndo()->frame, 9);
+// A command the document no longer fits stays where it was, and says why.
+TEST(CommandHistoryTest, AFailedUndoOrRedoKeepsItsCommand) {
+    Buffer f;
+    OneFrame doc(f);
+    CommandHistory<OneFrame> h;
+    h.push(Cmd("Move Frame", 8, true));
+    const Result<void> r = h.undo(doc);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "no");
+    EXPECT_EQ(h.nextUndo()->label(), "Move Frame");
+    EXPECT_FALSE(h.canRedo());
 }
 
-TEST(EditHistoryTest, DropTakesTheNewestPickedStepsAndLeavesJoinedOnesWhole) {
-    // target 1 is picked. Undo side: "a" (1), "b" (0), "c" (1), "d" (1): only d and c go.
-    EditHistory h;
-    for (auto [label, target] : {std::pair{"a", 1}, {"b", 0}, {"c", 1}, {"d", 1}}) {
-        EditStep s = StepOf(label, 1, 4);
-        s.target = target;
-        h.push(std::move(s));
+TEST(CommandHistoryTest, DropsTheOldestPastEitherLimit) {
+    Buffer f;
+    OneFrame doc(f);
+    CommandHistory<OneFrame> bySteps(100, std::size_t{64} << 20);
+    for (int i = 1; i <= 130; ++i) bySteps.push(Cmd(std::to_string(i).c_str()));
+    EXPECT_EQ(bySteps.size(), 100u);
+    std::string oldest;
+    while (bySteps.canUndo()) {
+        oldest = bySteps.nextUndo()->label();
+        ASSERT_TRUE(bySteps.undo(doc).ok());
     }
-    const std::size_t bytesOfTwo = h.bytes() / 2;
-    const auto picked = [](const EditStep& s) { return s.target == 1; };
+    EXPECT_EQ(oldest, "31");
+
+    CommandHistory<OneFrame> byBytes(1000, 3000);
+    for (int i = 1; i <= 5; ++i) byBytes.push(Cmd(std::to_string(i).c_str(), 1000));
+    EXPECT_EQ(byBytes.size(), 3u);
+    EXPECT_EQ(byBytes.bytes(), 3000u);
+    EXPECT_EQ(byBytes.nextUndo()->label(), "5");
+    // The change just made can always be undone, even when it alone is over the budget.
+    byBytes.push(Cmd("huge", 10000));
+    EXPECT_EQ(byBytes.size(), 1u);
+    EXPECT_EQ(byBytes.nextUndo()->label(), "huge");
+}
+
+TEST(CommandHistoryTest, DropTakesTheNewestPickedOnesAndEveryPickedRedo) {
+    Buffer f;
+    OneFrame doc(f);
+    // Names starting with "p" are picked. Undo side: only the newest picked ones go, up to "b".
+    CommandHistory<OneFrame> h;
+    for (const char* label : {"pa", "b", "pc", "pd"}) h.push(Cmd(label));
+    const auto picked = [](const Command<OneFrame>& c) { return c.label()[0] == 'p'; };
     EXPECT_EQ(h.drop(picked), 2u);
     EXPECT_EQ(h.size(), 2u);
-    EXPECT_EQ(h.bytes(), bytesOfTwo);
-    EXPECT_EQ(h.nextUndo()->label, "b");
-
-    // Redo side: a picked step that "y" was joined to goes; y stays and no longer takes "x"
-    // along, while "z", joined to a step that stays, keeps its link.
-    EditHistory r;
-    for (auto [label, target, joined] : {std::tuple{"x", 0, false}, {"p", 1, false}, {"y", 0, true},
-                                         {"w", 0, false}, {"z", 0, true}}) {
-        EditStep s = StepOf(label, 1, 4);
-        s.target = target;
-        s.withPrevious = joined;
-        r.push(std::move(s));
-    }
-    while (r.canUndo()) r.undo();
+    EXPECT_EQ(h.bytes(), 16u);
+    EXPECT_EQ(h.nextUndo()->label(), "b");
+    // Redo side: every picked one goes, the others keep their order.
+    CommandHistory<OneFrame> r;
+    for (const char* label : {"x", "py", "z"}) r.push(Cmd(label));
+    while (r.canUndo()) ASSERT_TRUE(r.undo(doc).ok());
     EXPECT_EQ(r.drop(picked), 1u);
-    EXPECT_EQ(r.redo()->label, "x");
-    EXPECT_FALSE(r.nextRedo()->withPrevious);
-    EXPECT_EQ(r.redo()->label, "y");
-    EXPECT_EQ(r.redo()->label, "w");
-    EXPECT_TRUE(r.nextRedo()->withPrevious);
-    EXPECT_EQ(r.redo()->label, "z");
+    for (const char* label : {"x", "z"}) {
+        EXPECT_EQ(r.nextRedo()->label(), label);
+        ASSERT_TRUE(r.redo(doc).ok());
+    }
     EXPECT_FALSE(r.canRedo());
 }
 
-// A step that changed no pixel rectangle but something else (frames moved) is kept with what it
-// carries, and its size counts against the budget.
-TEST(EditHistoryTest, KeepsAStepOfAnotherChangeAndCountsItsBytes) {
-    EditStep moved;
-    moved.label = "Move Frame";
-    moved.change = std::pair{3, 1};
-    moved.changeBytes = 5000;
-    EditHistory h(10, moved.cost() + 100);
-    h.push(moved);
-    ASSERT_EQ(h.size(), 1u);
-    EXPECT_EQ(h.bytes(), moved.cost());
-    EXPECT_GE(h.bytes(), 5000u);
-    const EditStep* back = h.undo();
-    ASSERT_NE(back, nullptr);
-    const auto* fromTo = std::any_cast<std::pair<int, int>>(&back->change);
-    ASSERT_NE(fromTo, nullptr);
-    EXPECT_EQ(*fromTo, (std::pair{3, 1}));
-    h.redo();
-    h.push(StepOf("Pen Stroke", 1, 4));  // over the budget together: the older step goes
-    EXPECT_EQ(h.size(), 1u);
-    EXPECT_EQ(h.nextUndo()->label, "Pen Stroke");
+// The mirrors and erase change the frame once, then are kept as the rectangle they changed:
+// undone and redone exactly, told to the document each time; one that changes nothing is no
+// command.
+TEST(FrameCommandTest, MirrorsAndEraseUndoExactly) {
+    for (const FrameEdit edit : {FrameEdit::MirrorLeftRight, FrameEdit::MirrorUpsideDown, FrameEdit::Erase}) {
+        SCOPED_TRACE(FrameEditLabel(edit));
+        Buffer f;
+        for (std::size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<std::uint8_t>(i + 1);
+        const Bytes before = f.pixels;
+        OneFrame doc(f);
+        auto c = MakeFrameEdit<OneFrame>(edit, 0);
+        ASSERT_TRUE(c->apply(doc).ok());
+        const Bytes after = f.pixels;
+        EXPECT_NE(after, before);
+        ASSERT_TRUE(c->undo(doc).ok());
+        EXPECT_EQ(f.pixels, before);
+        ASSERT_TRUE(c->apply(doc).ok());
+        EXPECT_EQ(f.pixels, after);
+        EXPECT_EQ(f.changes, 3);
+        EXPECT_FALSE(c->changedNothing());
+    }
+    Buffer flat;
+    OneFrame doc(flat);
+    auto same = MakeFrameEdit<OneFrame>(FrameEdit::MirrorLeftRight, 0);
+    ASSERT_TRUE(same->apply(doc).ok());
+    EXPECT_TRUE(same->changedNothing());
 }
 
 }  // namespace

@@ -93,22 +93,22 @@ void FliEdWindow::buildFrameMenu() {
     mnuNextFrame = add("Next Frame", "mnuNextFrame", QKeySequence(Qt::CTRL | Qt::Key_Right), step(1));
     mnuFrame->addSeparator();
     mnuInsertFrame = add("Insert Blank Frame", "mnuInsertFrame", QKeySequence(Qt::Key_Insert), [this, cur] {
-        arrange("Insert Frame", [cur](FliDocument& d) { return InsertFliFrame(d, cur() + 1); });
+        arrange(FliInsertFrame(cur() + 1));
     });
     mnuDuplicateFrame = add("Duplicate Frame", "mnuDuplicateFrame", QKeySequence(Qt::CTRL | Qt::Key_D), [this, cur] {
-        arrange("Duplicate Frame", [cur](FliDocument& d) { return DuplicateFliFrame(d, cur()); });
+        arrange(FliDuplicateFrame(cur()));
     });
     mnuDeleteFrame = add("Delete Frame", "mnuDeleteFrame", QKeySequence(Qt::Key_Delete), [this, cur] {
-        arrange("Delete Frame", [cur](FliDocument& d) { return DeleteFliFrame(d, cur()); });
+        arrange(FliDeleteFrame(cur()));
     });
     mnuFrame->addSeparator();
     mnuMoveEarlier = add("Move Frame Earlier", "mnuMoveEarlier", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left),
                          [this, cur] {
-                             arrange("Move Frame", [cur](FliDocument& d) { return MoveFliFrame(d, cur(), cur() - 1); });
+                             arrange(FliMoveFrame(cur(), cur() - 1));
                          });
     mnuMoveLater = add("Move Frame Later", "mnuMoveLater", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right),
                        [this, cur] {
-                           arrange("Move Frame", [cur](FliDocument& d) { return MoveFliFrame(d, cur(), cur() + 1); });
+                           arrange(FliMoveFrame(cur(), cur() + 1));
                        });
     mnuFrame->addSeparator();
     mnuSetSpeed = add("Set Speed...", "mnuSetSpeed", QKeySequence(), [this] { cmdSetSpeed(); });
@@ -175,29 +175,16 @@ void FliEdWindow::selectFrame(int n) {
     showSelectedFrame(n);
 }
 
-void FliEdWindow::arrange(const char* label, const std::function<FliArrangeResult(FliDocument&)>& op) {
+void FliEdWindow::arrange(std::unique_ptr<FliCommand> command) {
     stopAnimation();
     if (ctx_.Fli.FliFrameCount == 0) return;
-    FliArrangeResult result;
+    Result<void> r;
     {
         WaitCursor wait;
-        // The frames may move in their buffer: no picture may read it meanwhile.
-        dropPictures();
-        result = op(ctx_.Fli);
-        showArrangedFrames();
+        r = doc_.run(std::move(command));
     }
-    if (!result.ok()) {
-        ShowMessage(this, QMessageBox::Warning, "Frame", QString::fromStdString(result.error()));
-        return;
-    }
-    EditStep step;
-    step.label = label;
-    step.frame = result.value().from;
-    step.changeBytes = result.value().bytes();
-    step.change = std::move(result.value());
-    history_.push(std::move(step));
-    unsavedEdits_ = true;
-    ShowUndoRedo(menus_, history_);
+    if (!r.ok()) ShowMessage(this, QMessageBox::Warning, "Frame", QString::fromStdString(r.error()));
+    ShowUndoRedo(menus_, doc_.history());
 }
 
 // After the frames changed in number or order: every picture anew, the page kept where it was but
@@ -229,7 +216,7 @@ void FliEdWindow::cmdSetSpeed() {
                                         static_cast<int>(FliSpeedMs(doc)), 1, static_cast<int>(kMaxFliSpeedMs), 10,
                                         &ok);
     if (!ok || static_cast<std::uint32_t>(ms) == FliSpeedMs(doc)) return;
-    arrange("Set Speed", [ms](FliDocument& d) { return SetFliSpeedMs(d, static_cast<std::uint32_t>(ms)); });
+    arrange(FliSetSpeed(static_cast<std::uint32_t>(ms)));
 }
 
 void FliEdWindow::cmdEditFrame() {
@@ -250,23 +237,13 @@ void FliEdWindow::cmdEditFrame() {
     window.exec();
 }
 
-// A commit from the editing window: the frame takes the pixels, as one step of the Edit menu.
+// A commit from the editing window: the frame takes the pixels, as one command of the Edit menu.
 void FliEdWindow::commitFrame(int n, const Bytes& pixels) {
-    FliDocument& doc = ctx_.Fli;
-    std::uint8_t* data = doc.frame(n);
-    if (!data || doc.frameShared(n) || pixels.size() < doc.frameBytes()) return;
-    EditStep step = DiffFrames(data, pixels.data(), static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight);
-    if (step.w == 0) return;
-    std::memcpy(data, pixels.data(), doc.frameBytes());
-    step.label = "Edit Frame";
-    step.frame = n;
-    history_.push(std::move(step));
-    unsavedEdits_ = true;
-    ShowUndoRedo(menus_, history_);
-    // A picture reads the frame where it lies; a new one makes every view draw it again.
-    if (static_cast<std::size_t>(n) < ctx_.FramePictures.size())
-        ctx_.FramePictures[static_cast<std::size_t>(n)] = pictureOf(n);
-    refreshFrame(n);
+    const FliDocument& doc = ctx_.Fli;
+    if (!doc.frame(n) || doc.frameShared(n) || pixels.size() < doc.frameBytes()) return;
+    if (const Result<void> r = doc_.run(FliEditFrame(doc, n, pixels)); !r.ok())
+        ShowMessage(this, QMessageBox::Warning, "Edit Frame", QString::fromStdString(r.error()));
+    ShowUndoRedo(menus_, doc_.history());
 }
 
 }  // namespace pw

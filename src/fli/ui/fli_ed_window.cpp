@@ -78,8 +78,12 @@ const QString kInfoStyle =
 
 }  // namespace
 
-FliEdWindow::FliEdWindow(const FliContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
+FliEdWindow::FliEdWindow(const FliContext& ctx, QWidget* parent)
+    : QMainWindow(parent), ctx_(ctx), doc_(ctx_.Fli) {
     setObjectName("FliEdWindow");
+    doc_.onChange = [this](const DocumentChange& change) { documentChanged(change); };
+    // The frames may move in their buffer: no picture may read it meanwhile.
+    doc_.beforeFramesMove = [this] { dropPictures(); };
     MakeEditorWindow(this);
     colourTables_[0] = PaletteColourTable(ctx_.Palettes, kRacePalette);
     colourTables_[1] = PaletteColourTable(ctx_.Palettes, kMenuPalette);
@@ -350,7 +354,7 @@ int FliEdWindow::thumbnailSlotAt(QPoint pos) const {
 }
 
 void FliEdWindow::loadDropped(const QString& path) {
-    if (unsavedEdits_ && ctx_.Fli.FliFrameCount > 0 &&
+    if (doc_.unsaved() && ctx_.Fli.FliFrameCount > 0 &&
         !ConfirmDiscardEdits(this, "Load FLI File", QFileInfo(QString::fromStdString(ctx_.Fli.FliFilePath)).fileName()))
         return;
     runLoad(path);
@@ -358,7 +362,7 @@ void FliEdWindow::loadDropped(const QString& path) {
 
 bool FliEdWindow::mayLeave() {
     if (leaving_) return true;
-    if (unsavedEdits_ && ctx_.Fli.FliFrameCount > 0 &&
+    if (doc_.unsaved() && ctx_.Fli.FliFrameCount > 0 &&
         !ConfirmLeaveEdits(this, "Unsaved Changes", QFileInfo(QString::fromStdString(ctx_.Fli.FliFilePath)).fileName()))
         return false;
     leaving_ = true;
@@ -377,10 +381,9 @@ void FliEdWindow::takeLoadedFile(FliDocument&& fresh, const FliProgress& progres
     dropPictures();  // they read the decoded bytes that are about to go
     ctx_.Fli = std::move(fresh);
     const FliDocument& doc = ctx_.Fli;
-    // Steps of the animation that was on show mean nothing to the new one.
-    history_.clear();
-    ShowUndoRedo(menus_, history_);
-    unsavedEdits_ = false;
+    // Commands on the animation that was on show mean nothing to the new one.
+    doc_.startAfresh();
+    ShowUndoRedo(menus_, doc_.history());
     TotalFramesCaption->setText("Total Frames = " + QString::number(doc.FliFrameCount));
     InfoBox[1]->setText(QString::number(doc.FliWidth));
     InfoBox[2]->setText(QString::number(doc.FliHeight));
@@ -400,7 +403,7 @@ void FliEdWindow::cmdSave() {
     stopAnimation();
     if (ctx_.Fli.FliFrameCount == 0) return;
     SaveFliWindow dialog(ctx_, this);
-    if (dialog.exec() == QDialog::Accepted) unsavedEdits_ = false;
+    if (dialog.exec() == QDialog::Accepted) doc_.saved();
 }
 
 void FliEdWindow::cmdExport() {
@@ -414,24 +417,20 @@ void FliEdWindow::cmdImport(const QString& picture) {
     stopAnimation();
     if (ctx_.Fli.FliFrameCount == 0) return;
     const int n = ctx_.Fli.FliCurrentFrame;
-    const std::uint8_t* data = ctx_.Fli.frame(n);
-    const int w = ctx_.Fli.FliWidth, h = ctx_.Fli.FliHeight;
-    const Bytes before = data ? Bytes(data, data + ctx_.Fli.frameBytes()) : Bytes();
-    FliImportWindow dialog(ctx_, shownColours(n), this);
+    // The dialog's OK imports through the document, as one command.
+    FliImportWindow dialog(ctx_, shownColours(n),
+                           [this, n](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
+                               PixelCopyResult copy;
+                               if (const Result<void> r = doc_.run(FliImport(n, file, colours, options, &copy));
+                                   !r.ok() && CopyProblem(copy).empty())
+                                   copy = r.failure();
+                               ShowUndoRedo(menus_, doc_.history());
+                               return copy;
+                           },
+                           this);
     if (!picture.isEmpty()) dialog.choosePicture(picture);
-    if (dialog.exec() != QDialog::Accepted) return;
-    if (const std::uint8_t* after = ctx_.Fli.frame(n); after && !before.empty()) {
-        EditStep step = DiffFrames(before.data(), after, static_cast<std::size_t>(w), w, h);
-        step.label = "Import";
-        step.frame = n;
-        if (step.w > 0 && step.h > 0) unsavedEdits_ = true;
-        history_.push(std::move(step));
-        ShowUndoRedo(menus_, history_);
-    }
-    refreshAfterImport();
+    dialog.exec();
 }
-
-void FliEdWindow::refreshAfterImport() { refreshFrame(ctx_.Fli.FliCurrentFrame); }
 
 // Every view that shows frame n takes its picture again.
 void FliEdWindow::refreshFrame(int n) {
@@ -526,42 +525,42 @@ void FliEdWindow::animTick() {
 // --- undo and redo ---
 
 void FliEdWindow::setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes) {
-    history_ = EditHistory(maxSteps, maxBytes);
-    ShowUndoRedo(menus_, history_);
+    doc_.setHistoryLimit(maxSteps, maxBytes);
+    ShowUndoRedo(menus_, doc_.history());
 }
 
 void FliEdWindow::undo() {
-    if (const EditStep* s = history_.undo()) applyStep(*s, true);
-    ShowUndoRedo(menus_, history_);
+    if (doc_.history().canUndo()) {
+        stopAnimation();
+        WaitCursor wait;
+        if (const Result<void> r = doc_.undo(); !r.ok())
+            ShowMessage(this, QMessageBox::Warning, "Undo", QString::fromStdString(r.error()));
+    }
+    ShowUndoRedo(menus_, doc_.history());
 }
 
 void FliEdWindow::redo() {
-    if (const EditStep* s = history_.redo()) applyStep(*s, false);
-    ShowUndoRedo(menus_, history_);
-}
-
-// An import changed the decoded frame itself, so its step goes back into that frame wherever it is
-// shown; the frame chosen stays chosen.
-void FliEdWindow::applyStep(const EditStep& step, bool undo) {
-    FliDocument& doc = ctx_.Fli;
-    unsavedEdits_ = true;
-    if (const auto* arranged = std::any_cast<FliArrangeStep>(&step.change)) {
-        // The frames move in their buffer: no picture may read it meanwhile.
+    if (doc_.history().canRedo()) {
         stopAnimation();
         WaitCursor wait;
-        dropPictures();
-        ApplyFliArrange(doc, *arranged, undo);
+        if (const Result<void> r = doc_.redo(); !r.ok())
+            ShowMessage(this, QMessageBox::Warning, "Redo", QString::fromStdString(r.error()));
+    }
+    ShowUndoRedo(menus_, doc_.history());
+}
+
+// A change to frames in number or order shows every frame anew; a change to a frame's pixels,
+// wherever that frame is shown.
+void FliEdWindow::documentChanged(const DocumentChange& change) {
+    if (change.frameCount) {
         showArrangedFrames();
         return;
     }
-    std::uint8_t* data = doc.frame(step.frame);
-    if (!data || static_cast<std::size_t>(step.frame) >= ctx_.FramePictures.size()) return;
-    stopAnimation();
-    WaitCursor wait;
-    if (!ApplyStep(step, undo, data, static_cast<std::size_t>(doc.FliWidth), doc.FliWidth, doc.FliHeight)) return;
-    ctx_.FramePictures[static_cast<std::size_t>(step.frame)] =
-        FliFramePicture(data, doc.FliWidth, doc.FliHeight, shownColours(step.frame));
-    refreshFrame(step.frame);
+    for (const int n : change.frames) {
+        if (n < 1 || static_cast<std::size_t>(n) >= ctx_.FramePictures.size()) continue;
+        ctx_.FramePictures[static_cast<std::size_t>(n)] = pictureOf(n);
+        refreshFrame(n);
+    }
 }
 
 }  // namespace pw

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "fli/fli_arrange.h"
+#include "fli/fli_edit_document.h"
 #include "fli/ui/fli_context.h"
 #include "fli/ui/fli_pictures.h"
-#include "imaging/edit_history.h"
 #include "shell/ui/editor_menus.h"
 
 class QAction;
@@ -54,15 +54,15 @@ public:
     // Undo and redo of imports (Edit menu, Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y).
     void undo();
     void redo();
-    const EditHistory& history() const { return history_; }
+    const FliEditDocument::History& history() const { return doc_.history(); }
     // A fresh, empty history with these bounds (a load clears it too).
-    void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = EditHistory::kDefaultBytes);
+    void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = FliEditDocument::History::kDefaultBytes);
 
     // Loads a file handed to the program (its command line, or a drop) through the Load FLI File
     // dialog, which opens on it and runs its OK at once.
     void loadFile(const QString& path);
     // Imports made since the animation was loaded or saved last.
-    bool hasUnsavedEdits() const { return unsavedEdits_; }
+    bool hasUnsavedEdits() const { return doc_.unsaved(); }
     // Whether the editor may go (Exit, the close box, GoTo, another editor's file): with edits not
     // saved the user is asked first, and No keeps the editor. Once it may go, it is not asked again.
     bool mayLeave();
@@ -96,9 +96,9 @@ private:
     void cmdSave();
     void cmdExport();
     void cmdImport(const QString& picture = {});
-    void refreshAfterImport();
     void refreshFrame(int n);
-    void applyStep(const EditStep& step, bool undo);
+    // What the document's commands changed, shown.
+    void documentChanged(const DocumentChange& change);
     void thumbnailClicked(int slot);
     void frameAdvance(int button);
     void animButtonClicked(int button);
@@ -115,7 +115,7 @@ private:
     void buildFrameMenu();
     void cmdEditFrame();
     void commitFrame(int n, const Bytes& pixels);
-    void arrange(const char* label, const std::function<FliArrangeResult(FliDocument&)>& op);
+    void arrange(std::unique_ptr<FliCommand> command);
     void cmdSetSpeed();
     void selectFrame(int n);
     void showArrangedFrames();
@@ -123,7 +123,7 @@ private:
     QImage pictureOf(int k) const;
 
     FliContext ctx_;
-    bool unsavedEdits_ = false;
+    FliEditDocument doc_;
     bool leaving_ = false;  // the user agreed to leave
     ColourTable colourTables_[2];        // race, menu
     std::vector<ColourTable> fileColourTables_;  // one per entry of FliPalettes
@@ -164,7 +164,6 @@ private:
     QPushButton* cmd_Speed = nullptr;
 
     AnimDirection animDirection_ = AnimDirection::Forward;
-    EditHistory history_;
 };
 
 }  // namespace pw

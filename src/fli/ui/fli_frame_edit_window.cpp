@@ -62,6 +62,11 @@ FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, QW
     setWindowTitle(QString("Edit Frame %1 of %2").arg(frame_.frame).arg(frame_.frameCount));
     edit_ = frame_.pixels;
     committed_ = std::move(frame_.pixels);
+    buffer_.onChange = [this] {
+        // The display copy shows the edit copy as it is now.
+        if (!display_.isNull()) display_ = MakeFramePicture(edit_.data(), frame_.width, frame_.height, frame_.colours);
+        tools_->repaintCanvas();
+    };
     // Its own pixels: painting the display copy never writes into the animation.
     if (edit_.size() >= static_cast<std::size_t>(std::max(frame_.width, 0)) * static_cast<std::size_t>(std::max(frame_.height, 0)))
         display_ = MakeFramePicture(edit_.data(), frame_.width, frame_.height, frame_.colours);
@@ -70,8 +75,13 @@ FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, QW
 
     tools_ = new CanvasTools(canvas_, colour_, [this] { return canvasFrame(); }, this);
     connect(tools_, &CanvasTools::colourChanged, this, [this] { surface_->update(kColourSampleRect.translated(0, -kTop)); });
-    connect(tools_, &CanvasTools::stepMade, this, [this](const EditStep& step) {
-        history_.push(step);
+    connect(tools_, &CanvasTools::strokeMade, this, [this](int frame, EditStep step) {
+        history_.push(std::make_unique<PatchCommand<FrameBufferDocument>>("Pen Stroke", frame, std::move(step)));
+        showUndoRedo();
+    });
+    connect(tools_, &CanvasTools::frameEditAsked, this, [this](FrameEdit edit) {
+        auto command = MakeFrameEdit<FrameBufferDocument>(edit, frame_.frame);
+        if (command->apply(buffer_).ok()) history_.push(std::move(command));
         showUndoRedo();
     });
     tools_->zoomChanged();
@@ -193,32 +203,29 @@ void FliFrameEditWindow::reject() {
 }
 
 void FliFrameEditWindow::showUndoRedo() {
-    const EditStep* u = history_.nextUndo();
-    const EditStep* r = history_.nextRedo();
+    const auto* u = history_.nextUndo();
+    const auto* r = history_.nextRedo();
     undoButton_->setEnabled(u != nullptr);
     redoButton_->setEnabled(r != nullptr);
-    undoButton_->setToolTip(u ? "Undo " + QString::fromStdString(u->label) + " (Ctrl+Z)" : QString());
-    redoButton_->setToolTip(r ? "Redo " + QString::fromStdString(r->label) + " (Ctrl+Y)" : QString());
-}
-
-void FliFrameEditWindow::applyStep(const EditStep& step, bool undo) {
-    if (!ApplyStep(step, undo, edit_.data(), static_cast<std::size_t>(frame_.width), frame_.width, frame_.height))
-        return;
-    if (!display_.isNull())
-        ApplyStep(step, undo, display_.bits(), static_cast<std::size_t>(display_.bytesPerLine()), display_.width(),
-                  display_.height());
-    tools_->repaintCanvas();
+    undoButton_->setToolTip(u ? "Undo " + QString::fromStdString(u->label()) + " (Ctrl+Z)" : QString());
+    redoButton_->setToolTip(r ? "Redo " + QString::fromStdString(r->label()) + " (Ctrl+Y)" : QString());
 }
 
 void FliFrameEditWindow::undo() {
     tools_->endStroke();
-    if (const EditStep* s = history_.undo()) applyStep(*s, true);
+    if (history_.canUndo()) {
+        if (const Result<void> r = history_.undo(buffer_); !r.ok())
+            ShowMessage(this, QMessageBox::Warning, "Undo", QString::fromStdString(r.error()));
+    }
     showUndoRedo();
 }
 
 void FliFrameEditWindow::redo() {
     tools_->endStroke();
-    if (const EditStep* s = history_.redo()) applyStep(*s, false);
+    if (history_.canRedo()) {
+        if (const Result<void> r = history_.redo(buffer_); !r.ok())
+            ShowMessage(this, QMessageBox::Warning, "Redo", QString::fromStdString(r.error()));
+    }
     showUndoRedo();
 }
 

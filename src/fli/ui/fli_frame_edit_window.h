@@ -48,7 +48,7 @@ public:
     const Bytes& editPixels() const { return edit_; }
     const QImage& displayCopy() const { return display_; }
     CanvasTools& tools() { return *tools_; }
-    const EditHistory& history() const { return history_; }
+    const CommandHistory<FrameBufferDocument>& history() const { return history_; }
     void undo();
     void redo();
 
@@ -60,7 +60,6 @@ private:
     void buildControls();
     void buildShortcuts();
     CanvasFrame canvasFrame();
-    void applyStep(const EditStep& step, bool undo);
     void showUndoRedo();
 
     FliFrameToEdit frame_;
@@ -69,7 +68,8 @@ private:
     Bytes committed_;  // the pixels as the animation holds them
     QImage display_;   // the display copy, in the editor's colours
     std::uint8_t colour_ = 0;
-    EditHistory history_;
+    FrameBufferDocument buffer_{edit_, frame_.width, frame_.height};  // the edit copy, for the commands
+    CommandHistory<FrameBufferDocument> history_;
 
     QWidget* surface_ = nullptr;
     CanvasTools::Controls canvas_;  // EditBox, its scroll bars, ZoomScroll and the tools

@@ -1,11 +1,10 @@
 #include "fli/ui/fli_import_window.h"
 
-#include "fli/fli_bmp.h"
 #include "fli/ui/fli_pictures.h"
 
 namespace pw {
 
-static ImportTarget FliTarget(const FliContext& ctx, const ColourTable& colours) {
+static ImportTarget FliTarget(const FliContext& ctx, const ColourTable& colours, ImportTarget::Copy copy) {
     ImportTarget t;
     t.startDir = QString::fromStdString(ctx.shell.Settings.FliPath);
     t.greyBackground = false;
@@ -16,20 +15,13 @@ static ImportTarget FliTarget(const FliContext& ctx, const ColourTable& colours)
     t.height = ctx.Fli.FliHeight;
     if (const std::uint8_t* data = ctx.Fli.frame(n)) t.currentIndices.assign(data, data + ctx.Fli.frameBytes());
     t.colours = colours;
-    FliDocument& doc = ctx.Fli;
-    t.copy = [&doc, n](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
-        return ImportPictureIntoFliFrame(doc, n, file, colours, options);
-    };
-    t.rebuildPicture = [ctx, n, colours = t.colours] {
-        if (n >= 1 && static_cast<std::size_t>(n) < ctx.FramePictures.size())
-            ctx.FramePictures[static_cast<std::size_t>(n)] =
-                FliFramePicture(ctx.Fli.frame(n), ctx.Fli.FliWidth, ctx.Fli.FliHeight, colours);
-    };
+    t.copy = std::move(copy);
     return t;
 }
 
-FliImportWindow::FliImportWindow(const FliContext& ctx, const ColourTable& colours, QWidget* parent)
-    : ImportWindow(ctx.shell.ListVolumes, FliTarget(ctx, colours), parent) {
+FliImportWindow::FliImportWindow(const FliContext& ctx, const ColourTable& colours, ImportTarget::Copy copy,
+                                 QWidget* parent)
+    : ImportWindow(ctx.shell.ListVolumes, FliTarget(ctx, colours, std::move(copy)), parent) {
     setObjectName("FliImportWindow");
 }
 

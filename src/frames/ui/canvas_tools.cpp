@@ -145,15 +145,6 @@ void CanvasTools::updateCanvasCursor() {
     c_.canvas->setCursor(toolMode_ == kPen || toolMode_ == kColourPick ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
-void CanvasTools::emitStep(const CanvasFrame& f, const Bytes& before, const char* label) {
-    const std::size_t n = static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h);
-    if (!f.pixels || n == 0 || before.size() < n || f.pixels->size() < n) return;
-    EditStep step = DiffFrames(before.data(), f.pixels->data(), static_cast<std::size_t>(f.w), f.w, f.h);
-    step.label = label;
-    step.frame = f.id;
-    if (step.w > 0) emit stepMade(std::move(step));
-}
-
 void CanvasTools::toolPressed(int i) {
     for (ImageButton* b : c_.tools) b->setPressedLook(false);
     c_.tools[static_cast<std::size_t>(i / 2)]->setPressedLook(true);
@@ -168,14 +159,7 @@ void CanvasTools::toolPressed(int i) {
     if (answer == QMessageBox::Yes && frame_().pixels) {
         WaitCursor wait;
         endStroke();
-        const CanvasFrame f = frame_();
-        const Bytes before = *f.pixels;
-        EraseFrame(*f.pixels, f.w, f.h);
-        emitStep(f, before, "Erase");
-        if (f.display && !f.display->isNull())
-            EraseFrame(f.display->bits(), static_cast<std::size_t>(f.display->bytesPerLine()), f.display->width(),
-                       f.display->height());
-        repaintCanvas();
+        emit frameEditAsked(FrameEdit::Erase);
     }
     c_.tools[2]->setPressedLook(false);
 }
@@ -187,20 +171,7 @@ void CanvasTools::flipPressed(int i) {
     const CanvasFrame f = frame_();
     if (!f.pixels || static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h) > f.pixels->size()) return;
     endStroke();
-    const Bytes before = *f.pixels;
-    const bool shown = f.display && !f.display->isNull();
-    auto* holder = shown ? f.display->bits() : nullptr;
-    const auto stride = shown ? static_cast<std::size_t>(f.display->bytesPerLine()) : 0;
-    const int dw = shown ? f.display->width() : 0, dh = shown ? f.display->height() : 0;
-    if (i == 0) {
-        MirrorLeftRight(holder, stride, dw, dh);
-        MirrorLeftRight(*f.pixels, f.w, f.h);
-    } else {
-        MirrorUpsideDown(holder, stride, dw, dh);
-        MirrorUpsideDown(*f.pixels, f.w, f.h);
-    }
-    emitStep(f, before, "Mirror");
-    repaintCanvas();
+    emit frameEditAsked(i == 0 ? FrameEdit::MirrorLeftRight : FrameEdit::MirrorUpsideDown);
 }
 
 void CanvasTools::paintBlot(const CanvasFrame& f, int c, int r) {
@@ -243,7 +214,11 @@ void CanvasTools::endStroke() {
     penDown_ = false;
     const CanvasFrame f = frame_();
     // A stroke on a frame that has since left the canvas has nothing to compare with.
-    if (f.id == strokeFrame_) emitStep(f, strokeStart_, "Pen Stroke");
+    const std::size_t n = static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h);
+    if (f.id == strokeFrame_ && f.pixels && n > 0 && strokeStart_.size() >= n && f.pixels->size() >= n) {
+        EditStep step = DiffFrames(strokeStart_.data(), f.pixels->data(), static_cast<std::size_t>(f.w), f.w, f.h);
+        if (!step.empty()) emit strokeMade(f.id, std::move(step));
+    }
     strokeStart_.clear();
 }
 

@@ -42,8 +42,8 @@ struct CanvasFrame {
 // The canvas with its tools, for a window that lays out the controls at its own places and hands
 // them over: zoom and scrolling, the pen and its sizes, the colour pick on the canvas and on the
 // swatch, erase and the two mirrors. It asks the window for the frame each time it acts, paints
-// into its edit copy and its display copy together, and hands each change over as an undo step;
-// the window decides what a commit does and where the steps go.
+// strokes into its edit copy and its display copy together and hands each one over as the step
+// that takes it back; mirrors and erase it asks the window to make.
 class CanvasTools : public QObject {
     Q_OBJECT
 public:
@@ -82,9 +82,11 @@ public:
     void endStroke();
 
 signals:
-    // A stroke, an erase or a mirror changed the edit copy: the step that takes it back ("Pen
-    // Stroke", "Erase", "Mirror" in label, the frame's id in frame).
-    void stepMade(pw::EditStep step);
+    // A pen stroke changed the edit copy of the frame with that id, as `step` says.
+    void strokeMade(int frameId, pw::EditStep step);
+    // The user asked for a mirror, or for an erase and said yes: the window makes the change (a
+    // command on its document) and shows the frame again.
+    void frameEditAsked(pw::FrameEdit edit);
     // The current colour changed: the sample must be drawn again.
     void colourChanged();
 
@@ -94,7 +96,6 @@ private:
     void canvasWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers);
     void paintBlot(const CanvasFrame& f, int c, int r);
     void updateCanvasCursor();
-    void emitStep(const CanvasFrame& f, const Bytes& before, const char* label);
 
     Controls c_;
     std::uint8_t& colour_;

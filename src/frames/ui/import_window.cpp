@@ -401,7 +401,6 @@ void ImportWindow::okClicked() {
         WaitCursor wait;
         // The bytes shown, as they were shown: what OK writes is what the preview showed.
         copy = target_.copy(chosenFile_, palette_, chosenOptions());
-        if (copy && copy->pixelsCopied > 0 && target_.rebuildPicture) target_.rebuildPicture();
     }
     if (const std::string problem = CopyProblem(copy); !problem.empty())
         ShowMessage(this, QMessageBox::Warning, "ERROR IMPOPORTING",

@@ -65,10 +65,10 @@ struct ImportTarget {
     int width = 0;
     int height = 0;
     bool greyBackground = true;
-    // The import of a picture file's bytes into the document, matched to `palette` as `options` say.
-    std::function<PixelCopyResult(const Bytes& file, const Palette256& palette, const PictureImportOptions& options)> copy;
-    // After a copy that changed pixels: make the frame's picture again from them.
-    std::function<void()> rebuildPicture;
+    // The import of a picture file's bytes into the document, matched to `palette` as `options`
+    // say; the editor shows what it changed.
+    using Copy = std::function<PixelCopyResult(const Bytes& file, const Palette256& palette, const PictureImportOptions& options)>;
+    Copy copy;
 };
 
 // The Import Image dialog: shows the frame and the picture file clicked side by side, the picture

@@ -12,10 +12,13 @@ void PixEdWindow::buildCanvasTools() {
     tools_ = new CanvasTools(canvas_, ctx_.PixEd.CurrentColour, [this] { return canvasFrame(); }, this);
     connect(tools_, &CanvasTools::colourChanged, this, &PixEdWindow::ShowColourSample);
     // Strokes, mirrors and Erase change the edit copy of the frame on the canvas.
-    connect(tools_, &CanvasTools::stepMade, this, [this](EditStep step) {
-        step.target = kEditCopy;
-        history_.push(std::move(step));
-        ShowUndoRedo(menus_, history_);
+    connect(tools_, &CanvasTools::strokeMade, this, [this](int frame, EditStep step) {
+        doc_.keep(std::make_unique<PatchCommand<PixEditDocument>>("Pen Stroke", PixFrameRef{frame, PixCopy::Edit},
+                                                                  std::move(step)));
+        ShowUndoRedo(menus_, doc_.history());
+    });
+    connect(tools_, &CanvasTools::frameEditAsked, this, [this](FrameEdit edit) {
+        if (const int k = ctx_.PixEd.PixCurrentFrame; k != 0) run(PixFrameEdit(edit, k, PixCopy::Edit));
     });
 }
 
@@ -55,8 +58,8 @@ void PixEdWindow::paletteOptionClicked(int n) {
     if (ctx_.Pix.PixFrameCount == 0) return;
     // The canvas starts again from the file's frame 1: the edits not committed are gone, and so are
     // the steps that would take them back or do them again.
-    history_.drop([](const EditStep& s) { return s.target == kEditCopy; });
-    ShowUndoRedo(menus_, history_);
+    doc_.dropEditCopyCommands();
+    ShowUndoRedo(menus_, doc_.history());
     BuildFramePictures();
 }
 

@@ -16,6 +16,7 @@
 
 #include "frames/ui/button_art.h"
 #include "frames/ui/canvas.h"
+#include "pix/pix_bmp.h"
 #include "pix/pix_edit.h"
 #include "pix/ui/full_screen_window.h"
 #include "pix/ui/load_pix_window.h"
@@ -81,8 +82,10 @@ const QString kBoxStyle = "QLabel { background: white; color: black; border: 1px
 
 }  // namespace
 
-PixEdWindow::PixEdWindow(const PixContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
+PixEdWindow::PixEdWindow(const PixContext& ctx, QWidget* parent)
+    : QMainWindow(parent), ctx_(ctx), doc_(ctx_.Pix, ctx_.PixEd) {
     setObjectName("PixEdWindow");
+    doc_.onChange = [this](const DocumentChange& change) { documentChanged(change); };
     MakeEditorWindow(this);
     colourTables_[0] = PaletteColourTable(ctx_.Palettes, kRacePalette);
     colourTables_[1] = PaletteColourTable(ctx_.Palettes, kMenuPalette);
@@ -275,10 +278,9 @@ void PixEdWindow::runLoad(const QString& path) {
     AnimTimer->stop();
     if (canvas_.zoom->isEnabled()) canvas_.zoom->setValue(1);
     LoadPixWindow dialog(ctx_, this, [this] {
-        // Steps of the file that was on show mean nothing to the new one.
-        history_.clear();
-        ShowUndoRedo(menus_, history_);
-        unsavedEdits_ = false;
+        // Commands on the file that was on show mean nothing to the new one.
+        doc_.startAfresh();
+        ShowUndoRedo(menus_, doc_.history());
         BuildFramePictures();
         enableAfterLoad();
     });
@@ -295,7 +297,7 @@ int PixEdWindow::thumbnailPlaceAt(QPoint pos) const {
 }
 
 void PixEdWindow::loadDropped(const QString& path) {
-    if (unsavedEdits_ && ctx_.Pix.PixFrameCount > 0 &&
+    if (doc_.unsaved() && ctx_.Pix.PixFrameCount > 0 &&
         !ConfirmDiscardEdits(this, "Load PIX File", QString::fromStdString(ctx_.Pix.PixFileName)))
         return;
     runLoad(path);
@@ -303,7 +305,7 @@ void PixEdWindow::loadDropped(const QString& path) {
 
 bool PixEdWindow::mayLeave() {
     if (leaving_) return true;
-    if (unsavedEdits_ && ctx_.Pix.PixFrameCount > 0 &&
+    if (doc_.unsaved() && ctx_.Pix.PixFrameCount > 0 &&
         !ConfirmLeaveEdits(this, "Unsaved Changes", QString::fromStdString(ctx_.Pix.PixFileName)))
         return false;
     leaving_ = true;
@@ -340,7 +342,7 @@ void PixEdWindow::enableAfterLoad() {
 
 void PixEdWindow::cmdSave() {
     SavePixWindow dialog(ctx_, this);
-    if (dialog.exec() == QDialog::Accepted) unsavedEdits_ = false;
+    if (dialog.exec() == QDialog::Accepted) doc_.saved();
     RepaintCanvas();
 }
 
@@ -355,36 +357,20 @@ void PixEdWindow::cmdImport(const QString& picture) {
     const int k = ctx_.PixEd.PixCurrentFrame;
     if (k == 0) return;
     endStroke();
-    const int w = currentWidth(), h = currentHeight();
-    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    const std::uint8_t* data = FramePixelData(ctx_.Pix, k);
-    const Bytes before = data ? Bytes(data, data + n) : Bytes();
-    const Bytes editBefore = ctx_.PixEd.EditPixels;
-    PixImportWindow dialog(ctx_, palette_, this);
+    // The dialog's OK imports through the document, as one command; what changed is shown as the
+    // document tells it.
+    PixImportWindow dialog(ctx_, palette_,
+                           [this, k](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
+                               PixelCopyResult copy;
+                               if (const Result<void> r = doc_.run(PixImport(k, file, colours, options, &copy));
+                                   !r.ok() && CopyProblem(copy).empty())
+                                   copy = r.failure();
+                               ShowUndoRedo(menus_, doc_.history());
+                               return copy;
+                           },
+                           this);
     if (!picture.isEmpty()) dialog.choosePicture(picture);
-    if (dialog.exec() == QDialog::Accepted) {
-        const std::uint8_t* after = FramePixelData(ctx_.Pix, k);
-        // The canvas takes the import (below) in place of the uncommitted edits, so they are part
-        // of the step: the edits over the frame as it was, given back after the file's frame and
-        // the canvas have gone back to the old pixels.
-        bool joined = false;
-        if (!before.empty() && after && editBefore.size() >= n) {
-            EditStep edit = DiffFrames(editBefore.data(), before.data(), static_cast<std::size_t>(w), w, h);
-            joined = edit.w > 0;
-            pushStep(std::move(edit), "Import", kEditCopy, k);
-        }
-        if (!before.empty() && after) {
-            EditStep file = DiffFrames(before.data(), after, static_cast<std::size_t>(w), w, h);
-            file.withPrevious = joined;
-            pushStep(std::move(file), "Import", kFileFrameImport, k);
-        }
-        for (int s = 0; s < 9; ++s)
-            if (!ThumbNail[static_cast<std::size_t>(s)]->isHidden() && frameAtPlace(s) == k) setThumbnailPicture(s, k);
-        // The canvas takes the imported frame even when its thumbnail is on another page, so that
-        // a later commit cannot write the old pixels back over the import.
-        BmpHolder = ctx_.FramePictures[static_cast<std::size_t>(k)];
-        LoadFrameForEditing(ctx_.Pix, ctx_.PixEd, k);
-    }
+    dialog.exec();
     RepaintCanvas();
     RepaintPreview();
 }
@@ -416,21 +402,12 @@ void PixEdWindow::commitPressed() {
     UpdateArrow->setPressedLook(true);
     UpdateArrow->repaint();
     const int k = ctx_.PixEd.PixCurrentFrame;
-    if (k == 0) return;
+    if (k == 0 || !FramePixelData(ctx_.Pix, k)) return;
     WaitCursor wait;
     endStroke();
-    const int w = currentWidth(), h = currentHeight();
-    const std::uint8_t* data = FramePixelData(ctx_.Pix, k);
-    if (!data) return;
-    const Bytes before(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    if (!CommitFrameEdits(ctx_.Pix, ctx_.PixEd, k, ctx_.BmpImage)) return;
-    pushStep(DiffFrames(before.data(), FramePixelData(ctx_.Pix, k), static_cast<std::size_t>(w), w, h), "Commit",
-             kFileFrame, k);
-    const QImage picture = MakeFramePicture(ctx_.PixEd.EditPixels.data(), currentWidth(), currentHeight(),
-                                            colourTables_[palette_ - 1]);
-    ctx_.FramePictures[static_cast<std::size_t>(k)] = picture;
-    for (int s = 0; s < 9; ++s)
-        if (frameAtPlace(s) == k) ThumbNail[static_cast<std::size_t>(s)]->setPicture(picture);
+    run(PixCommit(doc_, k));
+    // The shared BMP buffer holds the frame's image as committed.
+    BuildPixFrameBmp(ctx_.Pix, k, ctx_.BmpImage);
 }
 
 void PixEdWindow::thumbnailClicked(int place) {
@@ -440,9 +417,14 @@ void PixEdWindow::thumbnailClicked(int place) {
 
 void PixEdWindow::selectFrame(int n) {
     if (n < 1 || n > ctx_.Pix.PixFrameCount) return;
-    const auto k = static_cast<std::size_t>(n);
-    BmpHolder = ctx_.FramePictures[k];
+    BmpHolder = ctx_.FramePictures[static_cast<std::size_t>(n)];
     ctx_.PixEd.PixCurrentFrame = n;
+    showCanvasFrame(n);
+    LoadFrameForEditing(ctx_.Pix, ctx_.PixEd, n);
+}
+
+void PixEdWindow::showCanvasFrame(int n) {
+    const auto k = static_cast<std::size_t>(n);
     ShowFrameName(InfoBox[0], QString::fromLatin1(ctx_.Pix.FrameNames[k].c_str()));
     InfoBox[1]->setText(QString::number(n));
     InfoBox[2]->setText(QString::number(ctx_.Pix.FrameWidths[k]));
@@ -451,7 +433,6 @@ void PixEdWindow::selectFrame(int n) {
         canvas_.zoom->setValue(1);
     else
         zoomChanged();
-    LoadFrameForEditing(ctx_.Pix, ctx_.PixEd, n);
 }
 
 void PixEdWindow::frameAdvance(int button) {
@@ -543,37 +524,35 @@ void PixEdWindow::RepaintPreview() {
 // --- undo and redo ---
 
 void PixEdWindow::setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes) {
-    history_ = EditHistory(maxSteps, maxBytes);
-    ShowUndoRedo(menus_, history_);
+    doc_.setHistoryLimit(maxSteps, maxBytes);
+    ShowUndoRedo(menus_, doc_.history());
 }
 
-void PixEdWindow::pushStep(EditStep step, const char* label, StepTarget target, int frame) {
-    step.label = label;
-    step.target = target;
-    step.frame = frame;
-    if (step.w > 0 && step.h > 0) unsavedEdits_ = true;
-    history_.push(std::move(step));  // a step that changed nothing is dropped there
-    ShowUndoRedo(menus_, history_);
+void PixEdWindow::run(std::unique_ptr<PixCommand> command) {
+    const std::string label = command->label();
+    if (const Result<void> r = doc_.run(std::move(command)); !r.ok())
+        ShowMessage(this, QMessageBox::Warning, QString::fromStdString(label), QString::fromStdString(r.error()));
+    ShowUndoRedo(menus_, doc_.history());
 }
 
 void PixEdWindow::undo() {
     endStroke();  // Ctrl+Z with the button still held ends the stroke and takes it back
-    while (const EditStep* s = history_.undo()) {
-        const bool more = s->withPrevious;
-        applyStep(*s, true);
-        if (!more) break;
+    if (doc_.history().canUndo()) {
+        WaitCursor wait;
+        if (const Result<void> r = doc_.undo(); !r.ok())
+            ShowMessage(this, QMessageBox::Warning, "Undo", QString::fromStdString(r.error()));
     }
-    ShowUndoRedo(menus_, history_);
+    ShowUndoRedo(menus_, doc_.history());
 }
 
 void PixEdWindow::redo() {
     endStroke();  // a stroke made now would clear what could be redone
-    if (const EditStep* s = history_.redo()) {
-        applyStep(*s, false);
-        while (history_.nextRedo() && history_.nextRedo()->withPrevious)
-            if (const EditStep* next = history_.redo()) applyStep(*next, false);
+    if (doc_.history().canRedo()) {
+        WaitCursor wait;
+        if (const Result<void> r = doc_.redo(); !r.ok())
+            ShowMessage(this, QMessageBox::Warning, "Redo", QString::fromStdString(r.error()));
     }
-    ShowUndoRedo(menus_, history_);
+    ShowUndoRedo(menus_, doc_.history());
 }
 
 void PixEdWindow::refreshFilePicture(int k) {
@@ -583,34 +562,16 @@ void PixEdWindow::refreshFilePicture(int k) {
     RepaintPreview();
 }
 
-void PixEdWindow::applyStep(const EditStep& step, bool undo) {
-    const int k = step.frame;
-    if (k < 1 || k > ctx_.Pix.PixFrameCount || static_cast<std::size_t>(k) >= ctx_.FramePictures.size()) return;
-    const int w = ctx_.Pix.FrameWidths[static_cast<std::size_t>(k)];
-    const int h = ctx_.Pix.FrameHeights[static_cast<std::size_t>(k)];
-    WaitCursor wait;
-    unsavedEdits_ = true;  // undoing past a save changes the file from what was saved too
-    if (step.target == kEditCopy) {
-        // The edit copy only exists for the frame on the canvas: the step's frame comes back there
-        // first, as a click on its thumbnail brings it.
-        if (ctx_.PixEd.PixCurrentFrame != k) selectFrame(k);
-        if (ctx_.PixEd.EditPixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
-        if (!ApplyStep(step, undo, ctx_.PixEd.EditPixels.data(), static_cast<std::size_t>(w), w, h)) return;
-        if (!BmpHolder.isNull())
-            ApplyStep(step, undo, BmpHolder.bits(), static_cast<std::size_t>(BmpHolder.bytesPerLine()),
-                      BmpHolder.width(), BmpHolder.height());
-        RepaintCanvas();
-        return;
-    }
-    // Commit and Import changed the file's data of frame k, wherever it is shown; the frame on the
-    // canvas does not change. The document is not const here, so the frame's bytes may be written.
-    auto* data = const_cast<std::uint8_t*>(FramePixelData(ctx_.Pix, k));
-    if (!data || !ApplyStep(step, undo, data, static_cast<std::size_t>(w), w, h)) return;
-    refreshFilePicture(k);
-    if (step.target == kFileFrameImport && ctx_.PixEd.PixCurrentFrame == k) {
-        // An import put the frame on the canvas; so does taking it back or doing it again.
-        BmpHolder = ctx_.FramePictures[static_cast<std::size_t>(k)];
-        LoadFrameForEditing(ctx_.Pix, ctx_.PixEd, k);
+void PixEdWindow::documentChanged(const DocumentChange& change) {
+    const int current = ctx_.PixEd.PixCurrentFrame;
+    if (change.frameOnCanvas) showCanvasFrame(current);
+    if (change.fileFrames)
+        for (const int k : change.frames)
+            if (k >= 1 && static_cast<std::size_t>(k) < ctx_.FramePictures.size()) refreshFilePicture(k);
+    if (change.editCopy || change.frameOnCanvas) {
+        // The display copy shows the edit copy as it is now.
+        BmpHolder = MakeFramePicture(ctx_.PixEd.EditPixels.data(), currentWidth(), currentHeight(),
+                                     colourTables_[palette_ - 1]);
         RepaintCanvas();
     }
 }

@@ -6,8 +6,8 @@
 
 #include "frames/ui/canvas_tools.h"
 #include "frames/ui/pictures.h"
+#include "pix/pix_edit_document.h"
 #include "pix/ui/pix_context.h"
-#include "imaging/edit_history.h"
 #include "shell/ui/editor_menus.h"
 
 class QAction;
@@ -65,16 +65,16 @@ public:
     // change the edit copy of their frame; Commit and Import change the file's data.
     void undo();
     void redo();
-    const EditHistory& history() const { return history_; }
+    const PixEditDocument::History& history() const { return doc_.history(); }
     // A fresh, empty history with these bounds (a load clears it too).
-    void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = EditHistory::kDefaultBytes);
+    void setHistoryLimit(std::size_t maxSteps, std::size_t maxBytes = PixEditDocument::History::kDefaultBytes);
     const EditorMenus& menus() const { return menus_; }
 
     // Loads a file handed to the program (its command line, or a drop) through the Load PIX
     // dialog, which opens on it and runs its OK at once.
     void loadFile(const QString& path);
     // Edits made since the file was loaded or saved last.
-    bool hasUnsavedEdits() const { return unsavedEdits_; }
+    bool hasUnsavedEdits() const { return doc_.unsaved(); }
     // Whether the editor may go (Exit, the close box, GoTo, another editor's file): with edits not
     // saved the user is asked first, and No keeps the editor. Once it may go, it is not asked again.
     bool mayLeave();
@@ -111,10 +111,12 @@ private:
     void drawPreviewFrame(int f);
     int frameAtPlace(int place) const;
     void selectFrame(int n);
-    // Undo history: which buffer a step changed.
-    enum StepTarget { kEditCopy = 0, kFileFrame = 1, kFileFrameImport = 2 };
-    void pushStep(EditStep step, const char* label, StepTarget target, int frame);
-    void applyStep(const EditStep& step, bool undo);
+    // Shows frame n on the canvas: its name, number and size, at zoom 1.
+    void showCanvasFrame(int n);
+    // Runs a command on the document; a failure is told in a message.
+    void run(std::unique_ptr<PixCommand> command);
+    // What the document's commands changed, shown.
+    void documentChanged(const DocumentChange& change);
     void refreshFilePicture(int k);
     int currentWidth() const;
     int currentHeight() const;
@@ -133,7 +135,7 @@ private:
     void endStroke();
 
     PixContext ctx_;
-    bool unsavedEdits_ = false;
+    PixEditDocument doc_;
     bool leaving_ = false;  // the user agreed to leave
     ColourTable colourTables_[2];
     int palette_ = 1;
@@ -161,7 +163,6 @@ private:
 
     EditorMenus menus_;
 
-    EditHistory history_;
     CanvasTools* tools_ = nullptr;  // zoom, scrolling, pen, colour pick, erase, mirrors, swatch
 
     // The display copy: the current frame's picture with the edits not yet committed.

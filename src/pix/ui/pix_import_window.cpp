@@ -1,11 +1,10 @@
 #include "pix/ui/pix_import_window.h"
 
-#include "pix/pix_bmp.h"
 #include "pix/ui/pix_ed_window.h"
 
 namespace pw {
 
-static ImportTarget PixTarget(const PixContext& ctx, int palette) {
+static ImportTarget PixTarget(const PixContext& ctx, int palette, ImportTarget::Copy copy) {
     ImportTarget t;
     t.startDir = QString::fromStdString(ctx.shell.Settings.PixPath);
     const int k = ctx.PixEd.PixCurrentFrame;
@@ -18,19 +17,11 @@ static ImportTarget PixTarget(const PixContext& ctx, int palette) {
     if (const std::uint8_t* data = FramePixelData(ctx.Pix, k))
         t.currentIndices.assign(data, data + static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height));
     t.colours = PaletteColourTable(ctx.Palettes, palette);
-    PixDocument& doc = ctx.Pix;
-    t.copy = [&doc, k](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
-        return ImportPictureIntoPixFrame(doc, k, file, colours, options);
-    };
-    t.rebuildPicture = [ctx, k, colours = t.colours] {
-        if (k >= 1 && static_cast<std::size_t>(k) < ctx.FramePictures.size())
-            ctx.FramePictures[static_cast<std::size_t>(k)] =
-                MakeFramePicture(ctx.Pix, k, colours);
-    };
+    t.copy = std::move(copy);
     return t;
 }
 
-PixImportWindow::PixImportWindow(const PixContext& ctx, int palette, QWidget* parent)
-    : ImportWindow(ctx.shell.ListVolumes, PixTarget(ctx, palette), parent) {}
+PixImportWindow::PixImportWindow(const PixContext& ctx, int palette, ImportTarget::Copy copy, QWidget* parent)
+    : ImportWindow(ctx.shell.ListVolumes, PixTarget(ctx, palette, std::move(copy)), parent) {}
 
 }  // namespace pw

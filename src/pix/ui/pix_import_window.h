@@ -4,12 +4,12 @@
 
 namespace pw {
 
-// The Import Image dialog of the PIX editor: imports into the current frame's bytes in the file;
-// its picture is made again in palette `palette` (1 race, 2 menu).
+// The Import Image dialog of the PIX editor: shows the current frame in palette `palette` (1 race,
+// 2 menu) and imports into it through `copy`.
 class PixImportWindow : public ImportWindow {
     Q_OBJECT
 public:
-    PixImportWindow(const PixContext& ctx, int palette, QWidget* parent);
+    PixImportWindow(const PixContext& ctx, int palette, ImportTarget::Copy copy, QWidget* parent);
 };
 
 }  // namespace pw

@@ -8,7 +8,6 @@
 #include "shell/ui/about_window.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/settings_window.h"
-#include "imaging/edit_history.h"
 
 namespace pw {
 
@@ -90,16 +89,14 @@ void AddFileActions(EditorMenus& m, QMainWindow* w, bool exportFirst) {
     file->insertSeparator(m.exitAction);
 }
 
-void ShowUndoRedo(const EditorMenus& m, const EditHistory& h) {
+void ShowUndoRedo(const EditorMenus& m, const std::optional<std::string>& undo, const std::optional<std::string>& redo) {
     if (m.undoAction) {
-        const EditStep* s = h.nextUndo();
-        m.undoAction->setText(s ? "Undo " + QString::fromStdString(s->label) : QString("Undo"));
-        m.undoAction->setEnabled(s != nullptr);
+        m.undoAction->setText(undo ? "Undo " + QString::fromStdString(*undo) : QString("Undo"));
+        m.undoAction->setEnabled(undo.has_value());
     }
     if (m.redoAction) {
-        const EditStep* s = h.nextRedo();
-        m.redoAction->setText(s ? "Redo " + QString::fromStdString(s->label) : QString("Redo"));
-        m.redoAction->setEnabled(s != nullptr);
+        m.redoAction->setText(redo ? "Redo " + QString::fromStdString(*redo) : QString("Redo"));
+        m.redoAction->setEnabled(redo.has_value());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <optional>
+#include <string>
 
 #include "shell/ui/shell_context.h"
 
@@ -8,8 +10,6 @@ class QMenu;
 class QAction;
 
 namespace pw {
-
-class EditHistory;
 
 // The captions that differ between the three editors' shared menus.
 struct EditorMenuTexts {
@@ -50,8 +50,13 @@ EditorMenus BuildEditorMenus(QMainWindow* window, const ShellContext& ctx, const
 // line, in front of the File menu's exit item. All but Load start disabled, until a file is loaded.
 void AddFileActions(EditorMenus& menus, QMainWindow* window, bool exportFirst);
 
-// Undo and Redo name the step they would take ("Undo Pen Stroke") and are disabled when there is none.
-void ShowUndoRedo(const EditorMenus& menus, const EditHistory& history);
+// Undo and Redo name the command they would take ("Undo Pen Stroke") and are disabled when there is none.
+void ShowUndoRedo(const EditorMenus& menus, const std::optional<std::string>& undo, const std::optional<std::string>& redo);
+template <class History>
+void ShowUndoRedo(const EditorMenus& menus, const History& history) {
+    const auto labelOf = [](const auto* c) { return c ? std::optional<std::string>(c->label()) : std::nullopt; };
+    ShowUndoRedo(menus, labelOf(history.nextUndo()), labelOf(history.nextRedo()));
+}
 
 // Web address shown at the end of the editors' opening captions.
 inline const char* kProductAddress = "https://pitwright.example.org";
