@@ -12,6 +12,7 @@
 #include "base/file_io.h"
 #include "fli/fli_bmp.h"
 #include "fli/fli_edit_document.h"
+#include "fli/fli_encode.h"
 #include "imaging/bmp.h"
 #include "imaging/bmp_export.h"
 #include "imaging/bmp_read.h"

@@ -14,6 +14,7 @@
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_palette.h"
 #include "imaging/bmp.h"
 #include "imaging/bmp_read.h"

@@ -9,6 +9,7 @@
 #include "base/file_io.h"
 #include "fli/demo_fli.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "fli/ffmpeg_reads.h"
 #include "imaging/bmp.h"

@@ -5,6 +5,7 @@
 #include "base/file_io.h"
 #include "fli/fli_bmp.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "shell/ui/services.h"
 
 namespace pw {

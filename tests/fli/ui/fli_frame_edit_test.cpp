@@ -12,6 +12,7 @@
 #include "support/bmp_fixture.h"
 #include "fli/fli_arrange.h"
 #include "fli/fli_bmp.h"
+#include "fli/fli_encode.h"
 #include "fli/ui/fli_frame_edit_window.h"
 #include "fli_ui_support.h"
 #include "frames/ui/canvas.h"
