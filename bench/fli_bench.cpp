@@ -18,6 +18,7 @@
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli_encode_before.h"
 
 extern char** environ;

@@ -5,6 +5,7 @@
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

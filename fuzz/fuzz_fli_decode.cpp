@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_stream.h"
 
 namespace {

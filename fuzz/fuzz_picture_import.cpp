@@ -22,25 +22,23 @@ constexpr std::uint64_t kMaxCheckedPixels = 1u << 16;  // larger pictures are on
 std::vector<std::uint8_t> Check(const pw::Bytes& file, int w, int h, bool indexed) {
     const std::size_t stride = static_cast<std::size_t>(w) + 3;  // room past each row must stay put
     std::vector<std::uint8_t> target(stride * static_cast<std::size_t>(h), kOld);
-    const pw::BmpCopyResult r = indexed ? pw::CopyIndexedPixels(file, w, h, target.data(), stride)
-                                        : pw::CopyBmpPixels(file, w, h, target.data(), stride);
+    const pw::PixelCopyResult r = indexed ? pw::CopyIndexedPixels(file, w, h, target.data(), stride)
+                                          : pw::CopyBmpPixels(file, w, h, target.data(), stride);
     const std::uint64_t all = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-    if (r.pixelsCopied > all) std::abort();
     for (int row = 0; row < h; ++row)
         for (std::size_t i = static_cast<std::size_t>(w); i < stride; ++i)
             if (target[static_cast<std::size_t>(row) * stride + i] != kOld) std::abort();
-    switch (r.status) {
-    case pw::BmpCopyResult::Status::Refused:
-        if (r.pixelsCopied != 0 || r.problem.empty()) std::abort();
+    if (!r) {  // refused: nothing copied
+        if (r.error().empty()) std::abort();
         if (std::any_of(target.begin(), target.end(), [](std::uint8_t b) { return b != kOld; })) std::abort();
         return {};
-    case pw::BmpCopyResult::Status::Partial:
-        if (r.pixelsCopied == all || r.problem.empty()) std::abort();
-        return {};
-    case pw::BmpCopyResult::Status::Copied:
-        if (r.pixelsCopied != all || !r.problem.empty()) std::abort();
-        break;
     }
+    if (r->pixelsCopied > all) std::abort();
+    if (!r->complete()) {  // cut short
+        if (r->pixelsCopied == all) std::abort();
+        return {};
+    }
+    if (r->pixelsCopied != all) std::abort();
     std::vector<std::uint8_t> pixels;
     for (int row = 0; row < h; ++row)
         pixels.insert(pixels.end(), target.begin() + static_cast<std::ptrdiff_t>(row * stride),

@@ -4,8 +4,8 @@
 # An editor (pix, fli, sound) never includes another editor; only app includes the editors; the
 # programs beside the editor (cli, thumbnailer, qtplugin) include the core floors only (no ui/
 # folder, no app) and nothing includes them; a core file (outside any ui/ folder) includes no ui/
-# header, so the core builds without Qt. Prints each include that breaks a rule and exits 1 when
-# there is one.
+# header, so the core builds without Qt. Both forms of include count, "..." and <...>, when they
+# name one of our folders. Prints each include that breaks a rule and exits 1 when there is one.
 set -euo pipefail
 src=${1:-$(dirname "$(readlink -f "$0")")/../src}
 cd "$src"
@@ -48,7 +48,7 @@ while IFS= read -r file; do
         elif [ "$toFloor" -eq 4 ] && [ "$fromFloor" -eq 4 ] && [ "$to" != "$from" ]; then
             complain "$file" "$inc" "an editor never includes another editor"
         fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]\([^">]*\)[">].*/\1/p' "$file")
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
 
 if [ "$bad" -ne 0 ]; then

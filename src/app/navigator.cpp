@@ -57,10 +57,7 @@ QMainWindow* Navigator::openAtStart(EditorKind kind) {
     const QString path = fileToOpen_;
     fileToOpen_.clear();
     const FileKind file = KindOfFile(path.toStdString());
-    if (file == FileKind::Pix) kind = EditorKind::Pix;
-    else if (file == FileKind::Fli) kind = EditorKind::Fli;
-    else if (file == FileKind::Wav) kind = EditorKind::Wav;
-    QMainWindow* w = open(kind);
+    QMainWindow* w = open(EditorOf(file).value_or(kind));
     handTo(w, file, path);
     return w;
 }
@@ -97,13 +94,10 @@ void Navigator::switchTo(EditorKind kind, QMainWindow* from) {
 
 void Navigator::openFile(const QString& path, QMainWindow* from) {
     const FileKind file = KindOfFile(path.toStdString());
-    EditorKind kind;
-    if (file == FileKind::Pix) kind = EditorKind::Pix;
-    else if (file == FileKind::Fli) kind = EditorKind::Fli;
-    else if (file == FileKind::Wav) kind = EditorKind::Wav;
-    else return;
+    const std::optional<EditorKind> kind = EditorOf(file);
+    if (!kind) return;
     if (!MayLeave(from)) return;
-    switchTo(kind, from);
+    switchTo(*kind, from);
     handTo(current_, file, path);
 }
 

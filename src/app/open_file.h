@@ -15,6 +15,8 @@ enum class FileKind { Unknown, Pix, Fli, Wav };
 // header, a PIX frame record), then by its name's extension (a file that cannot be read still
 // goes to the editor whose Load dialog says so).
 FileKind KindOfFile(const std::string& path);
+// The editor that opens a file of that kind, or none.
+std::optional<EditorKind> EditorOf(FileKind kind);
 // The editor of KindOfFile, or none.
 std::optional<EditorKind> EditorOfFileContent(const QString& path);
 

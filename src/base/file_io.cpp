@@ -260,10 +260,7 @@ int CopyBlocks(int in, int out) {
     return 0;
 }
 
-fs::path DirectoryOfPath(const fs::path& p) {
-    fs::path dir = p.parent_path();
-    return dir.empty() ? fs::path(".") : dir;
-}
+fs::path DirectoryOfPath(const fs::path& p) { return DirectoryOf(p.string()); }
 
 void SyncDirectory(const fs::path& dir) {
     Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -347,10 +344,10 @@ using Filler = std::function<int(int fd)>;
 // newMode: the permissions a new file is made with, before the umask takes its part.
 SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions& options, mode_t newMode) {
     Saved out;
-    auto fail = [&out](SaveFailure::Step step, std::string why) -> SaveOutcome {
-        return Unexpected<SaveFailure>{{step, std::move(why), out.backupMade}};
+    auto fail = [&out](ErrorCode step, std::string why) -> SaveOutcome {
+        return Failure(out.backupMade ? ErrorCode::WriteFailedAfterBackup : step, std::move(why));
     };
-    constexpr auto kWrite = SaveFailure::Step::Write;
+    constexpr auto kWrite = ErrorCode::WriteFailed;
     const std::string cannot = "cannot write " + path;
     const fs::path target = ResolveTarget(path);
     const fs::path dir = DirectoryOfPath(target);
@@ -382,7 +379,7 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
     const bool backup = exists && !options.backupPath.empty();
     if (backup) {
         if (const auto fits = CheckBackupName(options.backupPath, st); !fits)
-            return fail(SaveFailure::Step::Backup, fits.error());
+            return fail(ErrorCode::BackupFailed, fits.error());
     }
 
     // A replaced file's content may be private: its temporary file starts private and takes the
@@ -399,7 +396,7 @@ SaveOutcome Save(const std::string& path, const Filler& fill, const SaveOptions&
     // previous backup too.
     if (backup) {
         if (const auto made = MakeBackup(target, options.backupPath); !made)
-            return fail(SaveFailure::Step::Backup, made.error());
+            return fail(ErrorCode::BackupFailed, made.error());
         out.backupMade = true;
     }
     if (int e = tmp.renameOver(target)) return fail(kWrite, errnoText(cannot, e));
@@ -444,18 +441,19 @@ Result<Buffer> ReadRegularFile(const std::string& path, std::uint64_t maxBytes, 
     Fd f;
     struct stat st {};
     std::string wrongKind;
-    if (int err = OpenRegularForReading(path, f, st, wrongKind)) return Failure(errnoText("cannot open " + path, err));
-    if (!wrongKind.empty()) return Failure(wrongKind);
+    if (int err = OpenRegularForReading(path, f, st, wrongKind))
+        return Failure(ErrorCode::Unreadable, errnoText("cannot open " + path, err));
+    if (!wrongKind.empty()) return Failure(ErrorCode::Unreadable, wrongKind);
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > maxBytes && !headOnly)
-        return Failure(path + " is too large (" + std::to_string(st.st_size) + " bytes)");
+        return Failure(ErrorCode::Unreadable, path + " is too large (" + std::to_string(st.st_size) + " bytes)");
     Buffer bytes(static_cast<std::size_t>(std::min(size, maxBytes)));
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Failure(errnoText("cannot read " + path, errno));
+            return Failure(ErrorCode::Unreadable, errnoText("cannot read " + path, errno));
         }
         if (n == 0) break;  // the file shrank while we read it: keep what is there
         got += static_cast<std::size_t>(n);
@@ -483,11 +481,9 @@ SaveOutcome SaveFileBytes(const std::string& target, const std::uint8_t* data, s
     if (makeBackup) options.backupPath = BackupName(target);
     SaveOutcome saved = WriteFileAtomic(target, data, size, options);
     if (saved) return saved;
-    SaveFailure failure = saved.error();
-    failure.reason = failure.step == SaveFailure::Step::Backup
-                         ? "The backup could not be made, so nothing was saved (" + failure.reason + ")."
-                         : "The file could not be saved (" + failure.reason + ").";
-    return Unexpected<SaveFailure>{std::move(failure)};
+    return Failure(saved.code(), saved.code() == ErrorCode::BackupFailed
+                                     ? "The backup could not be made, so nothing was saved (" + saved.error() + ")."
+                                     : "The file could not be saved (" + saved.error() + ").");
 }
 
 SaveOutcome WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::size_t size,
@@ -499,7 +495,7 @@ namespace {
 
 Result<void> ReasonOnly(const SaveOutcome& saved) {
     if (saved) return {};
-    return Failure(saved.error().reason);
+    return saved.failure();
 }
 
 }  // namespace
@@ -513,13 +509,18 @@ SaveOutcome CopyFileAtomic(const std::string& from, const std::string& to, const
     struct stat st {};
     std::string wrongKind;
     if (int err = OpenRegularForReading(from, src, st, wrongKind)) wrongKind = errnoText("cannot open " + from, err);
-    if (!wrongKind.empty()) return Unexpected<SaveFailure>{{SaveFailure::Step::Write, wrongKind}};
+    if (!wrongKind.empty()) return Failure(ErrorCode::WriteFailed, wrongKind);
     // A new copy is no more open than its source (as cp makes it): a private file stays private.
     return Save(to, [&](int fd) { return CopyBlocks(src.fd, fd); }, options, st.st_mode & 0666);
 }
 
 Result<void> CopyFileAtomic(const std::string& from, const std::string& to) {
     return ReasonOnly(CopyFileAtomic(from, to, SaveOptions{}));
+}
+
+bool SaveReplacesFile(const std::string& target) {
+    struct stat st {};
+    return ::stat(target.c_str(), &st) == 0;
 }
 
 bool NamesSameFile(const std::string& a, const std::string& b) {

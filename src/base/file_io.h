@@ -30,8 +30,9 @@
 
 namespace pw {
 
-// Reads a whole file. Fails (with a reason) when it cannot be opened or read, is no regular file,
-// or is larger than maxBytes: outside files never decide how much memory we take.
+// Reads a whole file. Fails (ErrorCode::Unreadable, with a reason) when it cannot be opened or
+// read, is no regular file, or is larger than maxBytes: outside files never decide how much memory
+// we take.
 using ReadResult = Result<Bytes>;
 ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
 // The same into pixel memory (base/pixel_buffer.h): a big file is read straight into fresh pages,
@@ -52,16 +53,15 @@ struct Saved {
     bool backupMade = false;
 };
 
-// Why a save failed, and at which step: nothing was written either way, but a backup that could
-// not be made is worded apart from a write that failed.
-struct SaveFailure {
-    enum class Step { Backup, Write };
-    Step step = Step::Write;
-    std::string reason;       // ready to show
-    bool backupMade = false;  // the backup was made before the write failed
-};
+// A failed save leaves the target as it was; its kind tells a backup that could not be made
+// (ErrorCode::BackupFailed: nothing was written) from a write that failed (WriteFailed, or
+// WriteFailedAfterBackup when the backup had been made), since windows word them apart.
+using SaveOutcome = Result<Saved>;
 
-using SaveOutcome = Result<Saved, SaveFailure>;
+// Whether a save onto `target` replaces a file: something is there, or a link there names
+// something. Only then is a backup asked about and made; a dangling link holds nothing to keep
+// (the save replaces the link itself with the new file).
+bool SaveReplacesFile(const std::string& target);
 
 // The save the editors' files go through: `size` bytes of `data` to target, atomically as below.
 // With makeBackup and an existing target, BackupName(target) receives the target's content from

@@ -1,67 +1,84 @@
 #pragma once
+#include <cassert>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-// The one shape of an operation that can fail: a value, or why not (in the spirit of
-// std::expected, which C++20 does not have yet). The reason is a message ready to show unless an
-// operation needs its caller to tell kinds of failure apart.
+// The one shape of an operation that can fail: a value, or an Error (in the spirit of
+// std::expected, which C++20 does not have yet). An Error is a kind and a message ready to show;
+// most callers show the message, and the few that word a failure their own way, or act on it,
+// ask its kind.
 
 namespace pw {
 
-template <class E>
-struct Unexpected {
-    E error;
+// The kinds of failure that some caller tells apart; everything else is Failed.
+enum class ErrorCode {
+    Failed,                  // the message says it all
+    Unreadable,              // a file could not be read at all: missing, no access, no regular file, too large
+    BackupFailed,            // a save stopped because its backup could not be made: nothing was written
+    WriteFailed,             // a save could not write its file: the target is as it was
+    WriteFailedAfterBackup,  // the same, but the backup of the target's old content was made first
+    Convertible,             // refused as it is, but a conversion takes it
 };
 
-// The failure of an operation whose reason is a plain message.
-inline Unexpected<std::string> Failure(std::string message) { return {std::move(message)}; }
+struct Error {
+    ErrorCode code = ErrorCode::Failed;
+    std::string message;
+};
 
-template <class T, class E = std::string>
+// The failure of an operation, on its way into a Result of any value type.
+inline Error Failure(std::string message) { return {ErrorCode::Failed, std::move(message)}; }
+inline Error Failure(ErrorCode code, std::string message) { return {code, std::move(message)}; }
+
+template <class T>
 class [[nodiscard]] Result {
 public:
     Result() requires std::is_default_constructible_v<T> = default;
     Result(T value) : value_(std::move(value)) {}
-    Result(Unexpected<E> failure) : error_(std::move(failure.error)), ok_(false) {}
+    Result(Error failure) : error_(std::move(failure)), ok_(false) {}
 
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
 
-    // The value; only meaningful when ok().
-    T& value() { return value_; }
-    const T& value() const { return value_; }
-    T* operator->() { return &value_; }
-    const T* operator->() const { return &value_; }
-    // Why it failed; only meaningful when !ok().
-    const E& error() const { return error_; }
+    // The value. Reading it from a failed result is a fault of the caller.
+    T& value() {
+        assert(ok_ && "the value of a failed result");
+        return value_;
+    }
+    const T& value() const {
+        assert(ok_ && "the value of a failed result");
+        return value_;
+    }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+
+    // Why it failed, ready to show (empty when it did not).
+    const std::string& error() const { return error_.message; }
+    ErrorCode code() const { return error_.code; }
+    // The whole failure, to hand on as it is: `if (!r) return r.failure();`.
+    const Error& failure() const { return error_; }
 
 private:
     T value_{};
-    E error_{};
+    Error error_{};
     bool ok_ = true;
 };
 
-template <class E>
-class [[nodiscard]] Result<void, E> {
+template <>
+class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Unexpected<E> failure) : error_(std::move(failure.error)), ok_(false) {}
+    Result(Error failure) : error_(std::move(failure)), ok_(false) {}
 
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
-    const E& error() const { return error_; }
+    const std::string& error() const { return error_.message; }
+    ErrorCode code() const { return error_.code; }
+    const Error& failure() const { return error_; }
 
 private:
-    E error_{};
+    Error error_{};
     bool ok_ = true;
-};
-
-// Why a file could not be loaded. `what` says it in plain words; `fileError` is the file layer's
-// own reason when the file itself could not be read (empty when it was read but held nothing
-// usable), so a window can word the two cases as it always has.
-struct LoadError {
-    std::string what;
-    std::string fileError = {};
 };
 
 }  // namespace pw

@@ -4,7 +4,6 @@
 #include "cli/picture_commands.h"
 #include "cli/progress.h"
 
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "base/file_io.h"
 #include "fli/fli_bmp.h"
 #include "fli/fli_edit_document.h"
+#include "fli/fli_encode.h"
 #include "imaging/bmp.h"
 #include "imaging/bmp_export.h"
 #include "imaging/bmp_read.h"
@@ -22,8 +22,6 @@
 #include "pix/pix_write.h"
 #include "shell/palette_file.h"
 #include "shell/paths.h"
-
-namespace fs = std::filesystem;
 
 namespace pw {
 namespace {
@@ -68,7 +66,7 @@ int WriteFrames(const std::string& dir, std::vector<BmpExportFrame> frames, Byte
 // Loads a PIX file; warns about a damaged tail. 0 when doc holds the file.
 int LoadPix(const std::string& path, PixDocument& doc) {
     const PixLoadResult load = LoadPixDocument(path, doc);
-    if (!load.ok()) return FailToLoad(path, load.error());
+    if (!load.ok()) return FailToLoad(path, load.failure());
     if (!load->problem.empty()) std::cerr << "pitwright-cli: warning: " << load->problem << "\n";
     return 0;
 }
@@ -83,7 +81,7 @@ int ReadBmp(const std::string& path, Bytes& file) {
 
 // After the pixel copy: 0 when it was whole, else the exit code after saying why. A partial copy
 // has been kept (as the import dialog keeps it), so the caller still writes the result.
-int CopyOutcome(const std::string& bmpPath, const BmpCopyResult& copy) {
+int CopyOutcome(const std::string& bmpPath, const PixelCopy& copy) {
     if (!copy.warning.empty()) std::cerr << "pitwright-cli: warning: " << bmpPath << ": " << copy.warning << "\n";
     if (copy.complete()) return 0;
     return Fail(bmpPath + ": " + copy.problem);
@@ -152,16 +150,15 @@ int LoadFli(const std::string& path, FliDocument& doc, FliLoadHow how) {
             if (how.withBar && frames > 1) bar.emplace("Decoding frames", static_cast<std::uint64_t>(frames));
         });
     if (bar) bar->finish();
-    if (!load.ok()) return FailToLoad(path, load.error());
+    if (!load.ok()) return FailToLoad(path, load.failure());
     if (how.refuseDamaged && load->damaged) return Fail(path + ": " + load->problem + " Nothing was written.");
     return 0;
 }
 
 int SaveFliOrFail(const std::string& file, FliDocument& doc, const std::string& out) {
     if (const auto encoded = EncodeFliDocument(doc); !encoded.ok()) return Fail(file + ": " + encoded.error());
-    std::error_code ec;
-    const SaveOutcome saved = SaveFliFile(doc, out, fs::exists(out, ec) || fs::is_symlink(out, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
+    const SaveOutcome saved = SaveFliFile(doc, out, SaveReplacesFile(out));
+    if (!saved.ok()) return Fail(saved.error());
     return 0;
 }
 
@@ -198,14 +195,13 @@ int PixImport(const std::vector<std::string>& args) {
     // The editor's own import command, on a document of this file.
     PixEditorState editor;
     PixEditDocument edit(doc, editor);
-    BmpCopyResult copy;
+    PixelCopyResult copy;
     const Result<void> imported = edit.run(pw::PixImport(k, std::move(file), palette, colour.import, &copy));
-    if (!imported.ok() && copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[2] + ": " + copy.problem);
+    if (!imported.ok() && !copy) return Fail(w.positional[2] + ": " + copy.error());
 
-    std::error_code ec;
-    const SaveOutcome saved = SavePixFile(doc, out, fs::exists(out, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
-    return CopyOutcome(w.positional[2], copy);
+    const SaveOutcome saved = SavePixFile(doc, out, SaveReplacesFile(out));
+    if (!saved.ok()) return Fail(saved.error());
+    return CopyOutcome(w.positional[2], copy.value());
 }
 
 int FliExport(const std::vector<std::string>& args) {
@@ -257,13 +253,13 @@ int FliImport(const std::vector<std::string>& args) {
     if (int rc = ImportPalette(file, doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
     // The editor's own import command, on a document of this animation.
     FliEditDocument edit(doc);
-    BmpCopyResult copy;
+    PixelCopyResult copy;
     const Result<void> imported = edit.run(pw::FliImport(k, std::move(file), palette, colour.import, &copy));
-    if (!imported.ok() && copy.status == BmpCopyResult::Status::Refused) return Fail(w.positional[1] + ": " + copy.problem);
+    if (!imported.ok() && !copy) return Fail(w.positional[1] + ": " + copy.error());
 
     // As the Save FLI File dialog writes.
     if (int rc = SaveFliOrFail(w.positional[0], doc, out)) return rc;
-    return CopyOutcome(w.positional[1], copy);
+    return CopyOutcome(w.positional[1], copy.value());
 }
 
 }  // namespace

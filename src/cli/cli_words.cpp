@@ -104,8 +104,8 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-int FailToLoad(const std::string& path, const LoadError& why) {
-    return Fail(why.fileError.empty() ? path + ": " + why.what : why.what);
+int FailToLoad(const std::string& path, const Error& why) {
+    return Fail(why.code == ErrorCode::Unreadable ? why.message : path + ": " + why.message);
 }
 
 std::string UsageLines(const std::vector<std::string>& commands) {
@@ -148,14 +148,8 @@ std::string DefaultPaletteFile() {
     return (exe.parent_path() / "pitwr.dat").string();
 }
 
-Result<PaletteData> ReadPaletteFile(const std::string& path) {
-    const PaletteFileResult pal = ReadPaletteData(path);
-    if (!pal) return Failure(pal.error().reason);
-    return pal.value();
-}
-
 int LoadHeaderBlock(const std::string& path, int n, Bytes& bmp) {
-    const Result<PaletteData> pal = ReadPaletteFile(path);
+    const PaletteFileResult pal = ReadPaletteData(path);
     if (!pal) return Fail(pal.error());
     CopyBmpHeader(bmp, pal.value(), n);
     return 0;

@@ -46,7 +46,7 @@ int Fail(const std::string& why);
 
 // Fail for a file that could not be loaded: the reason, led by the path unless the file layer's
 // reason (a file that could not be read) names it already.
-int FailToLoad(const std::string& path, const LoadError& why);
+int FailToLoad(const std::string& path, const Error& why);
 
 // Bad usage: "WHO: WHY" and the command's usage lines on stderr; returns the exit status 2.
 int UsageError(const std::string& who, const std::string& why, const std::string& usage);
@@ -61,9 +61,6 @@ int ParsePalette(const Words& w, int fallback);
 
 // pitwr.dat beside the program, as the build and a portable copy keep it.
 std::string DefaultPaletteFile();
-
-// The palette file at `path`, or why it cannot serve ("cannot read the palette file ...").
-Result<PaletteData> ReadPaletteFile(const std::string& path);
 
 // Puts palette n's (kRacePalette or kMenuPalette) BMP header block from the palette file at `path` at the start
 // of bmp. 0, else the exit status after saying what is wrong with the file.

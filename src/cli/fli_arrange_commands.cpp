@@ -91,12 +91,13 @@ int Insert(const std::vector<std::string>& args) {
     if (int rc = ImportPalette(read.value(), doc.FliWidth, doc.FliHeight, colour, palette)) return rc;
     // The picture as an import takes it; one that ends early is not half a frame.
     Bytes pixels(doc.frameBytes(), 0);
-    const BmpCopyResult copy = ImportPicture(read.value(), doc.FliWidth, doc.FliHeight, palette, colour.import,
-                                             pixels.data(), static_cast<std::size_t>(doc.FliWidth));
-    if (!copy.complete()) return Fail(picturePath + ": " + copy.problem + " Nothing was written.");
+    const PixelCopyResult copy = ImportPicture(read.value(), doc.FliWidth, doc.FliHeight, palette, colour.import,
+                                               pixels.data(), static_cast<std::size_t>(doc.FliWidth));
+    if (const std::string problem = CopyProblem(copy); !problem.empty())
+        return Fail(picturePath + ": " + problem + " Nothing was written.");
     if (const Result<void> r = edit.run(FliInsertFrame(at, std::move(pixels))); !r.ok()) return Fail(file + ": " + r.error());
     if (int rc = SaveFliOrFail(file, doc, w.out)) return rc;
-    if (!copy.warning.empty()) std::cerr << "pitwright-cli: warning: " << picturePath << ": " << copy.warning << "\n";
+    if (!copy->warning.empty()) std::cerr << "pitwright-cli: warning: " << picturePath << ": " << copy->warning << "\n";
     return 0;
 }
 

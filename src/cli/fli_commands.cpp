@@ -8,13 +8,13 @@
 #include "cli/progress.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_palette.h"
 #include "imaging/bmp.h"
 #include "imaging/bmp_read.h"
@@ -22,8 +22,6 @@
 #include "imaging/palette_quantize.h"
 #include "imaging/picture.h"
 #include "shell/palette_file.h"
-
-namespace fs = std::filesystem;
 
 namespace pw {
 namespace {
@@ -317,9 +315,8 @@ int Build(const std::vector<std::string>& args) {
     doc.FliBytes = writer ? writer->finish(speed) : Bytes();
     if (doc.FliBytes.empty() || doc.FliBytes.size() > 0x7FFFFFFFu) return Fail("the animation is too large to be written");
     doc.FliFileLength = static_cast<std::int32_t>(doc.FliBytes.size());
-    std::error_code ec;
-    const SaveOutcome saved = SaveFliFile(doc, outPath, fs::exists(outPath, ec) || fs::is_symlink(outPath, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
+    const SaveOutcome saved = SaveFliFile(doc, outPath, SaveReplacesFile(outPath));
+    if (!saved.ok()) return Fail(saved.error());
     return 0;
 }
 

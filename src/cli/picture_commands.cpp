@@ -96,7 +96,7 @@ Result<ColourWords> ParseColourWords(const Words& w, int defaultPalette, bool re
 }
 
 Result<Palette256> LoadGamePalette(const std::string& dataPath, int n) {
-    const Result<PaletteData> pal = ReadPaletteFile(dataPath);
+    const PaletteFileResult pal = ReadPaletteData(dataPath);
     if (!pal) return Failure(pal.error());
     return pal->palette(n);
 }

@@ -5,7 +5,6 @@
 #include "cli/bmp_commands.h"
 #include "cli/json_text.h"
 
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -21,8 +20,6 @@
 #include "base/file_io.h"
 #include "shell/palette_file.h"
 
-namespace fs = std::filesystem;
-
 namespace pw {
 namespace {
 
@@ -35,7 +32,7 @@ int Usage(const std::string& why) { return UsageError("pitwright-cli pix", why, 
 int LoadForFrame(const std::string& path, const std::string& frameWord, PixDocument& doc, int& k) {
     if (!ParseNumber(frameWord, k)) return Usage(NotAFrameNumber(frameWord));
     const PixLoadResult load = LoadPixDocument(path, doc);
-    if (!load.ok()) return FailToLoad(path, load.error());
+    if (!load.ok()) return FailToLoad(path, load.failure());
     if (k < 1 || k > doc.PixFrameCount) {
         std::string why = NoSuchFrame(path, doc.PixFrameCount, frameWord);
         if (!load->problem.empty()) why += " " + load->problem;
@@ -179,9 +176,8 @@ int EditAndSave(const std::vector<std::string>& args, bool flip) {
     if (const Result<void> r = edit.run(PixFrameEdit(what, k, PixCopy::File)); !r.ok())
         return Fail(w.positional[0] + ": " + r.error());
 
-    std::error_code ec;
-    const SaveOutcome saved = SavePixFile(doc, out->second, fs::exists(out->second, ec));
-    if (!saved.ok()) return Fail(saved.error().reason);
+    const SaveOutcome saved = SavePixFile(doc, out->second, SaveReplacesFile(out->second));
+    if (!saved.ok()) return Fail(saved.error());
     return 0;
 }
 

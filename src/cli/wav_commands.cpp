@@ -1,6 +1,5 @@
 #include "cli/wav_commands.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -42,13 +41,6 @@ Result<std::vector<std::string>> Positionals(std::vector<std::string> args, cons
     Result<Words> split = SplitWords(args, 1, {});
     if (!split) return Failure(split.error());
     return std::move(split.value().positional);
-}
-
-bool EndsWithNoCase(const std::string& s, const std::string& tail) {
-    if (s.size() < tail.size()) return false;
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i]) return false;
-    return true;
 }
 
 std::string Shape(const SoundTarget& t) {
@@ -134,7 +126,7 @@ int Replace(const std::vector<std::string>& args) {
     double gainDb = 0;
     const ReplaceOutcome out =
         convert ? ReplaceGameSoundConverted(game, pos[1], backup, &gainDb) : ReplaceGameSound(game, pos[1], backup);
-    if (!out.ok()) return Fail(out.error().reason + (out.error().convertible ? " Add --convert to convert it." : ""));
+    if (!out.ok()) return Fail(out.error() + (out.code() == ErrorCode::Convertible ? " Add --convert to convert it." : ""));
     if (out->backupMade) std::cout << "backed up " << game << " to " << out->backupPath << "\n";
     if (out->backupKept) std::cout << "kept the existing backup " << out->backupPath << "\n";
     std::cout << (convert ? "replaced " + game + " with " + pos[1] + " converted to its format" : "replaced " + game);

@@ -6,6 +6,7 @@
 
 #include "base/file_io.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "shell/paths.h"
 
 namespace pw {

@@ -55,18 +55,15 @@ std::string FliSaveDamageText(const FliDocument& doc) {
     return FrameRange(first, doc.FliFrameCount) + " could not be read and would be saved black";
 }
 
-BmpCopyResult ImportPictureIntoFliFrame(FliDocument& doc, int n, const Bytes& file, const Palette256& palette,
-                                        const PictureImportOptions& options) {
+PixelCopyResult ImportPictureIntoFliFrame(FliDocument& doc, int n, const Bytes& file, const Palette256& palette,
+                                          const PictureImportOptions& options) {
     std::uint8_t* target = doc.frame(n);
     // Frames a short file cannot hold share one black picture: a picture written into one would
     // land in all of them.
-    if (!target || doc.frameShared(n)) {
-        BmpCopyResult none;
-        none.problem = target ? "Frame " + std::to_string(n) + " is not in the file, which is too short to hold it; "
+    if (!target || doc.frameShared(n))
+        return Failure(target ? "Frame " + std::to_string(n) + " is not in the file, which is too short to hold it; "
                                 "nothing can be imported into it."
-                              : "There is no frame " + std::to_string(n) + " to import into.";
-        return none;
-    }
+                              : "There is no frame " + std::to_string(n) + " to import into.");
     return ImportPicture(file, doc.FliWidth, doc.FliHeight, palette, options, target, static_cast<std::size_t>(doc.FliWidth));
 }
 

@@ -31,7 +31,7 @@ std::string FliSaveDamageText(const FliDocument& doc);
 // needed. FliBytes are not touched: the file changes only when it is saved. A frame that the
 // loaded file was too short to hold shares its black pixels with the frames after it, so nothing
 // is imported into it.
-BmpCopyResult ImportPictureIntoFliFrame(FliDocument& doc, int n, const Bytes& file, const Palette256& palette,
-                                        const PictureImportOptions& options);
+PixelCopyResult ImportPictureIntoFliFrame(FliDocument& doc, int n, const Bytes& file, const Palette256& palette,
+                                          const PictureImportOptions& options);
 
 }  // namespace pw

@@ -406,14 +406,22 @@ FliDecodeReport DecodeFliFrames(FliDocument& doc, const FliProgressFn& progress)
     return report;
 }
 
+std::uint32_t FliSpeedMs(std::uint16_t magic, std::uint32_t speed) {
+    if (speed == 0) return 70;
+    if (magic == kFliMagic) return static_cast<std::uint32_t>((std::uint64_t{speed} * 1000 + 35) / 70);
+    return speed;
+}
+
+std::uint32_t FliSpeedMs(const FliDocument& doc) { return FliSpeedMs(doc.FliMagic, doc.FliSpeed); }
+
 FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const FliProgressFn& progress,
                               const std::function<void(int frameCount)>& headerRead) {
     ReadResult r = ReadWholeFile(path, kMaxFliFileBytes);
-    if (!r.ok()) return Unexpected<LoadError>{{"The file " + path + " could not be read (" + r.error() + ").", r.error()}};
+    if (!r.ok()) return r.failure();
     FliDocument fresh;
     fresh.FliBytes = std::move(r.value());
     fresh.FliFileLength = static_cast<std::int32_t>(fresh.FliBytes.size());
-    if (auto header = ReadFliHeader(fresh); !header.ok()) return Unexpected<LoadError>{{header.error()}};
+    if (auto header = ReadFliHeader(fresh); !header.ok()) return header.failure();
     if (headerRead) headerRead(fresh.FliFrameCount);
     FliDecodeReport report = DecodeFliFrames(fresh, progress);
     fresh.FliFilePath = path;

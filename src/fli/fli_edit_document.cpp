@@ -12,7 +12,7 @@ constexpr const char* kOtherSize = "The frame no longer has the size this change
 // The import: done once by the picture reader and matcher, then kept as the rectangle it changed.
 class FliImportCommand : public PatchCommand<FliEditDocument> {
 public:
-    FliImportCommand(int n, Bytes picture, const Palette256& palette, PictureImportOptions options, BmpCopyResult* report)
+    FliImportCommand(int n, Bytes picture, const Palette256& palette, PictureImportOptions options, PixelCopyResult* report)
         : PatchCommand("Import", n, {}), picture_(std::move(picture)), palette_(palette), options_(std::move(options)),
           report_(report) {}
     std::size_t bytes() const override { return PatchCommand::bytes() + picture_.size(); }
@@ -21,11 +21,11 @@ public:
         Result<PixelSpan> px = doc.pixels(frame_);
         if (!px.ok()) return Failure(px.error());
         const Bytes before(px->data, px->data + doc.fli.frameBytes());
-        const BmpCopyResult copy = ImportPictureIntoFliFrame(doc.fli, frame_, picture_, palette_, options_);
+        const PixelCopyResult copy = ImportPictureIntoFliFrame(doc.fli, frame_, picture_, palette_, options_);
         if (report_) *report_ = copy;
         report_ = nullptr;
         picture_ = Bytes();
-        if (copy.pixelsCopied == 0) return Failure(copy.problem.empty() ? "Nothing was imported." : copy.problem);
+        if (Result<void> r = Imported(copy); !r.ok()) return r;
         step_ = DiffFrames(before.data(), px->data, px->stride, px->w, px->h);
         done_ = true;
         doc.changed(frame_);
@@ -36,7 +36,7 @@ private:
     Bytes picture_;  // until imported
     Palette256 palette_;
     PictureImportOptions options_;
-    BmpCopyResult* report_;
+    PixelCopyResult* report_;
     bool done_ = false;
 };
 
@@ -106,7 +106,7 @@ void FliEditDocument::framesMoving() {
 void FliEditDocument::framesMoved(bool speed) { pending_.speed = pending_.speed || speed; }
 
 std::unique_ptr<FliCommand> FliImport(int n, Bytes picture, const Palette256& palette, PictureImportOptions options,
-                                      BmpCopyResult* report) {
+                                      PixelCopyResult* report) {
     return std::make_unique<FliImportCommand>(n, std::move(picture), palette, std::move(options), report);
 }
 

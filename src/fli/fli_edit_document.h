@@ -43,7 +43,7 @@ using FliCommand = Command<FliEditDocument>;
 // Import of a picture file's bytes into frame n (see ImportPictureIntoFliFrame); `report`, when
 // given, hears what the first import copied.
 std::unique_ptr<FliCommand> FliImport(int n, Bytes picture, const Palette256& palette, PictureImportOptions options,
-                                      BmpCopyResult* report = nullptr);
+                                      PixelCopyResult* report = nullptr);
 // Frame n takes `pixels` (frameBytes() of them), as Edit Frame commits them.
 std::unique_ptr<FliCommand> FliEditFrame(const FliDocument& doc, int n, const Bytes& pixels);
 // The rearrangements of fli_arrange.h, as commands.

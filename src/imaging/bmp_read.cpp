@@ -66,23 +66,15 @@ std::uint64_t BmpRowBytesHeld(const BmpLayout& l, std::uint64_t fileSize, int ro
     return std::min(l.stride, fileSize - start);
 }
 
-BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
-    BmpCopyResult r;
+PixelCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
     const BmpHeaderResult header = ReadBmpHeader(file);
-    if (!header.ok()) {
-        r.problem = header.error();
-        return r;
-    }
+    if (!header.ok()) return header.failure();
     const BmpLayout& l = header.value();
-    if (!l.is8BitUncompressed()) {
-        r.problem = BmpKindProblem(l);
-        return r;
-    }
-    if (l.width != w || l.height != h || w <= 0 || h <= 0) {
-        r.problem = "It is " + SizeText(l.width, l.height) + " pixels; the frame is " + SizeText(w, h) + ".";
-        return r;
-    }
+    if (!l.is8BitUncompressed()) return Failure(BmpKindProblem(l));
+    if (l.width != w || l.height != h || w <= 0 || h <= 0)
+        return Failure("It is " + SizeText(l.width, l.height) + " pixels; the frame is " + SizeText(w, h) + ".");
 
+    PixelCopy r;
     for (int row = 0; row < h; ++row) {
         const auto n = static_cast<std::size_t>(
             std::min<std::uint64_t>(static_cast<std::uint64_t>(w), BmpRowBytesHeld(l, file.size(), row)));
@@ -92,13 +84,9 @@ BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* targe
         r.pixelsCopied += n;
     }
     const std::uint64_t all = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-    if (r.pixelsCopied == all) {
-        r.status = BmpCopyResult::Status::Copied;
-    } else {
-        r.status = BmpCopyResult::Status::Partial;
+    if (r.pixelsCopied != all)
         r.problem = "The file ends inside its pixel rows: " + std::to_string(r.pixelsCopied) + " of the " +
                     std::to_string(all) + " pixels were in it; the others keep their old values.";
-    }
     return r;
 }
 
@@ -133,37 +121,29 @@ PictureHeaderResult ReadIndexedPictureHeader(const Bytes& file) {
 }
 
 
-BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
+PixelCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride) {
     if (!LooksLikePng(file)) {
-        BmpCopyResult r = CopyBmpPixels(file, w, h, target, targetStride);
-        if (r.problem == kNotBmp) r.problem = kNeither;
+        PixelCopyResult r = CopyBmpPixels(file, w, h, target, targetStride);
+        if (!r && r.error() == kNotBmp) return Failure(kNeither);
         return r;
     }
-    BmpCopyResult r;
     // The header first: a picture of another size is refused before its pixels take any memory.
     const PictureHeaderResult header = ReadIndexedPictureHeader(file);
-    if (!header.ok() || header->width != w || header->height != h || w <= 0 || h <= 0) {
-        r.problem = !header.ok() ? header.error()
-                                 : "It is " + SizeText(header->width, header->height) + " pixels; the frame is " +
-                                       SizeText(w, h) + ".";
-        return r;
-    }
+    if (!header.ok()) return header.failure();
+    if (header->width != w || header->height != h || w <= 0 || h <= 0)
+        return Failure("It is " + SizeText(header->width, header->height) + " pixels; the frame is " + SizeText(w, h) +
+                       ".");
     const PngReadResult png = ReadIndexedPng(file);
-    if (!png.ok()) {
-        r.problem = PngProblem(png.error());
-        return r;
-    }
+    if (!png.ok()) return Failure(PngProblem(png.error()));
     const IndexedImage& img = png.value();
-    if (img.width != w || img.height != h || w <= 0 || h <= 0) {
-        r.problem = "It is " + SizeText(img.width, img.height) + " pixels; the frame is " + SizeText(w, h) + ".";
-        return r;
-    }
+    if (img.width != w || img.height != h || w <= 0 || h <= 0)
+        return Failure("It is " + SizeText(img.width, img.height) + " pixels; the frame is " + SizeText(w, h) + ".");
     const auto rowBytes = static_cast<std::size_t>(w);
     for (int row = 0; row < h; ++row)
         std::memcpy(target + static_cast<std::size_t>(row) * targetStride,
                     img.pixels.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+    PixelCopy r;
     r.pixelsCopied = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-    r.status = BmpCopyResult::Status::Copied;
     return r;
 }
 
@@ -190,9 +170,9 @@ IndexedPictureResult ReadIndexedPicture(const Bytes& file, std::vector<int>* row
     img.width = l.width;
     img.height = l.height;
     img.pixels.assign(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), 0);
-    const BmpCopyResult copy = CopyBmpPixels(file, l.width, l.height, img.pixels.data(), static_cast<std::size_t>(l.width));
-    const bool partAllowed = rowPixelsHeld && copy.status == BmpCopyResult::Status::Partial;
-    if (!copy.complete() && !partAllowed) return Failure(copy.problem);
+    const PixelCopyResult copy = CopyBmpPixels(file, l.width, l.height, img.pixels.data(), static_cast<std::size_t>(l.width));
+    if (!copy) return copy.failure();
+    if (!copy->complete() && !rowPixelsHeld) return Failure(copy->problem);
     // The colour table follows the info header: 4 bytes (blue, green, red, 0) an entry, or 3 in
     // the old core form; as many entries as the header says are used, 256 when it says 0.
     const std::uint32_t infoSize = getLe32(file.data() + 14);

@@ -37,32 +37,38 @@ inline BmpHeaderResult ReadBmpHeader(const Bytes& file) { return ReadBmpHeader(f
 // included).
 std::uint64_t BmpRowBytesHeld(const BmpLayout& layout, std::uint64_t fileSize, int row);
 
-struct BmpCopyResult {
-    enum class Status {
-        Copied,   // every pixel of the frame was copied
-        Partial,  // the file ends inside its rows: what it holds was copied, the rest kept its value
-        Refused,  // not an 8-bit uncompressed BMP of this size: nothing was copied
-    };
-    Status status = Status::Refused;
-    std::string problem;  // plain words for the user; empty when Copied
+// Pixels copied into a frame. A file that ends inside its rows gives what it holds: the rest of
+// the frame keeps its values, and `problem` says so.
+struct PixelCopy {
+    std::uint64_t pixelsCopied = 0;
+    std::string problem;  // plain words for the user when the copy is not whole; empty when it is
     // A non-fatal oddity of a picture read whole (frames lost to damage after the first, a colour
     // profile left out), said beside a copy that was made; empty when there is none.
     std::string warning;
-    std::uint64_t pixelsCopied = 0;
-    bool complete() const { return status == Status::Copied; }
+    bool complete() const { return problem.empty(); }
 };
+// The copy, or why nothing was copied (in plain words for the user).
+using PixelCopyResult = Result<PixelCopy>;
+// Why a copy is not whole: why nothing was copied, or what a cut file lacked; empty when whole.
+inline std::string CopyProblem(const PixelCopyResult& copy) { return copy ? copy->problem : copy.error(); }
+// An import's copy as a step of an edit: a failure, saying why, when not one pixel was copied.
+inline Result<void> Imported(const PixelCopyResult& copy) {
+    if (copy && copy->pixelsCopied > 0) return {};
+    const std::string problem = CopyProblem(copy);
+    return Failure(problem.empty() ? "Nothing was imported." : problem);
+}
 
 // Copies the pixels of an 8-bit uncompressed BMP of exactly w x h pixels into `target`, a top-down
 // image whose rows are `targetStride` bytes apart. The rows are read where the header puts them:
 // from its data offset, bottom-up or top-down as its height's sign says, padded rows of the
 // header's width. Pixel values are taken as they stand; the file's colour table is not looked at.
-BmpCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride);
+PixelCopyResult CopyBmpPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride);
 
 // CopyBmpPixels for a BMP, and the same for an 8-bit indexed PNG (told apart by the PNG
 // signature): the PNG's stored indices are copied exactly. A PNG that is not 8-bit indexed, or is
 // damaged, or of another size, is refused and nothing is copied; its size is compared from its
 // header, before its pixels are decoded.
-BmpCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride);
+PixelCopyResult CopyIndexedPixels(const Bytes& file, int w, int h, std::uint8_t* target, std::size_t targetStride);
 
 struct PictureSize {
     int width = 0;

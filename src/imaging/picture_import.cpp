@@ -36,42 +36,28 @@ PictureFramesResult PictureIndices(const Picture& picture, const Palette256& pal
     return r;
 }
 
-BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& palette,
-                            const PictureImportOptions& options, std::uint8_t* target, std::size_t stride) {
+PixelCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& palette,
+                              const PictureImportOptions& options, std::uint8_t* target, std::size_t stride) {
     if (!options.dither) {
-        BmpCopyResult old = CopyIndexedPixels(file, w, h, target, stride);
-        if (old.status != BmpCopyResult::Status::Refused) return old;
+        PixelCopyResult old = CopyIndexedPixels(file, w, h, target, stride);
+        if (old) return old;
     }
-    BmpCopyResult r;
     const PictureInfoResult info = ReadPictureInfo(file);
-    if (!info.ok()) {
-        r.problem = info.error();
-        return r;
-    }
-    if (info->width != w || info->height != h) {
-        r.problem = "It is " + SizeText(info->width, info->height) + " pixels; the frame is " + SizeText(w, h) + ".";
-        return r;
-    }
+    if (!info.ok()) return info.failure();
+    if (info->width != w || info->height != h)
+        return Failure("It is " + SizeText(info->width, info->height) + " pixels; the frame is " + SizeText(w, h) + ".");
     const PictureResult read = ReadFirstFrame(file);
-    if (!read.ok()) {
-        r.problem = read.error();
-        return r;
-    }
+    if (!read.ok()) return read.failure();
     const Picture& p = read.value();
-    if (p.width != w || p.height != h || p.frames.empty()) {
-        r.problem = "It is " + SizeText(p.width, p.height) + " pixels; the frame is " + SizeText(w, h) + ".";
-        return r;
-    }
+    if (p.width != w || p.height != h || p.frames.empty())
+        return Failure("It is " + SizeText(p.width, p.height) + " pixels; the frame is " + SizeText(w, h) + ".");
     const PictureFramesResult indices = PictureIndices(p, palette, options);
-    if (!indices.ok()) {
-        r.problem = indices.error();
-        return r;
-    }
+    if (!indices.ok()) return indices.failure();
     const Bytes& px = indices->frames[0];
     for (int y = 0; y < h; ++y)
         std::memcpy(target + static_cast<std::size_t>(y) * stride, px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
                     static_cast<std::size_t>(w));
-    r.status = BmpCopyResult::Status::Copied;
+    PixelCopy r;
     r.pixelsCopied = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
     r.warning = p.problem;
     return r;
@@ -97,10 +83,11 @@ ImportPreviewResult PreviewPictureImport(const Bytes& file, int w, int h, const 
     if (r.width == w && r.height == h) {
         const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
         r.indices = current.size() == n ? current : Bytes(n, 0);
-        const BmpCopyResult copy = ImportPicture(file, w, h, palette, options, r.indices.data(), static_cast<std::size_t>(w));
-        if (copy.pixelsCopied == 0) return Failure(copy.problem);
+        const PixelCopyResult copy = ImportPicture(file, w, h, palette, options, r.indices.data(), static_cast<std::size_t>(w));
+        if (!copy) return copy.failure();
+        if (copy->pixelsCopied == 0) return Failure(copy->problem);
         r.fitsFrame = true;
-        r.warning = copy.warning;
+        r.warning = copy->warning;
         return r;
     }
     if (indexed.ok() && !options.dither) {

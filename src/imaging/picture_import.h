@@ -21,10 +21,10 @@ struct PictureImportOptions {
 // matched to `palette` where its indices are not kept. An 8-bit BMP or PNG whose indices are kept
 // is copied by CopyIndexedPixels, with its outcomes. A picture of another size is refused from
 // its header, before its pixels are decoded; of an animation the first frame is taken (the others
-// are read but not kept). Nothing is written to `target` unless the status is Copied or Partial;
-// what the picture's reader had to say beside it is the result's warning.
-BmpCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& palette,
-                            const PictureImportOptions& options, std::uint8_t* target, std::size_t stride);
+// are read but not kept). Nothing is written to `target` when it fails; what the picture's reader
+// had to say beside a copy is its warning.
+PixelCopyResult ImportPicture(const Bytes& file, int w, int h, const Palette256& palette,
+                              const PictureImportOptions& options, std::uint8_t* target, std::size_t stride);
 
 // The frame indices of a picture as an import gives them (see ImportPicture), for a preview.
 struct PictureFrames {

@@ -29,32 +29,43 @@ Result<void> CheckPictureBudget(std::uint64_t w, std::uint64_t h, std::uint64_t 
 
 namespace {
 
-enum class Format { Png, Bmp, Jpeg, Gif, Unknown };
-
-Format Sniff(const std::uint8_t* d, std::size_t n) {
-    if (LooksLikePng(d, n)) return Format::Png;
-    if (n >= 2 && d[0] == 'B' && d[1] == 'M') return Format::Bmp;
-    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Format::Jpeg;
-    if (n >= 6 && std::memcmp(d, "GIF8", 4) == 0 && (d[4] == '7' || d[4] == '9') && d[5] == 'a') return Format::Gif;
-    return Format::Unknown;
+bool LooksLikeBmp(const std::uint8_t* d, std::size_t n) { return n >= 2 && d[0] == 'B' && d[1] == 'M'; }
+bool LooksLikeJpeg(const std::uint8_t* d, std::size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+bool LooksLikeGif(const std::uint8_t* d, std::size_t n) {
+    return n >= 6 && std::memcmp(d, "GIF8", 4) == 0 && (d[4] == '7' || d[4] == '9') && d[5] == 'a';
 }
 
-const char* kUnknown = "It is not a picture this program reads (PNG, BMP, JPEG or GIF).";
-
-// A still picture read whole: the three readers that give one frame.
-PictureResult ReadStill(Format format, const std::uint8_t* data, std::size_t size) {
-    switch (format) {
-    case Format::Png: return ReadPngPicture(data, size);
-    case Format::Bmp: return ReadBmpPicture(data, size);
-    case Format::Jpeg: return ReadJpegPicture(data, size);
-    default: break;
+// "It is not a picture this program reads (PNG, BMP, JPEG or GIF)."
+Error NoReader() {
+    const std::vector<PictureReader>& readers = PictureReaders();
+    std::string kinds;
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        if (i > 0) kinds += i + 1 == readers.size() ? " or " : ", ";
+        kinds += readers[i].format;
     }
-    return Failure(kUnknown);
+    return Failure("It is not a picture this program reads (" + kinds + ").");
 }
 
 }  // namespace
 
-bool LooksLikePicture(const std::uint8_t* data, std::size_t size) { return Sniff(data, size) != Format::Unknown; }
+const std::vector<PictureReader>& PictureReaders() {
+    static const std::vector<PictureReader> kReaders = {
+        {"PNG", {"png"}, [](const std::uint8_t* d, std::size_t n) { return LooksLikePng(d, n); }, ReadPngInfo,
+         ReadPngPicture, nullptr},
+        {"BMP", {"bmp"}, LooksLikeBmp, ReadBmpInfo, ReadBmpPicture, nullptr},
+        {"JPEG", {"jpg", "jpeg", "jpe"}, LooksLikeJpeg, ReadJpegInfo, ReadJpegPicture, nullptr},
+        {"GIF", {"gif"}, LooksLikeGif, ReadGifInfo, nullptr, ReadGifFrames},
+    };
+    return kReaders;
+}
+
+const PictureReader* PictureReaderFor(const std::uint8_t* data, std::size_t size) {
+    for (const PictureReader& reader : PictureReaders())
+        if (reader.sniff(data, size)) return &reader;
+    return nullptr;
+}
+
+bool LooksLikePicture(const std::uint8_t* data, std::size_t size) { return PictureReaderFor(data, size) != nullptr; }
 
 PictureInfoResult InfoOfHead(const PictureResult& head) {
     if (!head) return Failure(head.error());
@@ -62,12 +73,13 @@ PictureInfoResult InfoOfHead(const PictureResult& head) {
 }
 
 PictureResult ReadPicture(const std::uint8_t* data, std::size_t size) {
-    const Format format = Sniff(data, size);
-    if (format != Format::Gif) return ReadStill(format, data, size);
+    const PictureReader* reader = PictureReaderFor(data, size);
+    if (!reader) return NoReader();
+    if (reader->read) return reader->read(data, size);
     // An animation's frames are kept as they come, within the budget of decoded frames.
     std::vector<Picture::Frame> frames;
     std::uint64_t decoded = 0;
-    PictureResult r = ReadGifFrames(data, size, [&](const Picture& facts, const Bytes& pixels, int delayMs) -> Result<void> {
+    PictureResult r = reader->frames(data, size, [&](const Picture& facts, const Bytes& pixels, int delayMs) -> Result<void> {
         if (Result<void> fits = CheckPictureBudget(static_cast<std::uint64_t>(facts.width),
                                                    static_cast<std::uint64_t>(facts.height), 4, decoded);
             !fits)
@@ -83,25 +95,21 @@ PictureResult ReadPicture(const std::uint8_t* data, std::size_t size) {
 }
 
 PictureResult ReadPictureFrames(const std::uint8_t* data, std::size_t size, const PictureFrameFn& frame) {
-    const Format format = Sniff(data, size);
-    if (format == Format::Gif) return ReadGifFrames(data, size, frame);
-    PictureResult r = ReadStill(format, data, size);
+    const PictureReader* reader = PictureReaderFor(data, size);
+    if (!reader) return NoReader();
+    if (reader->frames) return reader->frames(data, size, frame);
+    PictureResult r = reader->read(data, size);
     if (!r) return r;
     Picture::Frame only = std::move(r->frames.at(0));
     r->frames.clear();
-    if (Result<void> taken = frame(r.value(), only.pixels, only.delayMs); !taken) return Failure(taken.error());
+    if (Result<void> taken = frame(r.value(), only.pixels, only.delayMs); !taken) return taken.failure();
     return r;
 }
 
 PictureInfoResult ReadPictureInfo(const std::uint8_t* data, std::size_t size) {
-    switch (Sniff(data, size)) {
-    case Format::Png: return ReadPngInfo(data, size);
-    case Format::Bmp: return ReadBmpInfo(data, size);
-    case Format::Jpeg: return ReadJpegInfo(data, size);
-    case Format::Gif: return ReadGifInfo(data, size);
-    case Format::Unknown: break;
-    }
-    return Failure(kUnknown);
+    const PictureReader* reader = PictureReaderFor(data, size);
+    if (!reader) return NoReader();
+    return reader->info(data, size);
 }
 
 PictureResult ReadPictureFile(const std::string& path) {
@@ -131,7 +139,12 @@ Bytes FrameRgba(const Picture& p, std::size_t frame) {
 }
 
 const std::vector<std::string>& PictureFileExtensions() {
-    static const std::vector<std::string> kExtensions = {"png", "bmp", "jpg", "jpeg", "jpe", "gif"};
+    static const std::vector<std::string> kExtensions = [] {
+        std::vector<std::string> all;
+        for (const PictureReader& reader : PictureReaders())
+            all.insert(all.end(), reader.extensions.begin(), reader.extensions.end());
+        return all;
+    }();
     return kExtensions;
 }
 

@@ -2,10 +2,31 @@
 // The readers behind ReadPicture, one per format, and what they share.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "imaging/picture.h"
 
 namespace pw {
+
+// One kind of picture the program reads: how its first bytes are told, how its header and its
+// pixels are read, and the file name endings it goes by. ReadPicture, ReadPictureFrames and
+// ReadPictureInfo take the reader whose first bytes a file starts with.
+struct PictureReader {
+    const char* format;                   // as the picture's format names it: "PNG"
+    std::vector<std::string> extensions;  // lower case, without the dot
+    bool (*sniff)(const std::uint8_t* data, std::size_t size);
+    PictureInfoResult (*info)(const std::uint8_t* data, std::size_t size);
+    // A still picture is read whole, its one frame kept (`read`); an animation hands each frame to
+    // the caller as it is composed and keeps none (`frames`). A reader has one of the two.
+    PictureResult (*read)(const std::uint8_t* data, std::size_t size);
+    PictureResult (*frames)(const std::uint8_t* data, std::size_t size, const PictureFrameFn& frame);
+};
+
+// Every reader, in the order their first bytes are tried.
+const std::vector<PictureReader>& PictureReaders();
+// The reader whose first bytes `data` starts with, or nullptr.
+const PictureReader* PictureReaderFor(const std::uint8_t* data, std::size_t size);
 
 PictureResult ReadPngPicture(const std::uint8_t* data, std::size_t size);
 PictureResult ReadBmpPicture(const std::uint8_t* data, std::size_t size);

@@ -26,13 +26,9 @@ std::vector<BmpExportFrame> PixExportFrames(const PixDocument& doc, const PixEdi
     return frames;
 }
 
-BmpCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
-                                        const PictureImportOptions& options) {
-    if (!FramePixelData(doc, k)) {
-        BmpCopyResult none;
-        none.problem = "There is no frame " + std::to_string(k) + " to import into.";
-        return none;
-    }
+PixelCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
+                                          const PictureImportOptions& options) {
+    if (!FramePixelData(doc, k)) return Failure("There is no frame " + std::to_string(k) + " to import into.");
     const auto i = static_cast<std::size_t>(k);
     const int w = doc.FrameWidths[i];
     return ImportPicture(file, w, doc.FrameHeights[i], palette, options, doc.PixBytes.data() + doc.FrameDataOffsets[i],

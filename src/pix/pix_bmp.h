@@ -23,7 +23,7 @@ std::vector<BmpExportFrame> PixExportFrames(const PixDocument& doc, const PixEdi
 
 // The import of any picture into frame k's bytes in PixBytes (see ImportPicture), matched to
 // `palette` where needed. Nothing else in the document changes.
-BmpCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
-                                        const PictureImportOptions& options);
+PixelCopyResult ImportPictureIntoPixFrame(PixDocument& doc, int k, const Bytes& file, const Palette256& palette,
+                                          const PictureImportOptions& options);
 
 }  // namespace pw

@@ -112,7 +112,7 @@ PixScanReport ScanPixFrames(PixDocument& doc) {
 
 PixLoadResult LoadPixDocument(const std::string& path, PixDocument& doc) {
     Result<PixelBytes> read = ReadWholeFilePixels(path, kMaxPixFileBytes);
-    if (!read.ok()) return Unexpected<LoadError>{{read.error(), read.error()}};
+    if (!read.ok()) return read.failure();
     PixDocument fresh;
     fresh.PixFileLength = static_cast<std::int32_t>(read.value().size());
     fresh.PixBytes = std::move(read.value());
@@ -120,7 +120,7 @@ PixLoadResult LoadPixDocument(const std::string& path, PixDocument& doc) {
     fresh.PixFileDir = DirectoryOf(path);
     fresh.PixFileName = FileNameOf(path);
     PixScanReport report = ScanPixFrames(fresh);
-    if (report.framesFound == 0) return Unexpected<LoadError>{{report.problem, {}}};
+    if (report.framesFound == 0) return Failure(report.problem);
     doc = std::move(fresh);
     return report;
 }

@@ -63,8 +63,9 @@ PixScanReport ScanPixFrames(PixDocument& doc);
 // Files larger than this are refused: nobody's pixelmaps come near it.
 constexpr std::uint64_t kMaxPixFileBytes = std::uint64_t{256} << 20;
 
-// The scan's report, or why nothing was loaded (the caller's document is then as it was).
-using PixLoadResult = Result<PixScanReport, LoadError>;
+// The scan's report, or why nothing was loaded (the caller's document is then as it was): of the kind
+// ErrorCode::Unreadable with the file layer's reason when the file itself could not be read.
+using PixLoadResult = Result<PixScanReport>;
 
 // Reads and scans the file at path into a new document, which replaces `doc` only when the read
 // succeeded and at least one frame was found. A damaged tail still loads the frames before it;

@@ -16,7 +16,7 @@ std::string NoFrame(int k) { return "There is no frame " + std::to_string(k) + "
 // in the file's frame and, for the edits not committed that the canvas gave up, in the edit copy.
 class PixImportCommand : public PixCommand {
 public:
-    PixImportCommand(int k, Bytes picture, const Palette256& palette, PictureImportOptions options, BmpCopyResult* report)
+    PixImportCommand(int k, Bytes picture, const Palette256& palette, PictureImportOptions options, PixelCopyResult* report)
         : k_(k), picture_(std::move(picture)), palette_(palette), options_(std::move(options)), report_(report) {}
     std::string label() const override { return "Import"; }
     std::size_t bytes() const override { return file_.bytes() + edit_.bytes() + picture_.size() + sizeof(*this); }
@@ -34,11 +34,11 @@ public:
         const std::size_t n = PixelCount(w, h);
         const Bytes before(data, data + n);
         const Bytes editBefore = doc.editor.PixCurrentFrame == k_ ? doc.editor.EditPixels : Bytes();
-        const BmpCopyResult copy = ImportPictureIntoPixFrame(doc.file, k_, picture_, palette_, options_);
+        const PixelCopyResult copy = ImportPictureIntoPixFrame(doc.file, k_, picture_, palette_, options_);
         if (report_) *report_ = copy;
         report_ = nullptr;
         picture_ = Bytes();
-        if (copy.pixelsCopied == 0) return Failure(copy.problem.empty() ? "Nothing was imported." : copy.problem);
+        if (Result<void> r = Imported(copy); !r.ok()) return r;
         file_ = DiffFrames(before.data(), FramePixelData(doc.file, k_), static_cast<std::size_t>(w), w, h);
         if (editBefore.size() >= n) edit_ = DiffFrames(editBefore.data(), before.data(), static_cast<std::size_t>(w), w, h);
         done_ = true;
@@ -79,7 +79,7 @@ private:
     Bytes picture_;  // until imported
     Palette256 palette_;
     PictureImportOptions options_;
-    BmpCopyResult* report_;
+    PixelCopyResult* report_;
     bool done_ = false;
     EditStep file_, edit_;
 };
@@ -148,7 +148,7 @@ std::unique_ptr<PixCommand> PixCommit(const PixEditDocument& doc, int k) {
 }
 
 std::unique_ptr<PixCommand> PixImport(int k, Bytes picture, const Palette256& palette, PictureImportOptions options,
-                                      BmpCopyResult* report) {
+                                      PixelCopyResult* report) {
     return std::make_unique<PixImportCommand>(k, std::move(picture), palette, std::move(options), report);
 }
 

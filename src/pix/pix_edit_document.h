@@ -66,6 +66,6 @@ std::unique_ptr<PixCommand> PixCommit(const PixEditDocument& doc, int k);
 // the canvas then shows in place of its edits not committed; taking it back gives those back.
 // `report`, when given, hears what the first import copied.
 std::unique_ptr<PixCommand> PixImport(int k, Bytes picture, const Palette256& palette, PictureImportOptions options,
-                                      BmpCopyResult* report = nullptr);
+                                      PixelCopyResult* report = nullptr);
 
 }  // namespace pw

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/paths.h"
+#include "base/file_names.h"
 #include "shell/program_files.h"
 
 namespace pw {

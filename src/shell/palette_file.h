@@ -6,16 +6,10 @@
 
 namespace pw {
 
-// Why pitwr.dat cannot serve: it is not there, or it is not exactly 3692 readable bytes. Windows
-// word the two kinds their own way; `reason` says it as the command line does.
-struct PaletteFileFailure {
-    enum class Kind { Missing, BadLength };
-    Kind kind = Kind::Missing;
-    std::string reason;
-};
-
-// pitwr.dat: the two palettes, 3692 bytes.
-using PaletteFileResult = Result<PaletteData, PaletteFileFailure>;
+// pitwr.dat: the two palettes, 3692 bytes. It cannot serve when it is not there
+// (ErrorCode::Unreadable) or is not exactly 3692 readable bytes (Failed): windows word the two
+// kinds their own way, and the message says it as the command line does.
+using PaletteFileResult = Result<PaletteData>;
 PaletteFileResult ReadPaletteData(const std::string& path);
 
 }  // namespace pw

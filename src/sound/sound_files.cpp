@@ -1,11 +1,9 @@
 #include "sound/sound_files.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "base/file_io.h"
-#include "shell/paths.h"
+#include "base/file_names.h"
 #include "sound/sound_convert.h"
 #include "sound/sound_kind.h"
 
@@ -13,12 +11,6 @@ namespace fs = std::filesystem;
 
 namespace pw {
 namespace {
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -40,21 +32,6 @@ Result<void> KeptBackup(const std::string& backup, const std::string& gameSound)
 }
 
 }  // namespace
-
-std::string FindFileNoCase(const std::string& dir, const std::string& name) {
-    if (name.empty()) return {};
-    const std::string exact = PaneJoin(dir, name);
-    if (Exists(exact)) return exact;
-    std::string best;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string n = it->path().filename().string();
-        std::error_code typeEc;
-        if (!SameNoCase(n, name) || it->is_directory(typeEc)) continue;
-        if (best.empty() || n < best) best = n;
-    }
-    return best.empty() ? std::string() : PaneJoin(dir, best);
-}
 
 std::string SwapExtensionNoCase(const std::string& path, const std::string& ext) {
     const std::string built = WithExtension(path, ext);
@@ -78,13 +55,13 @@ std::string SoundRestoreTarget(const std::string& backup) {
 
 namespace {
 
-Unexpected<ReplaceFailure> Refused(std::string reason, bool convertible = false) {
-    return {{std::move(reason), convertible}};
+Error Refused(std::string reason, bool convertible = false) {
+    return Failure(convertible ? ErrorCode::Convertible : ErrorCode::Failed, std::move(reason));
 }
 
 // The backup asked for, as both replacements make it; `done` learns its name and whether an
 // existing one is kept.
-Result<SaveOptions, ReplaceFailure> BackupOptions(const std::string& gameSound, bool backup, Replaced& done) {
+Result<SaveOptions> BackupOptions(const std::string& gameSound, bool backup, Replaced& done) {
     SaveOptions options;
     if (backup) {
         done.backupPath = SoundBackupPath(gameSound);
@@ -104,10 +81,9 @@ Result<SaveOptions, ReplaceFailure> BackupOptions(const std::string& gameSound, 
 
 ReplaceOutcome Finish(const SaveOutcome& saved, Replaced done) {
     if (!saved) {
-        const SaveFailure& failure = saved.error();
-        return Refused(failure.step == SaveFailure::Step::Backup
-                           ? "The backup could not be made (" + failure.reason + "), so the game sound was left as it was."
-                           : "The sound could not be replaced (" + failure.reason + ").");
+        return Refused(saved.code() == ErrorCode::BackupFailed
+                           ? "The backup could not be made (" + saved.error() + "), so the game sound was left as it was."
+                           : "The sound could not be replaced (" + saved.error() + ").");
     }
     done.backupMade = saved->backupMade;
     return done;
@@ -115,7 +91,7 @@ ReplaceOutcome Finish(const SaveOutcome& saved, Replaced done) {
 
 }  // namespace
 
-Result<Bytes, ReplaceFailure> SoundToCopy(const std::string& userSound) {
+Result<Bytes> SoundToCopy(const std::string& userSound) {
     const std::string name = FileNameOf(userSound);
     ReadResult r = ReadWholeFile(userSound, kMaxSoundFileBytes);
     if (!r) return Refused(r.error() + ".");
@@ -139,10 +115,10 @@ Result<Bytes, ReplaceFailure> SoundToCopy(const std::string& userSound) {
 
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup) {
     const auto copy = SoundToCopy(userSound);
-    if (!copy) return Unexpected<ReplaceFailure>{copy.error()};
+    if (!copy) return copy.failure();
     Replaced done;
     const auto options = BackupOptions(gameSound, backup, done);
-    if (!options) return Unexpected<ReplaceFailure>{options.error()};
+    if (!options) return options.failure();
     // The bytes checked are the bytes written. The file layer keeps the backup and writes the new
     // sound in one step: when either fails, neither the game sound nor the backup name has changed.
     return Finish(WriteFileAtomic(gameSound, copy.value(), options.value()), done);
@@ -164,7 +140,7 @@ ReplaceOutcome ReplaceGameSoundConverted(const std::string& gameSound, const std
     if (gainDb) *gainDb = conv->gainDb;
     Replaced done;
     const auto options = BackupOptions(gameSound, backup, done);
-    if (!options) return Unexpected<ReplaceFailure>{options.error()};
+    if (!options) return options.failure();
     return Finish(WriteFileAtomic(gameSound, conv->wav, options.value()), done);
 }
 

@@ -10,13 +10,9 @@ namespace pw {
 // backups and the user's directory. The window and `pitwright-cli wav` share these, so both follow
 // the same rules. Every copy is atomic (temporary file beside the target, then a rename).
 
-// The file in `dir` called `name` without regard to case: the exact name when it exists, else the
-// first match in name order; empty when there is none. Game trees are often upper case, and a
-// second "crash.wav" beside "CRASH.WAV" would never be heard by the game.
-std::string FindFileNoCase(const std::string& dir, const std::string& name);
-
 // `path` with its file name's extension swapped for `ext` (see WithExtension), then matched without
-// regard to case in its directory: an existing file of that name under any case, else the built name.
+// regard to case in its directory (FindFileNoCase): an existing file of that name under any case,
+// else the built name.
 std::string SwapExtensionNoCase(const std::string& path, const std::string& ext);
 
 // Where the backup of a game sound lives: "HORN.WAV" -> an existing "horn.BAK" if there is one,
@@ -32,25 +28,23 @@ struct Replaced {
     bool backupMade = false;  // the game sound was kept as backupPath
     bool backupKept = false;  // backupPath already held a backup, which was left alone
 };
-// Why the game sound was left as it was: one plain sentence.
-struct ReplaceFailure {
-    std::string reason;
-    bool convertible = false;  // refused as it is, but a conversion to the game sound's format takes it
-};
-using ReplaceOutcome = Result<Replaced, ReplaceFailure>;
+// The game sound replaced, or why it was left as it was: one plain sentence, of the kind
+// ErrorCode::Convertible when the sound was refused as it is but a conversion to the game sound's
+// format takes it.
+using ReplaceOutcome = Result<Replaced>;
 
 // Puts a copy of `userSound` in the place of `gameSound`. With `backup`, the game sound is kept as
 // its backup unless one exists already: an existing backup holds the game's own sound, and a second
 // replacement must not overwrite it with the first user sound. When the backup cannot be made, the
 // game sound is left as it is. Only a sound the game plays is copied as it is (SoundToCopy); any
-// other is refused, `convertible` when ReplaceGameSoundConverted takes it.
+// other is refused, Convertible when ReplaceGameSoundConverted takes it.
 ReplaceOutcome ReplaceGameSound(const std::string& gameSound, const std::string& userSound, bool backup);
 
 // The bytes of `userSound` when it can be copied over a game sound as it is: a whole RIFF/WAVE
 // file of PCM samples. Anything else is refused with its kind named ("x.wav is an AIFF sound ...",
-// "... a PNG picture ...") and `convertible` set when a conversion takes it (another sound kind,
-// a WAV of float or compressed samples).
-Result<Bytes, ReplaceFailure> SoundToCopy(const std::string& userSound);
+// "... a PNG picture ..."), of the kind Convertible when a conversion takes it (another sound
+// kind, a WAV of float or compressed samples).
+Result<Bytes> SoundToCopy(const std::string& userSound);
 
 // Puts `userSound`, of any kind ConvertSound reads, in the place of `gameSound` as a WAV of the game
 // sound's shape (rate, channels, sample size), with the same backup rules as ReplaceGameSound. A

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/file_io.h"
 #include "base/little_endian.h"
 
 namespace pw {
@@ -197,6 +198,12 @@ SniffedKind SniffKind(const std::uint8_t* data, std::size_t size) {
     }
     if (tags > 0) return {"", "a file with an ID3 tag but no sound we know after it"};
     return {};
+}
+
+bool IsWavContent(const std::string& path) {
+    // RIFF, its size and WAVE: twelve bytes tell it.
+    const ReadResult head = ReadFileHead(path, 12);
+    return head.ok() && SniffKind(head.value().data(), head.value().size()).kind == "wav";
 }
 
 std::string CutShortReason() { return "it is damaged or cut short: it ends before its sound does"; }

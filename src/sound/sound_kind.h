@@ -22,6 +22,10 @@ struct SniffedKind {
 };
 SniffedKind SniffKind(const std::uint8_t* data, std::size_t size);
 
+// Whether the file at path is a WAV sound by its content (SniffKind's "wav": RIFF and WAVE). A file
+// that cannot be read is none.
+bool IsWavContent(const std::string& path);
+
 // A game sound is replaced as it is only by what the game plays: a RIFF/WAVE file of PCM samples
 // (format tag 1, or the extensible format with the PCM sub-format), whole. Fails for a RIFF/WAVE
 // file that is not: `*notPcm` (when given) tells a whole file of another sample format (float,

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "shell/paths.h"
+#include "base/file_names.h"
 #include "shell/program_files.h"
 #include "thumbnailer/thumbnail.h"
 

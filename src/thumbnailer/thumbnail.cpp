@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "base/file_io.h"
+#include "base/file_names.h"
 #include "base/little_endian.h"
 #include "fli/fli_stream.h"
 #include "pix/pix_document.h"
@@ -51,12 +52,6 @@ Result<Frame> FliFirstFrame(const Bytes& bytes) {
     return f;
 }
 
-bool EndsWithNoCase(const std::string& s, const std::string& ending) {
-    return s.size() >= ending.size() &&
-           std::equal(ending.begin(), ending.end(), s.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
 std::optional<int> ParseSize(const std::string& word) {
     if (word.empty() || word.size() > 5 ||
         !std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); }))
@@ -97,9 +92,9 @@ Bytes ScaleNearest(const std::uint8_t* pixels, int w, int h, std::size_t stride,
     return out;
 }
 
-Result<IndexedImage, LoadError> ReadFirstFrame(const std::string& path, const ProgramFiles& files) {
+Result<IndexedImage> ReadFirstFrame(const std::string& path, const ProgramFiles& files) {
     ReadResult head = ReadFileHead(path, kHeadBytes);
-    if (!head) return Unexpected<LoadError>{{head.error(), head.error()}};
+    if (!head) return Failure(ErrorCode::Unreadable, head.error());
     const Bytes& b = head.value();
     const unsigned magic = b.size() >= 6 ? getLe16(b.data() + 4) : 0;
     const bool fli = magic == kFliMagic || magic == kFlcMagic || EndsWithNoCase(path, ".fli") ||
@@ -110,17 +105,17 @@ Result<IndexedImage, LoadError> ReadFirstFrame(const std::string& path, const Pr
     if (!frame && b.size() == kHeadBytes) {
         // The first frame may go on past the head: read the whole file, as far as a load would.
         ReadResult whole = ReadWholeFile(path, fli ? kMaxFliFileBytes : kMaxPixFileBytes);
-        if (!whole) return Unexpected<LoadError>{{whole.error(), whole.error()}};
+        if (!whole) return Failure(ErrorCode::Unreadable, whole.error());
         frame = firstFrame(whole.value());
     }
-    if (!frame) return Unexpected<LoadError>{{frame.error()}};
+    if (!frame) return Failure(frame.error());
 
     IndexedImage image{frame->width, frame->height, std::move(frame->pixels), {}};
     if (frame->colours) {
         image.colours = *frame->colours;
     } else {
         const Result<ViewerPalettes> palettes = ReadViewerPalettes(files);
-        if (!palettes) return Unexpected<LoadError>{{palettes.error()}};
+        if (!palettes) return Failure(palettes.error());
         image.colours = fli ? palettes->menu : palettes->pix;
     }
     return image;
@@ -167,10 +162,11 @@ int RunThumbnailer(const std::vector<std::string>& args, const ProgramFiles& fil
         return 1;
     }
 
-    const Result<IndexedImage, LoadError> frame = ReadFirstFrame(input, files);
+    const Result<IndexedImage> frame = ReadFirstFrame(input, files);
     if (!frame) {
-        const LoadError& e = frame.error();
-        err << "pitwright-thumbnailer: " << (e.fileError.empty() ? input + ": " + e.what : e.what) << "\n";
+        // The file layer's reason names the file already.
+        err << "pitwright-thumbnailer: " << (frame.code() == ErrorCode::Unreadable ? "" : input + ": ") << frame.error()
+            << "\n";
         return 1;
     }
     const IndexedImage& f = frame.value();

@@ -36,7 +36,7 @@ Bytes ScaleNearest(const std::uint8_t* pixels, int w, int h, std::size_t stride,
 // the name's ending), in the colours a viewer shows it in: a PIX frame in ViewerPalettes' pix
 // palette, an animation's frame in the colours its first frame sets, else the menu palette. Reads
 // only as much of the file as that frame needs. An error when the frame cannot be read whole.
-Result<IndexedImage, LoadError> ReadFirstFrame(const std::string& path, const ProgramFiles& files);
+Result<IndexedImage> ReadFirstFrame(const std::string& path, const ProgramFiles& files);
 
 // The whole program: `args` are the words after its name; `files` says where pitwr.dat and pitwr.ini
 // are. Writes the thumbnail through the file layer's atomic save (in OUTPUT's directory) and

@@ -9,6 +9,7 @@
 #include "app/navigator.h"
 #include "app/open_file.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/ui/fli_ui_support.h"
 #include "frames/ui/import_window.h"
 #include "pix/ui/pix_ui_support.h"

@@ -144,7 +144,7 @@ TEST_P(SpecialFiles, AreRefusedAtOnceAndLeftAsTheyAre) {
     const std::string sourceError = ReadPaletteSource(path).error();
     EXPECT_NE(sourceError.find("not a regular file"), std::string::npos);
     EXPECT_EQ(sourceError.find(path), sourceError.rfind(path)) << "names the file twice: " << sourceError;
-    EXPECT_EQ(ReadPaletteData(path).error().kind, PaletteFileFailure::Kind::BadLength);  // pitwr.dat at start-up
+    EXPECT_EQ(ReadPaletteData(path).code(), ErrorCode::Failed);        // pitwr.dat at start-up
     EXPECT_TRUE(ReadSettings(path).needsSettingsWindow);                   // pitwr.ini at start-up
 
     const std::string plain = d.write("plain.pix", "keep");
@@ -154,7 +154,7 @@ TEST_P(SpecialFiles, AreRefusedAtOnceAndLeftAsTheyAre) {
     EXPECT_FALSE(fs::exists(d.file("copy.pix")));
     // As the backup name of a save, it is no place for a backup either, and nothing is saved.
     const SaveOutcome o = WriteFileAtomic(plain, B("new"), SaveOptions{path});
-    EXPECT_EQ(o.error().step, SaveFailure::Step::Backup);
+    EXPECT_EQ(o.code(), ErrorCode::BackupFailed);
     EXPECT_NE(ReasonOf(o).find("not a regular file"), std::string::npos) << ReasonOf(o);
     EXPECT_EQ(TempDir::read(plain), "keep");
     EXPECT_EQ(fs::status(path).type(), kind);
@@ -198,7 +198,7 @@ TEST(FileIo, ABackupThatWouldBeTheTargetIsRefusedAndNothingIsWritten) {
         for (const auto& e : fs::directory_iterator(d.path())) fs::remove(e.path());
         const std::string target = d.write("CARS.PIX", "old");
         const SaveOutcome o = WriteFileAtomic(target, B("new"), SaveOptions{c.backupFor(target)});
-        EXPECT_EQ(o.error().step, SaveFailure::Step::Backup);
+        EXPECT_EQ(o.code(), ErrorCode::BackupFailed);
         EXPECT_NE(ReasonOf(o).find("it is the file being saved"), std::string::npos) << ReasonOf(o);
         EXPECT_EQ(TempDir::read(target), "old");
     }
@@ -256,7 +256,7 @@ TEST(FileIo, AFullDiskLeavesTheTargetAndThePreviousBackup) {
         const SaveOutcome o = WriteFileAtomic(target, B("new"), SaveOptions{backup});
         SetWriteFailureHook(nullptr);
         ASSERT_FALSE(o.ok());
-        EXPECT_EQ(o.error().step, which == target ? SaveFailure::Step::Write : SaveFailure::Step::Backup);
+        EXPECT_EQ(o.code(), which == target ? ErrorCode::WriteFailed : ErrorCode::BackupFailed);
         EXPECT_NE(ReasonOf(o).find("No space left on device"), std::string::npos) << ReasonOf(o);
         EXPECT_EQ(TempDir::read(target), "old");
         EXPECT_EQ(TempDir::read(backup), "older");

@@ -8,6 +8,7 @@
 #include "cli/pix_commands.h"
 #include "cli/bmp_commands.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"
 #include "pix/pix_bmp.h"

@@ -7,6 +7,7 @@
 #include "cli/fli_commands.h"
 #include "fli/demo_fli.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
 #include "support/cli_run.h"

@@ -8,6 +8,7 @@
 #include "cli/pix_commands.h"
 #include "fli/demo_fli.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "imaging/bmp.h"
 #include "pix/pix_compose.h"

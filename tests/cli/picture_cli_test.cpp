@@ -9,6 +9,7 @@
 #include "cli/picture_commands.h"
 #include "cli/pix_commands.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "imaging/bmp_read.h"
 #include "imaging/colour_map.h"
 #include "pix/pix_compose.h"

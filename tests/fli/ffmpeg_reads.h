@@ -17,6 +17,7 @@
 #include "base/file_io.h"
 #include "base/little_endian.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "support/temp_dir.h"
 

@@ -6,6 +6,7 @@
 #include "fli/fli_arrange.h"
 #include "fli/fli_document.h"
 #include "fli/fli_edit_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "fli/ffmpeg_reads.h"
 #include "imaging/bmp.h"

@@ -8,6 +8,7 @@
 
 #include "fli/fli_bmp.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "fli/ffmpeg_reads.h"
 #include "imaging/bmp.h"
@@ -415,13 +416,13 @@ TEST(FliDecode, FramesTheFileCannotHoldTakeNoMemory) {
     // A frame the file cannot hold shares its pixels, so nothing is imported into it; the last
     // frame with pixels of its own takes an import.
     const Bytes bmp = MakeTestBmp({w, h}, PatternPixels(w, h));
-    const BmpCopyResult shared = ImportPictureIntoFliFrame(doc, held + 1, bmp, {}, {});
-    EXPECT_EQ(shared.status, BmpCopyResult::Status::Refused);
-    EXPECT_NE(shared.problem.find("not in the file"), std::string::npos) << shared.problem;
+    const PixelCopyResult shared = ImportPictureIntoFliFrame(doc, held + 1, bmp, {}, {});
+    EXPECT_FALSE(shared.ok());
+    EXPECT_NE(shared.error().find("not in the file"), std::string::npos) << shared.error();
     EXPECT_EQ(FramePixels(doc, 1000), Bytes(w * h, 0));
-    EXPECT_TRUE(ImportPictureIntoFliFrame(doc, held, bmp, {}, {}).complete());
+    EXPECT_EQ(CopyProblem(ImportPictureIntoFliFrame(doc, held, bmp, {}, {})), "");
     EXPECT_EQ(FramePixels(doc, held + 1), Bytes(w * h, 0));
-    ImportPictureIntoFliFrame(doc, held, MakeTestBmp({w, h}, Bytes(w * h, 0)), {}, {});
+    ASSERT_TRUE(ImportPictureIntoFliFrame(doc, held, MakeTestBmp({w, h}, Bytes(w * h, 0)), {}, {}).ok());
 
     // Written out (as a save that was told to go ahead), every frame is there: the unread ones black.
     ASSERT_TRUE(WrittenSave(doc));

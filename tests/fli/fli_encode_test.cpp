@@ -9,6 +9,7 @@
 #include "base/file_io.h"
 #include "fli/demo_fli.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "fli/ffmpeg_reads.h"
 #include "imaging/bmp.h"
@@ -727,7 +728,7 @@ TEST(FliEncode, SaveMakesTheBackupAndAFailedWriteKeepsTheOldFile) {
     const std::string selfBackup = dir.file("loop.bak");
     WriteAll(selfBackup, {4, 5, 6});
     r = SaveFliFile(doc, selfBackup, true);
-    EXPECT_EQ(r.error().step, SaveFailure::Step::Backup);
+    EXPECT_EQ(r.code(), ErrorCode::BackupFailed);
     EXPECT_EQ(ReadAll(selfBackup), (Bytes{4, 5, 6}));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fli/fli_bmp.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_palette.h"
 #include "fli_test_util.h"
 #include "imaging/bmp.h"

@@ -5,6 +5,7 @@
 
 #include "fli/demo_fli.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_palette.h"
 #include "fli/fli_stream.h"
 #include "fli/fli_test_util.h"

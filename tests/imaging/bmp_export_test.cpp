@@ -77,7 +77,7 @@ TEST(BmpExport, FileBytesForEachWidthAndPalette) {
             }
             // What we write, the import reads back.
             std::vector<std::uint8_t> back(pixels.size(), 0);
-            ASSERT_TRUE(CopyBmpPixels(f, w, h, back.data(), static_cast<std::size_t>(w)).complete());
+            ASSERT_EQ(CopyProblem(CopyBmpPixels(f, w, h, back.data(), static_cast<std::size_t>(w))), "");
             EXPECT_EQ(back, pixels);
         }
     }
@@ -181,8 +181,8 @@ TEST(PixImport, CopiesIntoTheFrameOnly) {
     const PixDocument before = Doc({{"A", 3, 2, {1, 2, 3, 4, 5, 6}}, {"B", 5, 2, Bytes(10, 7)}});
     PixDocument doc = before;
     const auto pixels = PatternPixels(5, 2);
-    const BmpCopyResult r = ImportPictureIntoPixFrame(doc, 2, MakeTestBmp({5, 2}, pixels), {}, {});
-    ASSERT_TRUE(r.complete()) << r.problem;
+    const PixelCopyResult r = ImportPictureIntoPixFrame(doc, 2, MakeTestBmp({5, 2}, pixels), {}, {});
+    ASSERT_TRUE(r && r->complete()) << CopyProblem(r);
     const std::size_t at = static_cast<std::size_t>(doc.FrameDataOffsets[2]);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), doc.PixBytes.begin() + static_cast<std::ptrdiff_t>(at)));
     // Every other byte of the file is as it was.
@@ -191,5 +191,5 @@ TEST(PixImport, CopiesIntoTheFrameOnly) {
         ASSERT_EQ(doc.PixBytes[i], before.PixBytes[i]) << i;
     }
 
-    EXPECT_EQ(ImportPictureIntoPixFrame(doc, 3, MakeTestBmp({5, 2}, pixels), {}, {}).status, BmpCopyResult::Status::Refused);
+    EXPECT_FALSE(ImportPictureIntoPixFrame(doc, 3, MakeTestBmp({5, 2}, pixels), {}, {}).ok());
 }

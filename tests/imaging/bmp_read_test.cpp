@@ -31,9 +31,9 @@ TEST_P(BmpCopy, CopiesEveryPixelWhereTheHeaderSaysItIs) {
     // The target has a wider stride than the frame: bytes past each row stay untouched.
     const std::size_t stride = static_cast<std::size_t>(s.w) + 2;
     Bytes target(stride * static_cast<std::size_t>(s.h), kOld);
-    const BmpCopyResult r = CopyBmpPixels(file, s.w, s.h, target.data(), stride);
-    ASSERT_TRUE(r.complete()) << r.problem;
-    EXPECT_TRUE(r.problem.empty());
+    const PixelCopyResult r = CopyBmpPixels(file, s.w, s.h, target.data(), stride);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_TRUE(r->complete()) << r->problem;
     for (int row = 0; row < s.h; ++row) {
         for (int c = 0; c < s.w; ++c)
             ASSERT_EQ(target[row * stride + c], pixels[static_cast<std::size_t>(row) * s.w + c]) << row << "," << c;
@@ -87,10 +87,9 @@ TEST(BmpCopyRefused, CopiesNothingFromAnotherKindOfFile) {
     };
     for (const auto& c : cases) {
         Bytes target(static_cast<std::size_t>(c.w) * c.h, kOld);
-        const BmpCopyResult r = CopyBmpPixels(c.file, c.w, c.h, target.data(), static_cast<std::size_t>(c.w));
-        EXPECT_EQ(r.status, BmpCopyResult::Status::Refused) << c.what;
-        EXPECT_NE(r.problem.find(c.says), std::string::npos) << c.what << ": " << r.problem;
-        EXPECT_EQ(r.pixelsCopied, 0u) << c.what;
+        const PixelCopyResult r = CopyBmpPixels(c.file, c.w, c.h, target.data(), static_cast<std::size_t>(c.w));
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_NE(r.error().find(c.says), std::string::npos) << c.what << ": " << r.error();
         EXPECT_EQ(target, Bytes(target.size(), kOld)) << c.what;
     }
 }
@@ -104,10 +103,11 @@ TEST(BmpCopyTruncated, CopiesWhatTheFileHolds) {
         Bytes file = MakeTestBmp({w, h, 8, topDown}, pixels);
         file.resize(1078 + 2 * 8 + 3);
         Bytes target(static_cast<std::size_t>(w) * h, kOld);
-        const BmpCopyResult r = CopyBmpPixels(file, w, h, target.data(), w);
-        EXPECT_EQ(r.status, BmpCopyResult::Status::Partial);
-        EXPECT_EQ(r.pixelsCopied, 2u * w + 3);
-        EXPECT_NE(r.problem.find("15 of the 30 pixels"), std::string::npos) << r.problem;
+        const PixelCopyResult r = CopyBmpPixels(file, w, h, target.data(), w);
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_FALSE(r->complete());
+        EXPECT_EQ(r->pixelsCopied, 2u * w + 3);
+        EXPECT_NE(r->problem.find("15 of the 30 pixels"), std::string::npos) << r->problem;
         for (int row = 0; row < h; ++row) {
             const int stored = topDown ? row : h - 1 - row;
             const int held = stored < 2 ? w : stored == 2 ? 3 : 0;
@@ -121,7 +121,10 @@ TEST(BmpCopyTruncated, CopiesWhatTheFileHolds) {
     Bytes headerOnly = MakeTestBmp({w, h}, pixels);
     headerOnly.resize(1078);
     Bytes target(static_cast<std::size_t>(w) * h, kOld);
-    EXPECT_EQ(CopyBmpPixels(headerOnly, w, h, target.data(), w).status, BmpCopyResult::Status::Partial);
+    const PixelCopyResult cut = CopyBmpPixels(headerOnly, w, h, target.data(), w);
+    ASSERT_TRUE(cut.ok()) << cut.error();
+    EXPECT_EQ(cut->pixelsCopied, 0u);
+    EXPECT_FALSE(cut->complete());
     EXPECT_EQ(target, Bytes(target.size(), kOld));
 }
 
@@ -154,7 +157,8 @@ TEST(BmpHeader, ReadsBothHeaderForms) {
     EXPECT_FALSE(info->topDown);
     EXPECT_EQ(info->stride, 4u);
     Bytes target(6, kOld);
-    ASSERT_TRUE(CopyBmpPixels(core, 3, 2, target.data(), 3).complete());
+    const PixelCopyResult copy = CopyBmpPixels(core, 3, 2, target.data(), 3);
+    ASSERT_TRUE(copy && copy->complete()) << CopyProblem(copy);
     EXPECT_EQ(target[3], 9);  // the first stored row is the bottom one
 }
 
@@ -170,8 +174,8 @@ TEST(IndexedPictures, PngIndicesAreCopiedExactly) {
         const Bytes png = MakeIndexedPng(w, h, pixels, colours);
         const std::size_t stride = static_cast<std::size_t>(w) + 2;
         Bytes target(stride * h, kOld);
-        const BmpCopyResult r = CopyIndexedPixels(png, w, h, target.data(), stride);
-        ASSERT_TRUE(r.complete()) << r.problem;
+        const PixelCopyResult r = CopyIndexedPixels(png, w, h, target.data(), stride);
+        ASSERT_TRUE(r && r->complete()) << CopyProblem(r);
         for (int row = 0; row < h; ++row) {
             EXPECT_TRUE(std::equal(pixels.begin() + row * w, pixels.begin() + (row + 1) * w, target.begin() + row * stride)) << w;
             EXPECT_EQ(target[row * stride + w], kOld);
@@ -186,8 +190,7 @@ TEST(IndexedPictures, PngIndicesAreCopiedExactly) {
 TEST(IndexedPictures, OtherPngsAreRefusedLikeOtherBmps) {
     const int w = 6, h = 4;
     const auto pixels = PatternPixels(w, h);
-    const std::string bmpWords =
-        CopyBmpPixels(MakeTestBmp({w, h, 24}, pixels), w, h, Bytes(w * h).data(), w).problem;
+    const std::string bmpWords = CopyBmpPixels(MakeTestBmp({w, h, 24}, pixels), w, h, Bytes(w * h).data(), w).error();
     const std::string tail = bmpWords.substr(bmpWords.find(';'));
     Bytes damaged = MakeIndexedPng(w, h, pixels);
     damaged.resize(damaged.size() / 2);
@@ -203,9 +206,9 @@ TEST(IndexedPictures, OtherPngsAreRefusedLikeOtherBmps) {
     };
     for (const auto& c : cases) {
         Bytes target(static_cast<std::size_t>(w) * h, kOld);
-        const BmpCopyResult r = CopyIndexedPixels(c.file, w, h, target.data(), w);
-        EXPECT_EQ(r.status, BmpCopyResult::Status::Refused) << c.what;
-        EXPECT_NE(r.problem.find(c.says), std::string::npos) << c.what << ": " << r.problem;
+        const PixelCopyResult r = CopyIndexedPixels(c.file, w, h, target.data(), w);
+        EXPECT_FALSE(r.ok()) << c.what;
+        EXPECT_NE(r.error().find(c.says), std::string::npos) << c.what << ": " << r.error();
         EXPECT_EQ(target, Bytes(target.size(), kOld)) << c.what;
     }
     EXPECT_FALSE(ReadIndexedPicture(MakeTrueColourPng(w, h, pixels)).ok());
@@ -250,10 +253,11 @@ TEST(IndexedPictures, SizeIsReadFromTheHeaderFirst) {
     };
     for (const auto& c : cases) {
         const PictureHeaderResult r = ReadIndexedPictureHeader(c.file);
+        ASSERT_EQ(r.ok(), c.w > 0) << c.what;
+        EXPECT_NE(r.error().find(c.says), std::string::npos) << c.what << ": " << r.error();
+        if (!r) continue;
         EXPECT_EQ(r->width, c.w) << c.what;
         EXPECT_EQ(r->height, c.h) << c.what;
-        EXPECT_NE(r.error().find(c.says), std::string::npos) << c.what << ": " << r.error();
-        EXPECT_EQ(r.ok(), c.w > 0) << c.what;
     }
 
     const Bytes hugePng = MakeBlankIndexedPng(8192, 8192);
@@ -261,12 +265,12 @@ TEST(IndexedPictures, SizeIsReadFromTheHeaderFirst) {
     putLe32(hugeBmp.data() + 18, 8192);
     putLe32(hugeBmp.data() + 22, 4096);
     Bytes target(21, kOld);
-    BmpCopyResult copy;
+    PixelCopyResult copy;
     IndexedPictureResult whole;
     const long copyKiB = PeakGrowthKiB([&] { copy = CopyIndexedPixels(hugePng, 7, 3, target.data(), 7); });
     const long wholeKiB = PeakGrowthKiB([&] { whole = ReadIndexedPicture(hugeBmp); });
-    EXPECT_EQ(copy.status, BmpCopyResult::Status::Refused);
-    EXPECT_EQ(copy.problem, "It is 8192 x 8192 pixels, more than the 33554432 pixels (8192 x 4096) this program reads in one frame.");
+    EXPECT_FALSE(copy.ok());
+    EXPECT_EQ(copy.error(), "It is 8192 x 8192 pixels, more than the 33554432 pixels (8192 x 4096) this program reads in one frame.");
     EXPECT_EQ(target, Bytes(21, kOld));
     EXPECT_FALSE(whole.ok());
     EXPECT_NE(whole.error().find("ends inside its pixel rows"), std::string::npos) << whole.error();

@@ -42,8 +42,9 @@ TEST(PreviewPictureImport, ShowsExactlyWhatTheImportWrites) {
         EXPECT_TRUE(shown->fitsFrame);
         EXPECT_EQ(shown->indexed8, c.indexed8);
         Bytes frame = current;
-        const BmpCopyResult copy = ImportPicture(*c.file, W, H, Greys(), options, frame.data(), W);
-        ASSERT_GT(copy.pixelsCopied, 0u);
+        const PixelCopyResult copy = ImportPicture(*c.file, W, H, Greys(), options, frame.data(), W);
+        ASSERT_TRUE(copy.ok()) << copy.error();
+        ASSERT_GT(copy->pixelsCopied, 0u);
         EXPECT_EQ(shown->indices, frame);
     }
     // The cut-short file leaves the frame's own pixels where it holds none; kept indices are the file's.
@@ -65,7 +66,6 @@ TEST(PreviewPictureImport, OtherSizesShowThePictureAndDamageIsAnError) {
     for (const Bytes& bad : {Bytes{1, 2, 3}, Bytes(rgb.begin(), rgb.begin() + static_cast<std::ptrdiff_t>(rgb.size() / 2))}) {
         const ImportPreviewResult r = PreviewPictureImport(bad, 5, 4, {}, Greys(), nearest);
         EXPECT_FALSE(r.ok());
-        EXPECT_TRUE(r->indices.empty());
     }
 }
 

@@ -93,7 +93,6 @@ TEST(PictureQuirks, NoCutGifReadsAsWhole) {
             EXPECT_GE(r->frames.size(), 1u);
         } else {
             EXPECT_EQ(r.error().find('\n'), std::string::npos);
-            EXPECT_TRUE(r->frames.empty());
         }
     }
 }

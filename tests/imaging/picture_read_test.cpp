@@ -239,7 +239,6 @@ TEST(PictureRead, DamagedFilesAreRefusedAtEveryCut) {
             const Bytes part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
             const PictureResult r = ReadPicture(part);
             EXPECT_FALSE(r.ok()) << "cut at " << cut << " of " << file.size();
-            EXPECT_TRUE(r->frames.empty());
             EXPECT_EQ(r.error().find('\n'), std::string::npos);
         }
     }

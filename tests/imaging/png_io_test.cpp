@@ -56,7 +56,7 @@ TEST(PngIoTest, OtherKindsOfPngAreRefused) {
     for (const Case& c : cases) {
         const PngReadResult r = ReadIndexedPng(ForeignPng(c.type, c.depth, 4, 3));
         EXPECT_EQ(r.error(), "not an 8-bit indexed PNG") << c.name;
-        EXPECT_TRUE(r->pixels.empty()) << c.name;
+        EXPECT_FALSE(r.ok()) << c.name;
     }
 }
 

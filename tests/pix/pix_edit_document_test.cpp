@@ -95,9 +95,10 @@ TEST(PixEditDocument, ImportTakesThePlaceOfEditsAndGivesThemBack) {
     bmp.assign(block.begin(), block.end());
     const Bytes pixels = {40, 41, 42, 43, 44, 45};
     BuildBmpImage(bmp, 3, 2, pixels.data());
-    BmpCopyResult copy;
+    PixelCopyResult copy;
     ASSERT_TRUE(f.doc.run(PixImport(1, bmp, grey, {}, &copy)).ok());
-    EXPECT_TRUE(copy.complete());
+    ASSERT_TRUE(copy.ok());
+    EXPECT_TRUE(copy->complete());
     EXPECT_EQ(f.fileFrame(1), pixels);
     EXPECT_EQ(f.editCopy(), pixels);
     ASSERT_TRUE(f.doc.undo().ok());

@@ -269,11 +269,13 @@ TEST(LoadPixDocument, KeepsTheCurrentDocumentWhenNothingLoads) {
 
     PixLoadResult r = LoadPixDocument(dir.file("MISSING.PIX"), doc);
     ASSERT_FALSE(r.ok());
-    EXPECT_NE(r.error().what.find("MISSING.PIX"), std::string::npos) << r.error().what;
+    EXPECT_NE(r.error().find("MISSING.PIX"), std::string::npos) << r.error();
+    EXPECT_EQ(r.code(), ErrorCode::Unreadable);  // the window words a file it cannot read apart
 
     r = LoadPixDocument(dir.file("NOFRAME.PIX"), doc);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().what, "No frame was found in this file.");
+    EXPECT_EQ(r.error(), "No frame was found in this file.");
+    EXPECT_EQ(r.code(), ErrorCode::Failed);
 
     r = LoadPixDocument(dir.path(), doc);  // a directory
     ASSERT_FALSE(r.ok());

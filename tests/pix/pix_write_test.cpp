@@ -100,9 +100,8 @@ TEST_F(SavePix, FailedWriteLeavesTheFileAndItsBackupIntact) {
     SetWriteFailureHook([](const std::string& p) { return p == failing; });
 
     const SaveOutcome r = SavePixFile(doc, path, true);
-    EXPECT_EQ(r.error().step, SaveFailure::Step::Write);
+    EXPECT_EQ(r.code(), ErrorCode::WriteFailed);
     EXPECT_NE(ReasonOf(r).find("simulated failure"), std::string::npos) << ReasonOf(r);
-    EXPECT_FALSE(r.error().backupMade);
     EXPECT_EQ(ReadAll(path), original);
     EXPECT_EQ(ReadAll(backup), (Bytes{'O', 'L', 'D'}));  // the new content did not fit: no backup step
 }
@@ -115,8 +114,7 @@ TEST_F(SavePix, FailedBackupWritesNothing) {
     SetWriteFailureHook([](const std::string& p) { return p == failing; });
 
     const SaveOutcome r = SavePixFile(doc, path, true);
-    EXPECT_EQ(r.error().step, SaveFailure::Step::Backup);
-    EXPECT_FALSE(r.error().backupMade);
+    EXPECT_EQ(r.code(), ErrorCode::BackupFailed);
     EXPECT_NE(ReasonOf(r).find("CARS.bak"), std::string::npos) << ReasonOf(r);
     EXPECT_EQ(ReadAll(path), original);
     EXPECT_EQ(ReadAll(backup), (Bytes{'O', 'L', 'D'}));
@@ -124,7 +122,7 @@ TEST_F(SavePix, FailedBackupWritesNothing) {
 
 TEST_F(SavePix, MissingDirectoryIsAClearError) {
     const SaveOutcome r = SavePixFile(doc, dir.file("nowhere/CARS.PIX"), true);
-    EXPECT_EQ(r.error().step, SaveFailure::Step::Write);
+    EXPECT_EQ(r.code(), ErrorCode::WriteFailed);
     EXPECT_NE(ReasonOf(r).find("does not exist"), std::string::npos) << ReasonOf(r);
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 }
@@ -134,7 +132,7 @@ TEST_F(SavePix, ReadOnlyTargetIsRefusedAndUnchanged) {
     EditFrameTwo();
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     const SaveOutcome r = SavePixFile(doc, path, false);
-    EXPECT_EQ(r.error().step, SaveFailure::Step::Write);
+    EXPECT_EQ(r.code(), ErrorCode::WriteFailed);
     EXPECT_NE(ReasonOf(r).find("Permission denied"), std::string::npos) << ReasonOf(r);
     EXPECT_EQ(ReadAll(path), original);
 }

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "imaging/palette.h"
 #include "pix/pix_compose.h"

@@ -51,17 +51,25 @@ TEST(Paths, GameSubdirMatchesCaseOnlyWhenNeeded) {
     EXPECT_EQ(GameSubdir(d.path() + "/exact", "data/pixelmap"), d.path() + "/exact/data/pixelmap");
     // Missing parts stay as asked, so the caller sees a path that does not exist.
     EXPECT_EQ(GameSubdir(d.path() + "/none", "data/anim"), d.path() + "/none/data/anim");
+    // A directory is found by the sound files' rule: a file of the exact name is passed over, and
+    // of several names the first in byte order is taken, whatever order the directory lists them in.
+    d.write("file/data", "not a directory");
+    d.sub("file/DATA/PIXELMAP");
+    EXPECT_EQ(GameSubdir(d.path() + "/file", "data/pixelmap"), d.path() + "/file/DATA/PIXELMAP");
+    for (const char* name : {"dAtA", "datA", "Data", "DaTa", "dATA", "daTA"}) d.sub(std::string("tie/") + name);
+    EXPECT_EQ(GameSubdir(d.path() + "/tie", "data"), d.path() + "/tie/DaTa");
+    EXPECT_EQ(FindFileNoCase(d.path() + "/tie", "data"), "");  // directories are no files
 }
 
 TEST(PaletteDataFile, OnlyExactly3692BytesAreRead) {
     TempDir d;
     const PaletteFileResult missing = ReadPaletteData(d.path() + "/pitwr.dat");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().kind, PaletteFileFailure::Kind::Missing);
+    EXPECT_EQ(missing.code(), ErrorCode::Unreadable);
     for (std::size_t size : {3691u, 3693u, 0u}) {
         const PaletteFileResult bad = ReadPaletteData(d.write("pitwr.dat", std::string(size, 'x')));
         ASSERT_FALSE(bad.ok()) << size;
-        EXPECT_EQ(bad.error().kind, PaletteFileFailure::Kind::BadLength) << size;
+        EXPECT_EQ(bad.code(), ErrorCode::Failed) << size;
     }
     std::string good(3692, '\0');
     good[0] = 'B';

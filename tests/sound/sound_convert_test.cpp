@@ -383,7 +383,6 @@ TEST(SoundConvert, DamagedFilesAreRefusedAtEveryCut) {
             const DecodeResult d = DecodeSound(file.data(), cut);
             EXPECT_FALSE(d.ok());
             EXPECT_FALSE(d.error().empty());
-            EXPECT_TRUE(d->samples.empty());
         }
     }
 }
@@ -394,7 +393,7 @@ TEST(SoundConvert, HostileShapesAreRefusedBeforeTheyTakeMemory) {
     // More samples than allowed: refused, not decoded into memory.
     const DecodeResult tooLong = DecodeSound(file.data(), file.size(), 1000);
     EXPECT_NE(tooLong.error().find("too long"), std::string::npos) << tooLong.error();
-    EXPECT_TRUE(tooLong->samples.empty());
+    EXPECT_FALSE(tooLong.ok());
     // A WAV whose data chunk claims four gigabytes it does not have.
     Bytes liar = file;
     for (int i = 0; i < 4; ++i) liar[40 + i] = 0xFE;

@@ -72,13 +72,13 @@ TEST_F(SoundFiles, NamesAreMatchedWithoutRegardToCase) {
 
 TEST_F(SoundFiles, ReplacingTwiceWithBackupKeepsTheGamesOriginal) {
     const ReplaceOutcome first = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
-    ASSERT_TRUE(first.ok()) << first.error().reason;
+    ASSERT_TRUE(first.ok()) << first.error();
     EXPECT_TRUE(first->backupMade);
     EXPECT_FALSE(first->backupKept);
     EXPECT_EQ(first->backupPath, game("HORN.bak"));
 
     const ReplaceOutcome second = ReplaceGameSound(game("HORN.WAV"), user("louder.wav"), true);
-    ASSERT_TRUE(second.ok()) << second.error().reason;
+    ASSERT_TRUE(second.ok()) << second.error();
     EXPECT_FALSE(second->backupMade);
     EXPECT_TRUE(second->backupKept);
     EXPECT_EQ(read(game("HORN.bak")), "game horn");
@@ -100,7 +100,7 @@ TEST_F(SoundFiles, ASoundWithoutExtensionIsBackedUpBesideItAndRestoredIntoIt) {
         SCOPED_TRACE(name);
         dir.write("game/" + name, "game " + name);
         const ReplaceOutcome r = ReplaceGameSound(game(name), user("loud.wav"), true);
-        ASSERT_TRUE(r.ok()) << r.error().reason;
+        ASSERT_TRUE(r.ok()) << r.error();
         EXPECT_TRUE(r->backupMade);
         EXPECT_EQ(r->backupPath, game(name + ".bak"));
         EXPECT_EQ(read(game(name + ".bak")), "game " + name);
@@ -147,10 +147,9 @@ TEST_P(SoundFilesNotABackup, StopsTheReplacementAndChangesNothing) {
     ASSERT_TRUE(GetParam().make(bak, game("HORN.WAV")));
     const auto kindBefore = fs::symlink_status(bak).type();
     const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
-    EXPECT_FALSE(r.ok());
-    EXPECT_FALSE(r.ok() || r->backupMade || r->backupKept);
-    EXPECT_NE(r.error().reason.find(bak), std::string::npos) << r.error().reason;
-    EXPECT_NE(r.error().reason.find(GetParam().why), std::string::npos) << r.error().reason;
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find(bak), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find(GetParam().why), std::string::npos) << r.error();
     EXPECT_EQ(read(game("HORN.WAV")), "game horn");
     EXPECT_EQ(fs::symlink_status(bak).type(), kindBefore);
     EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV", "HORN.bak"}));
@@ -167,7 +166,7 @@ TEST_F(SoundFiles, ALinkToAKeptCopyCountsAsTheBackup) {
     dir.write("game/copies/horn original", "game horn");
     fs::create_symlink(game("copies/horn original"), game("HORN.bak"));
     const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), user("loud.wav"), true);
-    ASSERT_TRUE(r.ok()) << r.error().reason;
+    ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_TRUE(r->backupKept);
     EXPECT_EQ(read(game("HORN.WAV")), kUserOne);
     EXPECT_EQ(read(game("copies/horn original")), "game horn");
@@ -198,7 +197,7 @@ TEST_F(SoundFiles, AFailedCopyLeavesEveryFileAsItWas) {
         EXPECT_FALSE(r.ok());
         // Without its backup, the game's own sound is never overwritten.
         EXPECT_EQ(read(game("HORN.WAV")), "game horn");
-        EXPECT_NE(r.error().reason.find("HORN"), std::string::npos) << r.error().reason;
+        EXPECT_NE(r.error().find("HORN"), std::string::npos) << r.error();
         fs::remove(game("HORN.bak"));
     }
     // A user sound that has gone: nothing is written.
@@ -248,15 +247,15 @@ TEST_F(SoundFiles, OnlyAWholePcmWavIsCopiedAsItIs) {
         SCOPED_TRACE(c.label);
         const std::string path = dir.write("user/x.wav", c.bytes);
         const ReplaceOutcome r = ReplaceGameSound(game("HORN.WAV"), path, true);
-        EXPECT_EQ(r.ok(), c.copied) << r.error().reason;
+        EXPECT_EQ(r.ok(), c.copied) << r.error();
         if (c.copied) {
             EXPECT_EQ(read(game("HORN.WAV")), c.bytes);
             ASSERT_TRUE(fs::remove(game("HORN.bak")));
             dir.write("game/HORN.WAV", "game horn");
             continue;
         }
-        EXPECT_EQ(r.error().convertible, c.convertible);
-        EXPECT_NE(r.error().reason.find(c.told), std::string::npos) << r.error().reason;
+        EXPECT_EQ(r.code() == ErrorCode::Convertible, c.convertible);
+        EXPECT_NE(r.error().find(c.told), std::string::npos) << r.error();
         EXPECT_EQ(read(game("HORN.WAV")), "game horn");
         EXPECT_EQ(names("game"), (std::vector<std::string>{"CRASH.WAV", "HORN.WAV"}));
     }

@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 
-#include "base/file_io.h"
 #include "base/result.h"
 
 namespace pw {
@@ -10,10 +9,6 @@ namespace pw {
 template <class T>
 std::string ReasonOf(const Result<T>& r) {
     return r ? std::string() : r.error();
-}
-template <class T>
-std::string ReasonOf(const Result<T, SaveFailure>& r) {
-    return r ? std::string() : r.error().reason;
 }
 
 }  // namespace pw

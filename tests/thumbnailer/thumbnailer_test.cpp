@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "base/little_endian.h"
 #include "imaging/png_io.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "fli/fli_arrange.h"
+#include "fli/fli_encode.h"
 #include "fli/ui/fli_ed_window.h"
 #include "fli/ui/fli_frame_edit_window.h"
 #include "frames/ui/pictures.h"

@@ -420,10 +420,10 @@ void FliEdWindow::cmdImport(const QString& picture) {
     // The dialog's OK imports through the document, as one command.
     FliImportWindow dialog(ctx_, shownColours(n),
                            [this, n](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
-                               BmpCopyResult copy;
+                               PixelCopyResult copy;
                                if (const Result<void> r = doc_.run(FliImport(n, file, colours, options, &copy));
-                                   !r.ok() && copy.problem.empty())
-                                   copy.problem = r.error();
+                                   !r.ok() && CopyProblem(copy).empty())
+                                   copy = r.failure();
                                ShowUndoRedo(menus_, doc_.history());
                                return copy;
                            },

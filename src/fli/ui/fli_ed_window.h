@@ -8,6 +8,7 @@
 #include "fli/fli_edit_document.h"
 #include "fli/ui/fli_context.h"
 #include "fli/ui/fli_pictures.h"
+#include "imaging/frame_paging.h"
 #include "shell/ui/editor_menus.h"
 
 class QAction;

@@ -102,8 +102,7 @@ void LoadFliWindow::okClicked() {
                 stepped = FliProgressStep(frameCount) > 0;
             });
         if (!load.ok()) {
-            const LoadError& why = load.error();
-            failed(QString::fromStdString(why.fileError.empty() ? why.what : why.fileError));
+            failed(QString::fromStdString(load.error()));
             return;
         }
         report = std::move(load.value());

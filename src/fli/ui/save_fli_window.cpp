@@ -1,11 +1,11 @@
 #include "fli/ui/save_fli_window.h"
 
-#include <QFileInfo>
 #include <QLabel>
 
 #include "base/file_io.h"
 #include "fli/fli_bmp.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "shell/ui/services.h"
 
 namespace pw {
@@ -20,7 +20,6 @@ SaveFliWindow::SaveFliWindow(const FliContext& ctx, QWidget* parent)
 void SaveFliWindow::saveClicked() {
     const auto target = chosenTarget();
     if (!target) return;
-    const QFileInfo info(*target);
     // Frames that could not be read are black in memory; written out they would pass for whole.
     if (const std::string damage = FliSaveDamageText(ctx_.Fli); !damage.empty()) {
         const auto answer = ShowMessage(this, QMessageBox::Question, "Save FLI File",
@@ -47,7 +46,7 @@ void SaveFliWindow::saveClicked() {
                               static_cast<std::size_t>(ctx_.Fli.FliFileLength));
     }
 
-    const bool exists = info.exists() || info.isSymLink();
+    const bool exists = SaveReplacesFile(target->toStdString());
     const auto backup = askBackup(exists);
     if (!backup) return;
 
@@ -58,7 +57,7 @@ void SaveFliWindow::saveClicked() {
     }
     if (!result.ok()) {
         Label5->hide();
-        reportSaveFailure("ERROR SAVING FLI FILE", result.error().reason, exists, result.error().backupMade);
+        reportSaveFailure("ERROR SAVING FLI FILE", result.failure(), exists);
         return;
     }
     accept();

@@ -396,19 +396,19 @@ bool ImportWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ImportWindow::okClicked() {
     if (ChosenBmpPath.isEmpty() || !target_.copy) return;
-    BmpCopyResult copy;
+    PixelCopyResult copy;
     {
         WaitCursor wait;
         // The bytes shown, as they were shown: what OK writes is what the preview showed.
         copy = target_.copy(chosenFile_, palette_, chosenOptions());
     }
-    if (!copy.complete())
+    if (const std::string problem = CopyProblem(copy); !problem.empty())
         ShowMessage(this, QMessageBox::Warning, "ERROR IMPOPORTING",
                     "There was a problem Inporting this Image.\n\nPossible Causes are:\n--Corrupt File--\n"
                     "--Incorrect Format--\n\n" +
-                        QString::fromStdString(copy.problem));
+                        QString::fromStdString(problem));
     // Nothing copied means nothing to show again: the frame is as it was.
-    if (copy.pixelsCopied > 0) accept();
+    if (copy && copy->pixelsCopied > 0) accept();
     else reject();
 }
 

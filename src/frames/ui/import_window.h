@@ -67,7 +67,7 @@ struct ImportTarget {
     bool greyBackground = true;
     // The import of a picture file's bytes into the document, matched to `palette` as `options`
     // say; the editor shows what it changed.
-    using Copy = std::function<BmpCopyResult(const Bytes& file, const Palette256& palette, const PictureImportOptions& options)>;
+    using Copy = std::function<PixelCopyResult(const Bytes& file, const Palette256& palette, const PictureImportOptions& options)>;
     Copy copy;
 };
 

@@ -23,17 +23,6 @@ ColourTable PaletteColourTable(const PaletteData& pal, int n);
 // with the palette's colours. Null for an empty frame.
 QImage MakeFramePicture(const std::uint8_t* pixels, int w, int h, const ColourTable& colours);
 
-// The first frame of the page that paging button `button` (0 "<<", 1 "<", 2 ">", 3 ">>") shows,
-// from the page first..last of a file with frameCount frames.
-int PagedFirstFrame(int button, int first, int last, int frameCount);
-
-// The way an animation preview runs through its frames.
-enum class AnimDirection { Forward, Backward };
-
-// The place after `pos` (1..count) when stepping in `direction`: past the last comes the first,
-// before the first the last.
-int RingStep(int pos, int count, AnimDirection direction);
-
 // A thumbnail's box: each side as the frame's up to 84, else 85; the picture is stretched into it.
 QSize ThumbnailBoxSize(int w, int h);
 

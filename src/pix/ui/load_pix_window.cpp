@@ -61,7 +61,7 @@ void LoadPixWindow::okClicked() {
         // Nothing was replaced: the document loaded before (if any) is still the one shown.
         LoadFailed = true;
         showBusy(false);
-        if (!result.error().fileError.empty()) {  // the file itself could not be read
+        if (result.code() == ErrorCode::Unreadable) {  // the file itself could not be read
             // A file that is gone or may not be read is not corrupt: say which.
             const QFileInfo file(chosenPath_);
             ShowMessage(this, QMessageBox::Warning, "ERROR LOADING PIX FILE",
@@ -69,9 +69,9 @@ void LoadPixWindow::okClicked() {
                             ? QString("There was an error reading this file.\nThis file is either corrupt or it was\n"
                                       "edited incorrectly.")
                             : "There was an error reading this file.\n" +
-                                  QString::fromStdString(result.error().fileError));
+                                  QString::fromStdString(result.error()));
         } else {
-            QString text = QString::fromStdString(result.error().what);
+            QString text = QString::fromStdString(result.error());
             if (ctx_.Pix.PixFrameCount > 0) text += "\nThe file loaded before stays open.";
             ShowMessage(this, QMessageBox::Warning, "Load PIX File", text);
         }

@@ -361,10 +361,10 @@ void PixEdWindow::cmdImport(const QString& picture) {
     // document tells it.
     PixImportWindow dialog(ctx_, palette_,
                            [this, k](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
-                               BmpCopyResult copy;
+                               PixelCopyResult copy;
                                if (const Result<void> r = doc_.run(PixImport(k, file, colours, options, &copy));
-                                   !r.ok() && copy.problem.empty())
-                                   copy.problem = r.error();
+                                   !r.ok() && CopyProblem(copy).empty())
+                                   copy = r.failure();
                                ShowUndoRedo(menus_, doc_.history());
                                return copy;
                            },

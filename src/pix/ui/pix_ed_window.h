@@ -6,6 +6,7 @@
 
 #include "frames/ui/canvas_tools.h"
 #include "frames/ui/pictures.h"
+#include "imaging/frame_paging.h"
 #include "pix/pix_edit_document.h"
 #include "pix/ui/pix_context.h"
 #include "shell/ui/editor_menus.h"

@@ -1,7 +1,5 @@
 #include "pix/ui/save_pix_window.h"
 
-#include <QFileInfo>
-
 #include "pix/pix_write.h"
 #include "shell/ui/services.h"
 
@@ -17,8 +15,7 @@ SavePixWindow::SavePixWindow(const PixContext& ctx, QWidget* parent)
 void SavePixWindow::saveClicked() {
     const auto target = chosenTarget();
     if (!target) return;
-    const QFileInfo info(*target);
-    const bool exists = info.exists() || info.isSymLink();
+    const bool exists = SaveReplacesFile(target->toStdString());
     const auto backup = askBackup(exists);
     if (!backup) return;
 
@@ -28,7 +25,7 @@ void SavePixWindow::saveClicked() {
         result = SavePixFile(doc_, target->toStdString(), *backup);
     }
     if (!result.ok()) {
-        reportSaveFailure("ERROR SAVING PIX FILE", result.error().reason, exists, result.error().backupMade);
+        reportSaveFailure("ERROR SAVING PIX FILE", result.failure(), exists);
         return;
     }
     accept();

@@ -152,11 +152,10 @@ std::optional<bool> SaveFileDialog::askBackup(bool exists) {
     return answer == QMessageBox::Yes;
 }
 
-void SaveFileDialog::reportSaveFailure(const QString& title, const std::string& error, bool exists,
-                                       bool backupMade) {
-    QString text = QString::fromStdString(error);
+void SaveFileDialog::reportSaveFailure(const QString& title, const Error& failure, bool exists) {
+    QString text = QString::fromStdString(failure.message);
     text += exists ? "\nThe file on disk was left as it was." : "\nNo file was written.";
-    if (backupMade) text += "\nIts backup was made.";
+    if (failure.code == ErrorCode::WriteFailedAfterBackup) text += "\nIts backup was made.";
     text += "\nYou can choose another name or place and save again.";
     ShowMessage(this, QMessageBox::Warning, title, text);
 }

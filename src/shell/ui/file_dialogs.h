@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "shell/ui/services.h"
 #include "shell/ui/shell_context.h"
 
@@ -43,7 +44,7 @@ protected:
     // asked when the file exists. Nothing when the user cancelled, and the dialog is then closed.
     std::optional<bool> askBackup(bool exists);
     // Tells why a save failed and what became of the file on disk; the dialog stays open.
-    void reportSaveFailure(const QString& title, const std::string& error, bool exists, bool backupMade);
+    void reportSaveFailure(const QString& title, const Error& failure, bool exists);
 
     FilePanes* panes_ = nullptr;
     QLabel* Label3 = nullptr;

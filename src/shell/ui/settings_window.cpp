@@ -65,7 +65,8 @@ SettingsWindow::SettingsWindow(const ShellContext& ctx, QWidget* parent) : QDial
     auto* pix = new QWidget;
     auto* pl = new QVBoxLayout(pix);
     Pane2 = pathGroup(ctx.ListVolumes, pix, pl, "Export/Import Path", s.PixPath);
-    pl->addWidget(optionGroup(pix, "Default Palette", whatpal, {{0, "Race Palette"}, {1, "Menu Palette"}}));
+    pl->addWidget(optionGroup(pix, "Default Palette", whatpal,
+                              {{kPixRaceButton, "Race Palette"}, {kPixMenuButton, "Menu Palette"}}));
     SSTab1->addTab(pix, "PIX Edit");
 
     auto* wav = new QWidget;
@@ -77,14 +78,15 @@ SettingsWindow::SettingsWindow(const ShellContext& ctx, QWidget* parent) : QDial
     auto* fli = new QWidget;
     auto* fl = new QVBoxLayout(fli);
     Pane4 = pathGroup(ctx.ListVolumes, fli, fl, "Export/Import Path", s.FliPath);
-    fl->addWidget(optionGroup(fli, "Default Palette", whatpal, {{3, "Race Palette"}, {2, "Menu Palette"}}));
+    fl->addWidget(optionGroup(fli, "Default Palette", whatpal,
+                              {{kFliRaceButton, "Race Palette"}, {kFliMenuButton, "Menu Palette"}}));
     SSTab1->addTab(fli, "FLI Edit");
     SSTab1->setCurrentIndex(0);
 
     const int start = s.StartEditor >= 1 && s.StartEditor <= 3 ? s.StartEditor : 1;
     ChooseProg[start - 1]->setChecked(true);
-    whatpal[s.PixPalette == kPixSettingRace ? 0 : 1]->setChecked(true);
-    whatpal[s.FliPalette == kFliSettingMenu ? 2 : 3]->setChecked(true);
+    whatpal[s.PixPalette == kPixSettingRace ? kPixRaceButton : kPixMenuButton]->setChecked(true);
+    whatpal[s.FliPalette == kFliSettingMenu ? kFliMenuButton : kFliRaceButton]->setChecked(true);
 
     Command1 = new QPushButton("OK", this);
     Command1->setDefault(true);
@@ -121,8 +123,8 @@ void SettingsWindow::onOk() {
 
     AppSettings& s = ctx_.Settings;
     s.StartEditor = ChooseProg[0]->isChecked() ? 1 : ChooseProg[1]->isChecked() ? 2 : 3;
-    s.PixPalette = whatpal[0]->isChecked() ? kPixSettingRace : kPixSettingMenu;
-    s.FliPalette = whatpal[2]->isChecked() ? kFliSettingMenu : kFliSettingRace;
+    s.PixPalette = whatpal[kPixRaceButton]->isChecked() ? kPixSettingRace : kPixSettingMenu;
+    s.FliPalette = whatpal[kFliMenuButton]->isChecked() ? kFliSettingMenu : kFliSettingRace;
     s.GamePath = Pane1->dir->path().toStdString();
     s.PixPath = Pane2->dir->path().toStdString();
     s.WavPath = Pane3->dir->path().toStdString();

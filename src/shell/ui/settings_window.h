@@ -23,6 +23,8 @@ public:
     FilePanes* Pane3;  // WavPath
     FilePanes* Pane4;  // FliPath
     QRadioButton* ChooseProg[3];
+    // The palette buttons of the PIX tab and of the FLI tab, at these places.
+    enum PaletteButton { kPixRaceButton = 0, kPixMenuButton = 1, kFliMenuButton = 2, kFliRaceButton = 3 };
     QRadioButton* whatpal[4];
     QPushButton* Command1;
 

@@ -66,7 +66,7 @@ void TitleWindow::runStartup() {
 
     const PaletteFileResult pal = ReadPaletteData(ctx_.shell.appFile("pitwr.dat").toStdString());
     if (!pal.ok()) {
-        const QString text = pal.error().kind == PaletteFileFailure::Kind::Missing
+        const QString text = pal.code() == ErrorCode::Unreadable
                                  ? "There was an error accessing the pitwr.dat file. It seems to be missing.\n"
                                    "Read the README file for more help."
                                  : "There was an error accessing the pitwr.dat file.\n"

@@ -415,8 +415,8 @@ void WavEdWindow::replaceClicked() {
     if (!convert && !userName.isEmpty()) {
         const auto copy = SoundToCopy(PaneJoin(File2->directory().toStdString(), userName.toStdString()));
         if (!copy) {
-            QString text = QString::fromStdString(copy.error().reason);
-            if (copy.error().convertible) text += " Tick \"" + QString(kMatchCaption) + "\" to convert it.";
+            QString text = QString::fromStdString(copy.error());
+            if (copy.code() == ErrorCode::Convertible) text += " Tick \"" + QString(kMatchCaption) + "\" to convert it.";
             ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, text);
             tell(text);
             return;
@@ -441,7 +441,7 @@ void WavEdWindow::replaceClicked() {
             }
         }
         if (!out.ok()) {
-            ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, QString::fromStdString(out.error().reason));
+            ShowMessage(this, QMessageBox::Warning, kCopyErrorTitle, QString::fromStdString(out.error()));
             tell(QString());
         } else {
             QString done = gameName + " now holds " + userName + (convert ? ", converted to " + shape + "." : ".");

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "fli/fli_encode.h"
 #include "fli/fli_test_util.h"
 #include "fli/ui/fli_export_window.h"
 #include "fli/ui/fli_frame_edit_window.h"

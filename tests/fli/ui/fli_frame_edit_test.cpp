@@ -12,6 +12,7 @@
 #include "support/bmp_fixture.h"
 #include "fli/fli_arrange.h"
 #include "fli/fli_bmp.h"
+#include "fli/fli_encode.h"
 #include "fli/ui/fli_frame_edit_window.h"
 #include "fli_ui_support.h"
 #include "frames/ui/canvas.h"
@@ -328,9 +329,9 @@ void FliFrameEditTest::framesTheFileCannotHoldAreNotEdited() {
     QTest::qWait(400);
     QVERIFY(!opened);
 
-    const BmpCopyResult refused =
+    const PixelCopyResult refused =
         ImportPictureIntoFliFrame(doc, n, MakeTestBmp({16, 10}, Bytes(160, 9)), {}, {});
-    QCOMPARE(refused.status, BmpCopyResult::Status::Refused);
+    QVERIFY(!refused.ok());
     QCOMPARE(t.frame(2000), Bytes(160, 0));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "fli/ui/fli_ed_window.h"
 #include "fli/ui/load_fli_window.h"
 #include "app/app_state.h"

@@ -320,6 +320,19 @@ void PixDialogsTest::saveToNewNameNeedsNoBackup() {
     QVERIFY(ReadAll(fresh) == ed.state.Pix.PixBytes);
     QVERIFY(!std::filesystem::exists(ed.dir.path() + "/NEWNbak"));
 
+    // Nor does a link to nothing: it holds nothing to keep, and the new file takes its place.
+    const std::string dangling = ed.dir.path() + "/GONE.PIX";
+    std::filesystem::create_symlink(ed.dir.path() + "/nowhere.pix", dangling);
+    QVERIFY(WithSaveDialog(ed, [&](SavePixWindow* dlg) {
+        dlg->findChild<QCheckBox*>("Check1")->setChecked(false);
+        SetTarget(dlg, dangling);
+        ClickSave(dlg);
+    }));
+    QTest::qWait(50);
+    QVERIFY(!said.seen);
+    QVERIFY(ReadAll(dangling) == ed.state.Pix.PixBytes);
+    QVERIFY(!std::filesystem::exists(ed.dir.path() + "/GONE.bak"));
+
     // A bare name lands in the directory the panes show.
     QVERIFY(WithSaveDialog(ed, [&](SavePixWindow* dlg) {
         SetTarget(dlg, "BARE.PIX");

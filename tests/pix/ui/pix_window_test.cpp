@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "imaging/bmp.h"
+#include "imaging/frame_paging.h"
 #include "frames/ui/button_art.h"
 #include "frames/ui/canvas.h"
 #include "pix/ui/full_screen_window.h"

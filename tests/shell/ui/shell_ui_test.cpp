@@ -144,8 +144,8 @@ void ShellUiTest::startupSettings() {
             if (!s) return;
             sawSettings = true;
             for (FilePanes* p : {s->Pane1, s->Pane2, s->Pane3, s->Pane4}) shownPaths << p->dir->path();
-            pixOptionChecked = s->ChooseProg[0]->isChecked() && s->whatpal[0]->isChecked();
-            fliMenuChecked = s->whatpal[2]->isChecked();
+            pixOptionChecked = s->ChooseProg[0]->isChecked() && s->whatpal[SettingsWindow::kPixRaceButton]->isChecked();
+            fliMenuChecked = s->whatpal[SettingsWindow::kFliMenuButton]->isChecked();
             s->Command1->click();
         });
     }
