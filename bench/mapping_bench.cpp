@@ -40,6 +40,7 @@
 #include "colour_bench_support.h"
 #include "colour_map_before.h"
 #include "fli/fli_document.h"
+#include "fli/fli_encode.h"
 #include "imaging/colour_map.h"
 #include "imaging/palette_hull.h"
 #include "imaging/palette_quantize.h"
