@@ -1,5 +1,7 @@
 #include "imaging/frame_paging.h"
 
+#include <algorithm>
+
 namespace pw {
 
 int PagedFirstFrame(int button, int first, int last, int frameCount) {
@@ -15,6 +17,12 @@ int PagedFirstFrame(int button, int first, int last, int frameCount) {
 int RingStep(int pos, int count, AnimDirection direction) {
     if (direction == AnimDirection::Forward) return pos >= count ? 1 : pos + 1;
     return pos <= 1 ? count : pos - 1;
+}
+
+int FirstOnPageShowing(int n, int first, int count, int pageSize) {
+    if (n < first) first = n;
+    if (n > first + pageSize - 1) first = n - pageSize + 1;
+    return std::clamp(first, 1, std::max(1, count - pageSize + 1));
 }
 
 }  // namespace pw

@@ -9,6 +9,10 @@ namespace pw {
 // from the page first..last of a file with frameCount frames.
 int PagedFirstFrame(int button, int first, int last, int frameCount);
 
+// The first frame of a page of `pageSize` thumbnails that shows frame n, moved from `first` as
+// little as it can be, and never past the last full page of `count` frames.
+int FirstOnPageShowing(int n, int first, int count, int pageSize);
+
 // The way an animation preview runs through its frames.
 enum class AnimDirection { Forward, Backward };
 

@@ -151,25 +151,13 @@ void FliEdWindow::updateFrameCommands() {
     cmd_Speed->setText(loaded ? QString("Speed %1 ms").arg(FliSpeedMs(doc)) : QString("Speed"));
 }
 
-namespace {
-
-// The first frame of a page of thumbnails that shows frame n, moved from `first` as little as it
-// can be, and never past the last full page of `count` frames.
-int FirstOnPageShowing(int n, int first, int count) {
-    if (n < first) first = n;
-    if (n > first + kFliThumbSlots - 1) first = n - kFliThumbSlots + 1;
-    return std::clamp(first, 1, std::max(1, count - kFliThumbSlots + 1));
-}
-
-}  // namespace
-
 void FliEdWindow::selectFrame(int n) {
     if (n < 1 || n > ctx_.Fli.FliFrameCount) return;
     ctx_.Fli.FliCurrentFrame = n;
     // The page follows, so the selected frame's thumbnail stays in view.
     const int first = frameInSlot(0);
     if (n < first || n > first + kFliThumbSlots - 1) {
-        const int newFirst = FirstOnPageShowing(n, first, ctx_.Fli.FliFrameCount);
+        const int newFirst = FirstOnPageShowing(n, first, ctx_.Fli.FliFrameCount, kFliThumbSlots);
         for (int s = 0; s < kFliThumbSlots; ++s) setSlot(s, newFirst + s);
         updatePagingButtons();
     }
@@ -199,7 +187,7 @@ void FliEdWindow::showArrangedFrames() {
     TotalFramesCaption->setText("Total Frames = " + QString::number(count));
 
     const int n = std::clamp(doc.FliCurrentFrame, 1, std::max(count, 1));
-    const int first = FirstOnPageShowing(n, std::max(1, frameInSlot(0)), count);
+    const int first = FirstOnPageShowing(n, std::max(1, frameInSlot(0)), count, kFliThumbSlots);
     for (int s = 0; s < kFliThumbSlots; ++s) setSlot(s, first + s);
     updatePagingButtons();
 
