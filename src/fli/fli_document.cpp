@@ -431,9 +431,12 @@ FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const F
 
 bool IsFliContent(const std::string& path) {
     const ReadResult head = ReadFileHead(path, 6);
-    if (!head.ok() || head.value().size() < 6) return false;
-    const unsigned magic = getLe16(head.value().data() + 4);
-    return magic == kFliMagic || magic == kFlcMagic;
+    return head.ok() && IsFliHead(head.value().data(), head.value().size());
+}
+
+bool IsFliHead(const std::uint8_t* data, std::size_t size) {
+    if (size < 6) return false;
+    return IsFliMagic(getLe16(data + 4));
 }
 
 SaveOutcome SaveFliFile(const FliDocument& doc, const std::string& target, bool makeBackup) {

@@ -24,6 +24,7 @@ constexpr std::uint64_t kMaxFliFileBytes = kMaxFliDecodedBytes + (std::uint64_t{
 
 constexpr std::uint16_t kFliMagic = 0xAF11;   // FLI: speed in 1/70 s
 constexpr std::uint16_t kFlcMagic = 0xAF12;   // FLC: speed in milliseconds
+constexpr bool IsFliMagic(unsigned typeWord) { return typeWord == kFliMagic || typeWord == kFlcMagic; }
 constexpr std::uint16_t kFliFrameMagic = 0xF1FA;
 constexpr std::uint16_t kFliPrefixMagic = 0xF100;
 
@@ -160,6 +161,8 @@ FliLoadResult LoadFliDocument(const std::string& path, FliDocument& doc, const F
 // Whether the file at path is an FLI or FLC animation by its content: the type word at offset 4 is
 // 0xAF11 or 0xAF12. A file that cannot be read is none.
 bool IsFliContent(const std::string& path);
+// The same test on a file's first bytes already read.
+bool IsFliHead(const std::uint8_t* data, std::size_t size);
 
 // The header's speed in milliseconds: FLI files count in 1/70 s, FLC files in ms; 70 ms when the
 // file gave none.

@@ -100,7 +100,7 @@ Result<void> EncodeFliFrame(FliDocument& doc) {
     // The header plays at the document's speed, in the unit its magic names: the loaded file's as it
     // was, or the speed the user set since (or the frames of a longer animation left when it had
     // no one-frame header to keep).
-    if (doc.FliSpeed != 0 && (doc.FliMagic == kFliMagic || doc.FliMagic == kFlcMagic)) {
+    if (doc.FliSpeed != 0 && IsFliMagic(doc.FliMagic)) {
         putLe16(&out[4], doc.FliMagic);
         putLe32(&out[16], doc.FliSpeed);
     }

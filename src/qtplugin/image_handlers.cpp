@@ -92,7 +92,7 @@ Result<FliHeader> PeekFliHeader(QIODevice* device) {
 
 GameFileKind SniffGameFile(QIODevice* device) {
     if (!device || !device->isReadable()) return GameFileKind::None;
-    if (const Result<FliHeader> h = PeekFliHeader(device); h && (h->magic == kFliMagic || h->magic == kFlcMagic))
+    if (const Result<FliHeader> h = PeekFliHeader(device); h && IsFliMagic(h->magic))
         return GameFileKind::Fli;
     const QByteArray head = device->peek(kOwnPixHeaderSize);
     const auto* b = reinterpret_cast<const std::uint8_t*>(head.constData());

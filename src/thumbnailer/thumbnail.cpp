@@ -7,7 +7,7 @@
 
 #include "base/file_io.h"
 #include "base/file_names.h"
-#include "base/little_endian.h"
+#include "fli/fli_document.h"
 #include "fli/fli_stream.h"
 #include "pix/pix_document.h"
 #include "shell/viewer_palettes.h"
@@ -96,9 +96,7 @@ Result<IndexedImage> ReadFirstFrame(const std::string& path, const ProgramFiles&
     ReadResult head = ReadFileHead(path, kHeadBytes);
     if (!head) return Failure(ErrorCode::Unreadable, head.error());
     const Bytes& b = head.value();
-    const unsigned magic = b.size() >= 6 ? getLe16(b.data() + 4) : 0;
-    const bool fli = magic == kFliMagic || magic == kFlcMagic || EndsWithNoCase(path, ".fli") ||
-                     EndsWithNoCase(path, ".flc");
+    const bool fli = IsFliHead(b.data(), b.size()) || EndsWithNoCase(path, ".fli") || EndsWithNoCase(path, ".flc");
     auto firstFrame = [fli](const Bytes& bytes) { return fli ? FliFirstFrame(bytes) : PixFirstFrame(bytes); };
 
     Result<Frame> frame = firstFrame(b);
