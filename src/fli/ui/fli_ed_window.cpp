@@ -420,12 +420,9 @@ void FliEdWindow::cmdImport(const QString& picture) {
     // The dialog's OK imports through the document, as one command.
     FliImportWindow dialog(ctx_, shownColours(n),
                            [this, n](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
-                               PixelCopyResult copy;
-                               if (const Result<void> r = doc_.run(FliImport(n, file, colours, options, &copy));
-                                   !r.ok() && CopyProblem(copy).empty())
-                                   copy = r.failure();
-                               ShowUndoRedo(menus_, doc_.history());
-                               return copy;
+                               return RunImportCommand(doc_, menus_, [&](PixelCopyResult* report) {
+                                   return FliImport(n, file, colours, options, report);
+                               });
                            },
                            this);
     if (!picture.isEmpty()) dialog.choosePicture(picture);

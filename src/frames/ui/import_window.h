@@ -5,6 +5,7 @@
 #include "imaging/bmp_read.h"
 #include "frames/ui/pictures.h"
 #include "imaging/picture_import.h"
+#include "shell/ui/editor_menus.h"
 #include "shell/ui/services.h"
 #include "shell/ui/shell_context.h"
 
@@ -70,6 +71,16 @@ struct ImportTarget {
     using Copy = std::function<PixelCopyResult(const Bytes& file, const Palette256& palette, const PictureImportOptions& options)>;
     Copy copy;
 };
+
+// An editor's ImportTarget::Copy: runs the import command `make(&report)` gives on the document,
+// updates Undo and Redo, and says how the copy went (the command's error when the copy said nothing).
+template <class Doc, class MakeCommand>
+PixelCopyResult RunImportCommand(Doc& doc, const EditorMenus& menus, MakeCommand make) {
+    PixelCopyResult copy;
+    if (const Result<void> r = doc.run(make(&copy)); !r.ok() && CopyProblem(copy).empty()) copy = r.failure();
+    ShowUndoRedo(menus, doc.history());
+    return copy;
+}
 
 // The Import Image dialog: shows the frame and the picture file clicked side by side, the picture
 // as the frame will hold it (matched to the frame's palette as the Colours choice says, or an 8-bit

@@ -361,12 +361,9 @@ void PixEdWindow::cmdImport(const QString& picture) {
     // document tells it.
     PixImportWindow dialog(ctx_, palette_,
                            [this, k](const Bytes& file, const Palette256& colours, const PictureImportOptions& options) {
-                               PixelCopyResult copy;
-                               if (const Result<void> r = doc_.run(PixImport(k, file, colours, options, &copy));
-                                   !r.ok() && CopyProblem(copy).empty())
-                                   copy = r.failure();
-                               ShowUndoRedo(menus_, doc_.history());
-                               return copy;
+                               return RunImportCommand(doc_, menus_, [&](PixelCopyResult* report) {
+                                   return PixImport(k, file, colours, options, report);
+                               });
                            },
                            this);
     if (!picture.isEmpty()) dialog.choosePicture(picture);
