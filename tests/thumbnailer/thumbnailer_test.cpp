@@ -13,6 +13,7 @@
 #include "pix/pix_compose.h"
 #include "shell/settings.h"
 #include "support/file_util.h"
+#include "support/ramp_palette.h"
 #include "thumbnailer/thumbnail.h"
 
 namespace pw {
@@ -21,17 +22,8 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-// Colours told apart at a glance: race reds, menu greens, an animation's own blues.
-Palette256 Ramp(int channel) {
-    Palette256 p{};
-    for (int i = 0; i < 256; ++i) {
-        std::uint8_t c[3] = {0, 0, 0};
-        c[channel] = static_cast<std::uint8_t>(i);
-        p[i] = {c[0], c[1], c[2]};
-    }
-    return p;
-}
-const Palette256 kRace = Ramp(0), kMenu = Ramp(1), kOwn = Ramp(2);
+// Race reds, menu greens, an animation's own blues.
+const Palette256 kRace = ChannelRamp(0), kMenu = ChannelRamp(1), kOwn = ChannelRamp(2);
 
 std::vector<std::string> Listing(const std::string& dir) {
     std::vector<std::string> names;
