@@ -232,6 +232,39 @@ protected:
     EditStep step_;
 };
 
+// A change worked out on the frame as it is when first applied (a shape, a fill, a selection moved
+// or pasted): `op` changes the pixels; the command keeps only the rectangle that changed and is
+// undone and redone from it, so that it gives back exactly the pixels it found.
+template <class Doc>
+class PixelOpCommand : public PatchCommand<Doc> {
+public:
+    using Op = std::function<void(const PixelSpan&)>;
+    PixelOpCommand(std::string label, typename Doc::Frame frame, Op op)
+        : PatchCommand<Doc>(std::move(label), frame, {}), op_(std::move(op)) {}
+    Result<void> apply(Doc& doc) override {
+        if (!first_) return this->put(doc, false);
+        Result<PixelSpan> px = doc.pixels(this->frame_);
+        if (!px.ok()) return Failure(px.error());
+        const PixelSpan& f = px.value();
+        // The op runs on a copy, so a frame it leaves alone is not told it changed.
+        Bytes before(f.stride * static_cast<std::size_t>(f.h));
+        Bytes after;
+        for (int y = 0; y < f.h; ++y)
+            std::copy_n(f.data + static_cast<std::size_t>(y) * f.stride, f.w, before.data() + static_cast<std::size_t>(y) * f.stride);
+        after = before;
+        op_(PixelSpan{after.data(), f.stride, f.w, f.h});
+        first_ = false;
+        op_ = nullptr;
+        this->step_ = DiffFrames(before.data(), after.data(), f.stride, f.w, f.h);
+        return this->put(doc, false);
+    }
+    bool changedNothing() const override { return !first_ && this->step_.empty(); }
+
+private:
+    Op op_;
+    bool first_ = true;
+};
+
 // One frame's pixels as a document of its own (a frame edited in a window of its own until its
 // commit): commands on it change the buffer, and `onChange` hears of it.
 class FrameBufferDocument {

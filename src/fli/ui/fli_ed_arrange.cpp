@@ -210,10 +210,20 @@ void FliEdWindow::cmdSetSpeed() {
 
 void FliEdWindow::cmdEditFrame() {
     stopAnimation();
+    std::optional<FliFrameToEdit> frame = frameToEdit(ctx_.Fli.FliCurrentFrame);
+    if (!frame) return;  // a double-click reaches here with the command off
+    FliFrameEditWindow window(
+        std::move(*frame), [this](int n, const Bytes& pixels) { commitFrame(n, pixels); },
+        [this](int n) { return frameToEdit(n); }, this);
+    window.exec();
+}
+
+// Frame n as the editing window takes it, with its neighbours as shown for the onion skin; nothing
+// for a frame that only repeats another.
+std::optional<FliFrameToEdit> FliEdWindow::frameToEdit(int n) {
     const FliDocument& doc = ctx_.Fli;
-    const int n = doc.FliCurrentFrame;
     const std::uint8_t* px = doc.frame(n);
-    if (!px || doc.frameShared(n)) return;  // a double-click reaches here with the command off
+    if (!px || doc.frameShared(n)) return std::nullopt;
     FliFrameToEdit frame;
     frame.frame = n;
     frame.frameCount = doc.FliFrameCount;
@@ -222,8 +232,13 @@ void FliEdWindow::cmdEditFrame() {
     frame.pixels.assign(px, px + doc.frameBytes());
     frame.colours = shownColours(n);
     frame.paletteName = PalSelect[static_cast<std::size_t>(palOption_)]->text();
-    FliFrameEditWindow window(std::move(frame), [this, n](const Bytes& pixels) { commitFrame(n, pixels); }, this);
-    window.exec();
+    auto picture = [&](int k) {
+        const std::uint8_t* p = doc.frame(k);
+        return p ? MakeFramePicture(p, doc.FliWidth, doc.FliHeight, shownColours(k)) : QImage();
+    };
+    frame.before = picture(n - 1);
+    frame.after = picture(n + 1);
+    return frame;
 }
 
 // A commit from the editing window: the frame takes the pixels, as one command of the Edit menu.

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -7,6 +8,7 @@
 #include "fli/fli_arrange.h"
 #include "fli/fli_edit_document.h"
 #include "fli/ui/fli_context.h"
+#include "fli/ui/fli_frame_edit_window.h"
 #include "fli/ui/fli_pictures.h"
 #include "imaging/frame_paging.h"
 #include "shell/ui/editor_menus.h"
@@ -115,6 +117,7 @@ private:
     void buildFrameCommands(QWidget* surface);
     void buildFrameMenu();
     void cmdEditFrame();
+    std::optional<FliFrameToEdit> frameToEdit(int n);
     void commitFrame(int n, const Bytes& pixels);
     void arrange(std::unique_ptr<FliCommand> command);
     void cmdSetSpeed();

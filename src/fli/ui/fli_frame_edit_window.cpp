@@ -1,6 +1,8 @@
 #include "fli/ui/fli_frame_edit_window.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,39 +44,36 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
-        p.translate(0, -kTop);
+        const QPoint shift = window_->swatchShift_ - QPoint(0, kTop);
+        p.translate(shift);
         const ColourTable& colours = window_->frame_.colours;
-        PaintSwatchAndSample(p, e->rect().translated(0, kTop), window_->colour_, [&colours](int k) {
+        PaintSwatchAndSample(p, e->rect().translated(-shift), window_->colour_, [&colours](int k) {
             return k >= 0 && k < colours.size() ? QColor(colours[k]) : QColor(Qt::black);
         });
     }
     void mousePressEvent(QMouseEvent* e) override {
-        window_->tools_->surfaceMouseDown(e->position().toPoint() + QPoint(0, kTop));
+        window_->tools_->surfaceMouseDown(e->position().toPoint() - window_->swatchShift_ + QPoint(0, kTop), e->button());
     }
 
 private:
     FliFrameEditWindow* window_;
 };
 
-FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, QWidget* parent)
-    : QDialog(parent), frame_(std::move(frame)), commitFn_(std::move(commit)) {
+FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, FetchFn fetch, QWidget* parent)
+    : QDialog(parent), frame_(std::move(frame)), commitFn_(std::move(commit)), fetch_(std::move(fetch)) {
     setObjectName("FliFrameEditWindow");
-    setWindowTitle(QString("Edit Frame %1 of %2").arg(frame_.frame).arg(frame_.frameCount));
-    edit_ = frame_.pixels;
-    committed_ = std::move(frame_.pixels);
+    setSizeGripEnabled(true);
     buffer_.onChange = [this] {
         // The display copy shows the edit copy as it is now.
         if (!display_.isNull()) display_ = MakeFramePicture(edit_.data(), frame_.width, frame_.height, frame_.colours);
         tools_->repaintCanvas();
     };
-    // Its own pixels: painting the display copy never writes into the animation.
-    if (edit_.size() >= static_cast<std::size_t>(std::max(frame_.width, 0)) * static_cast<std::size_t>(std::max(frame_.height, 0)))
-        display_ = MakeFramePicture(edit_.data(), frame_.width, frame_.height, frame_.colours);
     buildControls();
     buildShortcuts();
 
     tools_ = new CanvasTools(canvas_, colour_, [this] { return canvasFrame(); }, this);
-    connect(tools_, &CanvasTools::colourChanged, this, [this] { surface_->update(kColourSampleRect.translated(0, -kTop)); });
+    connect(tools_, &CanvasTools::colourChanged, this,
+            [this] { surface_->update(kColourSampleRect.translated(swatchShift_ - QPoint(0, kTop))); });
     connect(tools_, &CanvasTools::strokeMade, this, [this](int frame, EditStep step) {
         history_.push(std::make_unique<PatchCommand<FrameBufferDocument>>("Pen Stroke", frame, std::move(step)));
         showUndoRedo();
@@ -84,10 +83,71 @@ FliFrameEditWindow::FliFrameEditWindow(FliFrameToEdit frame, CommitFn commit, QW
         if (command->apply(buffer_).ok()) history_.push(std::move(command));
         showUndoRedo();
     });
-    tools_->zoomChanged();
+    connect(tools_, &CanvasTools::pixelsEditAsked, this, [this](PixelEdit edit) {
+        auto command = std::make_unique<PixelOpCommand<FrameBufferDocument>>(std::move(edit.label), frame_.frame,
+                                                                              std::move(edit.op));
+        if (command->apply(buffer_).ok()) history_.push(std::move(command));
+        showUndoRedo();
+    });
+    showFrame();
     // The pen is ready: the window is opened to paint.
     tools_->toolPressed(CanvasTools::kPen);
+}
+
+void FliFrameEditWindow::showFrame() {
+    setWindowTitle(QString("Edit Frame %1 of %2").arg(frame_.frame).arg(frame_.frameCount));
+    caption_->setText(QString("Frame %1 of %2").arg(frame_.frame).arg(frame_.frameCount));
+    edit_ = frame_.pixels;
+    committed_ = std::move(frame_.pixels);
+    frame_.pixels.clear();
+    // Its own pixels: painting the display copy never writes into the animation.
+    const std::size_t n = static_cast<std::size_t>(std::max(frame_.width, 0)) * static_cast<std::size_t>(std::max(frame_.height, 0));
+    display_ = edit_.size() >= n ? MakeFramePicture(edit_.data(), frame_.width, frame_.height, frame_.colours) : QImage();
+    // Each frame has its own history: a step taken on another frame means nothing here.
+    history_.clear();
+    stepButtons_[0]->setEnabled(fetch_ && frame_.frame > 1);
+    stepButtons_[1]->setEnabled(fetch_ && frame_.frame < frame_.frameCount);
+    setOnionSkin(onion_);
+    surface_->update();
+    tools_->zoomChanged();
     showUndoRedo();
+}
+
+void FliFrameEditWindow::setOnionSkin(bool on) {
+    onion_ = on;
+    if (onionBox_->isChecked() != on) onionBox_->setChecked(on);
+    auto fits = [this](const QImage& i) { return !i.isNull() && i.size() == QSize(frame_.width, frame_.height); };
+    canvas_.canvas->setOnionSkin(on && fits(frame_.before) ? &frame_.before : nullptr,
+                                 on && fits(frame_.after) ? &frame_.after : nullptr);
+}
+
+bool FliFrameEditWindow::settleEdits(const QString& leaving) {
+    tools_->endStroke();
+    if (!hasUncommittedEdits()) return true;
+    const auto answer = ShowMessage(this, QMessageBox::Question, "Edit Frame",
+                                    QString("Frame %1 has edits that are not committed.\nCommit them before %2?")
+                                        .arg(frame_.frame)
+                                        .arg(leaving),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Yes) commit();
+    return true;
+}
+
+void FliFrameEditWindow::stepFrame(int direction) {
+    if (!fetch_) return;
+    for (int k = frame_.frame + direction; k >= 1 && k <= frame_.frameCount; k += direction) {
+        std::optional<FliFrameToEdit> next = fetch_(k);
+        if (!next) continue;  // a frame that only repeats another cannot be edited; the next one may
+        if (!settleEdits("moving on")) return;
+        // Asked again after the commit: it may have changed the frame's neighbours.
+        next = fetch_(k);
+        if (!next) return;
+        WaitCursor wait;
+        frame_ = std::move(*next);
+        showFrame();
+        return;
+    }
 }
 
 FliFrameEditWindow::~FliFrameEditWindow() = default;
@@ -103,7 +163,7 @@ void FliFrameEditWindow::buildControls() {
     layout->setContentsMargins(0, 0, 0, 0);
     surface_ = new FliFrameSurface(this);
     surface_->setObjectName("FliFrameSurface");
-    surface_->setFixedSize(802, 586 - kTop);
+    surface_->setMinimumSize(802, 586 - kTop);
     layout->addWidget(surface_);
     QWidget* w = surface_;
     QFont compact = font();
@@ -111,8 +171,8 @@ void FliFrameEditWindow::buildControls() {
     w->setFont(compact);
 
     // Left column: which frame, its size, commit, undo and close.
-    MakeLabel(w, QString("Frame %1 of %2").arg(frame_.frame).arg(frame_.frameCount), Place(6, 132, 130, 20),
-              "FrameCaption", "QLabel { background: #000080; color: cyan; font-weight: bold; }", Qt::AlignCenter);
+    caption_ = MakeLabel(w, QString(), Place(6, 132, 130, 20), "FrameCaption",
+                         "QLabel { background: #000080; color: cyan; font-weight: bold; }", Qt::AlignCenter);
     const char* sizeText[2] = {"Width", "Height"};
     const int sizes[2] = {frame_.width, frame_.height};
     for (int i = 0; i < 2; ++i) {
@@ -138,8 +198,23 @@ void FliFrameEditWindow::buildControls() {
     closeButton_ = MakeButton(w, "Close", Place(6, 242, 176, 24), "CloseButton");
     closeButton_->setToolTip("Back to the animation (Esc)");
     connect(closeButton_, &QPushButton::clicked, this, &FliFrameEditWindow::reject);
-    MakeLabel(w, "Keys: P pen, K colour pick,\nH and V mirrors, [ ] pen size,\n+ and - zoom,\nCtrl+Return commit, Esc close",
-              Place(6, 274, 178, 64), "KeysLabel", "QLabel { color: white; }");
+    stepButtons_[0] = MakeButton(w, "< Frame", Place(6, 270, 86, 24), "PrevFrameButton");
+    stepButtons_[1] = MakeButton(w, "Frame >", Place(96, 270, 86, 24), "NextFrameButton");
+    stepButtons_[0]->setToolTip("Edit the frame before (Page Up)");
+    stepButtons_[1]->setToolTip("Edit the frame after (Page Down)");
+    connect(stepButtons_[0], &QPushButton::clicked, this, [this] { stepFrame(-1); });
+    connect(stepButtons_[1], &QPushButton::clicked, this, [this] { stepFrame(1); });
+    onionBox_ = new QCheckBox("Onion skin", w);
+    onionBox_->setObjectName("OnionSkinBox");
+    onionBox_->setGeometry(Place(8, 298, 174, 20));
+    onionBox_->setToolTip("Show the frames before and after faintly under this one (O)");
+    onionBox_->setStyleSheet("QCheckBox { color: white; }");
+    connect(onionBox_, &QCheckBox::toggled, this, [this](bool on) { setOnionSkin(on); });
+    MakeLabel(w,
+              "Keys: P pen, K colour pick,\nL line, R rectangle, E ellipse,\nF fill, A replace colour,\n"
+              "S select, Ctrl+C X V, Delete,\nH and V mirrors, [ ] pen size,\nG grid, O onion skin,\n"
+              "+ and - zoom (or Ctrl+wheel),\nPgUp PgDn other frames,\nCtrl+Return commit, Esc close",
+              Place(6, 324, 178, 142), "KeysLabel", "QLabel { color: white; }");
 
     // The canvas with its scroll bars and the zoom, and the tools beside it.
     canvas_ = CanvasTools::Build(this, w, kTop);
@@ -157,21 +232,12 @@ void FliFrameEditWindow::buildShortcuts() {
         {QKeySequence::Undo, [this] { undo(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { redo(); }},
-        {QKeySequence(Qt::Key_P), [this] { tools_->toolPressed(CanvasTools::kPen); }},
-        {QKeySequence(Qt::Key_K), [this] { tools_->toolPressed(CanvasTools::kColourPick); }},
-        {QKeySequence(Qt::Key_H), [this] {
-             tools_->flipPressed(0);
-             canvas_.flips[0]->setPressedLook(false);
-         }},
-        {QKeySequence(Qt::Key_V), [this] {
-             tools_->flipPressed(2);
-             canvas_.flips[1]->setPressedLook(false);
-         }},
-        {QKeySequence(Qt::Key_BracketLeft), [this] { tools_->penSizeClicked(0); }},
-        {QKeySequence(Qt::Key_BracketRight), [this] { tools_->penSizeClicked(1); }},
         {QKeySequence(Qt::Key_Plus), [this] { canvas_.zoom->setValue(canvas_.zoom->value() + 1); }},
         {QKeySequence(Qt::Key_Equal), [this] { canvas_.zoom->setValue(canvas_.zoom->value() + 1); }},
         {QKeySequence(Qt::Key_Minus), [this] { canvas_.zoom->setValue(canvas_.zoom->value() - 1); }},
+        {QKeySequence(Qt::Key_PageUp), [this] { stepFrame(-1); }},
+        {QKeySequence(Qt::Key_PageDown), [this] { stepFrame(1); }},
+        {QKeySequence(Qt::Key_O), [this] { setOnionSkin(!onion_); }},
     };
     for (const Key& k : keys) {
         auto* a = new QAction(this);
@@ -186,20 +252,49 @@ void FliFrameEditWindow::commit() {
     if (!hasUncommittedEdits()) return;
     WaitCursor wait;
     committed_ = edit_;
-    if (commitFn_) commitFn_(edit_);
+    if (commitFn_) commitFn_(frame_.frame, edit_);
 }
 
 void FliFrameEditWindow::reject() {
-    tools_->endStroke();
-    if (hasUncommittedEdits()) {
-        const auto answer = ShowMessage(this, QMessageBox::Question, "Edit Frame",
-                                        QString("Frame %1 has edits that are not committed.\nCommit them before closing?")
-                                            .arg(frame_.frame),
-                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Cancel) return;
-        if (answer == QMessageBox::Yes) commit();
-    }
+    if (!settleEdits("closing")) return;
     QDialog::reject();
+}
+
+void FliFrameEditWindow::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    layOut();
+}
+
+// The canvas takes whatever the window gains; the controls right of it and under it move along.
+void FliFrameEditWindow::layOut() {
+    if (!surface_ || !canvas_.canvas) return;
+    if (designed_.isEmpty())
+        for (QWidget* child : surface_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            designed_.insert(child, child->geometry());
+    const int dw = std::max(0, surface_->width() - surface_->minimumWidth());
+    const int dh = std::max(0, surface_->height() - surface_->minimumHeight());
+    const QRect canvasAt = designed_.value(canvas_.canvas);
+    for (auto it = designed_.cbegin(); it != designed_.cend(); ++it) {
+        QRect r = it.value();
+        if (it.key() == canvas_.canvas) {
+            r.setSize(r.size() + QSize(dw, dh));
+            canvas_.canvas->setFixedSize(r.size());
+        } else if (it.key() == canvas_.vScroll) {
+            r.translate(dw, 0);
+            r.setHeight(r.height() + dh);
+        } else if (it.key() == canvas_.hScroll) {
+            r.translate(0, dh);
+            r.setWidth(r.width() + dw);
+        } else if (r.left() > canvasAt.right()) {
+            r.translate(dw, 0);
+        } else if (r.top() > canvasAt.bottom()) {
+            r.translate(0, dh);
+        }
+        it.key()->setGeometry(r);
+    }
+    swatchShift_ = QPoint(dw, 0);
+    surface_->update();
+    if (tools_) tools_->zoomChanged();
 }
 
 void FliFrameEditWindow::showUndoRedo() {

@@ -190,6 +190,71 @@ void DrawCommitArrow(QPainter& p) {
     p.drawLine(QPointF(-3.5, 11.5), QPointF(-3.5, 0.5));
 }
 
+
+// The drawing tools' glyphs: plain shapes in ink and one colour, legible at 18 pixels.
+const QColor kToolFill(40, 96, 200);
+
+void DrawLineGlyph(QPainter& p) {
+    p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(QPointF(-11, 11), QPointF(11, -11));
+}
+
+void DrawRectangleGlyph(QPainter& p, bool filled) {
+    p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(filled ? QBrush(kToolFill) : QBrush(Qt::NoBrush));
+    p.drawRect(QRectF(-12, -9, 24, 18));
+}
+
+void DrawEllipseGlyph(QPainter& p, bool filled) {
+    p.setPen(QPen(kInk, 3));
+    p.setBrush(filled ? QBrush(kToolFill) : QBrush(Qt::NoBrush));
+    p.drawEllipse(QRectF(-13, -9, 26, 18));
+}
+
+// A drop of paint and, beside it, how far it spreads: 4 (sides) or 8 (sides and corners).
+void DrawFillGlyph(QPainter& p, const QString& reach) {
+    QPainterPath drop;
+    drop.moveTo(-8, -13);
+    drop.cubicTo(-3, -4, 1, 2, -1, 7);
+    drop.cubicTo(-3, 13, -13, 13, -15, 7);
+    drop.cubicTo(-17, 2, -13, -4, -8, -13);
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(kToolFill);
+    p.drawPath(drop);
+    QFont f;
+    f.setPixelSize(26);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(kInk);
+    p.drawText(QRectF(0, -16, 16, 32), Qt::AlignCenter, reach);
+}
+
+void DrawReplaceGlyph(QPainter& p) {
+    // one colour's squares all turning into another
+    for (int i = 0; i < 4; ++i) {
+        const QRectF cell(-13 + 14 * (i % 2), -13 + 14 * (i / 2), 12, 12);
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(i == 1 ? QColor(230, 230, 230) : kToolFill);
+        p.drawRect(cell);
+    }
+}
+
+void DrawSelectGlyph(QPainter& p) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawRect(QRectF(-12, -10, 24, 20));
+    p.setPen(QPen(kInk, 3, Qt::DashLine, Qt::FlatCap));
+    p.drawRect(QRectF(-12, -10, 24, 20));
+}
+
+void DrawGridGlyph(QPainter& p) {
+    p.setPen(QPen(kInk, 2));
+    for (int i = -12; i <= 12; i += 8) {
+        p.drawLine(QPointF(i, -12), QPointF(i, 12));
+        p.drawLine(QPointF(-12, i), QPointF(12, i));
+    }
+}
+
 }  // namespace
 
 QPixmap DrawButtonArt(ButtonArt art, QSize size, bool pressedLook) {
@@ -200,7 +265,8 @@ QPixmap DrawButtonArt(ButtonArt art, QSize size, bool pressedLook) {
     const QRectF tile(0, 0, size.width(), size.height());
     DrawTile(p, tile, pressedLook);
 
-    QRectF area = tile.adjusted(3, 3, -3, -3);
+    // Small buttons keep a thinner margin, so their glyphs stay legible.
+    QRectF area = size.width() < 24 ? tile.adjusted(2, 2, -2, -2) : tile.adjusted(3, 3, -3, -3);
     if (art == ButtonArt::Pen && size.height() > size.width()) area.setTop(tile.top() + 12);
     const qreal side = std::min(area.width(), area.height());
     p.translate(area.center() + (pressedLook ? QPointF(1, 1) : QPointF(0, 0)));
@@ -215,6 +281,16 @@ QPixmap DrawButtonArt(ButtonArt art, QSize size, bool pressedLook) {
         DrawMirror(p);
         break;
     case ButtonArt::Commit: DrawCommitArrow(p); break;
+    case ButtonArt::Line: DrawLineGlyph(p); break;
+    case ButtonArt::Rectangle: DrawRectangleGlyph(p, false); break;
+    case ButtonArt::FilledRectangle: DrawRectangleGlyph(p, true); break;
+    case ButtonArt::Ellipse: DrawEllipseGlyph(p, false); break;
+    case ButtonArt::FilledEllipse: DrawEllipseGlyph(p, true); break;
+    case ButtonArt::Fill4: DrawFillGlyph(p, "4"); break;
+    case ButtonArt::Fill8: DrawFillGlyph(p, "8"); break;
+    case ButtonArt::Replace: DrawReplaceGlyph(p); break;
+    case ButtonArt::Select: DrawSelectGlyph(p); break;
+    case ButtonArt::Grid: DrawGridGlyph(p); break;
     }
     return pm;
 }
@@ -225,6 +301,12 @@ ImageButton::ImageButton(ButtonArt art, QSize size, QWidget* parent)
       pressedPic_(DrawButtonArt(art, size, true)) {
     setFixedSize(size);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void ImageButton::setArt(ButtonArt art) {
+    normal_ = DrawButtonArt(art, size(), false);
+    pressedPic_ = DrawButtonArt(art, size(), true);
+    update();
 }
 
 void ImageButton::setPressedLook(bool on) {

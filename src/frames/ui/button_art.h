@@ -6,7 +6,11 @@
 namespace pw {
 
 // The pictures of the editors' image buttons.
-enum class ButtonArt { Pen, ColourPick, Erase, MirrorLeftRight, MirrorUpsideDown, Commit };
+enum class ButtonArt {
+    Pen, ColourPick, Erase, MirrorLeftRight, MirrorUpsideDown, Commit,
+    // The drawing tools, small: each shape outline or filled, the fill by its reach.
+    Line, Rectangle, FilledRectangle, Ellipse, FilledEllipse, Fill4, Fill8, Replace, Select, Grid,
+};
 
 // One look of a button picture: raised (normal) or sunk in and lit (pressed, or the selected tool).
 // A pen taller than wide leaves its top 12 rows plain, since the pen-size label sits there.
@@ -20,6 +24,8 @@ class ImageButton : public QWidget {
 public:
     ImageButton(ButtonArt art, QSize size, QWidget* parent);
     void setPressedLook(bool on);
+    // Another picture at the same place (a tool that changed its variant).
+    void setArt(ButtonArt art);
     bool pressedLook() const { return pressed_; }
 
 signals:

@@ -1,5 +1,6 @@
 #include "frames/ui/canvas.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -52,6 +53,7 @@ int SwatchIndexAt(QPoint p) {
 FrameCanvas::FrameCanvas(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kCanvasWidth, kCanvasHeight);
+    setMouseTracking(true);  // the readout follows the pointer with no button held
     // The normal pointer until a tool that works on the canvas is chosen (the editor sets it).
     setCursor(Qt::ArrowCursor);
 }
@@ -64,35 +66,123 @@ void FrameCanvas::showPicture(const QImage* picture, int h, int v, int z) {
     update();
 }
 
+QRect FrameCanvas::canvasRect(const QRect& px) const {
+    return QRect(px.left() * z_ - h_, px.top() * z_ - v_, px.width() * z_, px.height() * z_);
+}
+
 void FrameCanvas::updatePixels(const QRect& px) {
     if (!picture_) return;
-    update(QRect(px.left() * z_ - h_, px.top() * z_ - v_, px.width() * z_, px.height() * z_));
+    update(canvasRect(px));
+}
+
+void FrameCanvas::setSelectionOutline(const QRect& px) {
+    if (px == selection_) return;
+    // The outline is drawn just outside the pixels: a margin of 2 on each side covers it.
+    if (!selection_.isEmpty()) update(canvasRect(selection_).adjusted(-2, -2, 2, 2));
+    selection_ = px;
+    if (!selection_.isEmpty()) update(canvasRect(selection_).adjusted(-2, -2, 2, 2));
+}
+
+void FrameCanvas::setGrid(bool on) {
+    grid_ = on;
+    update();
+}
+
+void FrameCanvas::setOnionSkin(const QImage* before, const QImage* after) {
+    onionBefore_ = before;
+    onionAfter_ = after;
+    update();
+}
+
+QRect FrameCanvas::readoutRect() const {
+    const QFontMetrics fm(font());
+    const QSize size(fm.horizontalAdvance(readout_) + 10, fm.height() + 4);
+    const QRect bottomLeft(QPoint(2, height() - size.height() - 2), size);
+    // Never under the pointer: it moves to the top right corner when the pointer comes near.
+    if (!bottomLeft.adjusted(-8, -8, 8, 8).contains(pointer_)) return bottomLeft;
+    return QRect(QPoint(width() - size.width() - 2, 2), size);
+}
+
+void FrameCanvas::setReadout(const QString& text) {
+    if (text.isEmpty() && readout_.isEmpty()) return;
+    update(readoutShown_);
+    readout_ = text;
+    readoutShown_ = readout_.isEmpty() ? QRect() : readoutRect();
+    update(readoutShown_);
 }
 
 void FrameCanvas::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.fillRect(e->rect(), kCanvasColour);
-    if (picture_) DrawZoomedPicture(p, *picture_, QPoint(-h_, -v_), z_, e->rect());
+    if (picture_) {
+        const QPoint origin(-h_, -v_);
+        if (onionBefore_ || onionAfter_) {
+            // The neighbours show through the current frame at about a third of their strength.
+            if (onionBefore_) DrawZoomedPicture(p, *onionBefore_, origin, z_, e->rect());
+            if (onionAfter_) {
+                p.setOpacity(onionBefore_ ? 0.5 : 1.0);
+                DrawZoomedPicture(p, *onionAfter_, origin, z_, e->rect());
+            }
+            p.setOpacity(0.68);
+        }
+        DrawZoomedPicture(p, *picture_, origin, z_, e->rect());
+        p.setOpacity(1.0);
+        const QRect whole(origin, picture_->size() * z_);
+        if (grid_ && z_ >= kGridZoom) {
+            const QRect area = whole.intersected(e->rect());
+            p.setPen(QColor(0, 0, 0, 90));
+            const int c0 = (area.left() - origin.x()) / z_, c1 = (area.right() - origin.x()) / z_;
+            const int r0 = (area.top() - origin.y()) / z_, r1 = (area.bottom() - origin.y()) / z_;
+            for (int c = c0; c <= c1 + 1; ++c) p.drawLine(origin.x() + c * z_, area.top(), origin.x() + c * z_, area.bottom());
+            for (int r = r0; r <= r1 + 1; ++r) p.drawLine(area.left(), origin.y() + r * z_, area.right(), origin.y() + r * z_);
+        }
+        if (!selection_.isEmpty()) {
+            const QRect s = canvasRect(selection_).adjusted(-1, -1, 0, 0);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::white, 1));
+            p.drawRect(s);
+            p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+            p.drawRect(s);
+        }
+    }
+    if (!readout_.isEmpty()) {
+        const QRect r = readoutShown_;
+        if (r.intersects(e->rect())) {
+            p.fillRect(r, QColor(0, 0, 0, 170));
+            p.setPen(Qt::white);
+            p.drawText(r, Qt::AlignCenter, readout_);
+        }
+    }
 }
 
 void FrameCanvas::mousePressEvent(QMouseEvent* e) {
     e->accept();
+    modifiers_ = e->modifiers();
     emit mouseDown(e->position().toPoint());
 }
 
 void FrameCanvas::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
+    modifiers_ = e->modifiers();
+    pointer_ = e->position().toPoint();
     emit mouseMove(e->position().toPoint());
 }
 
 void FrameCanvas::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
+    modifiers_ = e->modifiers();
     emit mouseUp();
+}
+
+void FrameCanvas::leaveEvent(QEvent* e) {
+    pointer_ = QPoint(-1, -1);
+    emit mouseLeft();
+    QWidget::leaveEvent(e);
 }
 
 void FrameCanvas::wheelEvent(QWheelEvent* e) {
     e->accept();
-    emit wheelTurned(e->angleDelta(), e->modifiers());
+    emit wheelTurned(e->angleDelta(), e->modifiers(), e->position().toPoint());
 }
 
 }  // namespace pw

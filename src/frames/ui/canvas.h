@@ -49,13 +49,32 @@ public:
     void showPicture(const QImage* picture, int h, int v, int z);
     // Redraws one area of picture pixels, after a change of those pixels only.
     void updatePixels(const QRect& framePixels);
+    // A dashed outline around these picture pixels (a selection); none when empty.
+    void setSelectionOutline(const QRect& framePixels);
+    // Lines between the picture's pixels, drawn from zoom kGridZoom up.
+    void setGrid(bool on);
+    bool grid() const { return grid_; }
+    // Onion skin: the frames before and after, shown faintly under the picture (null: none).
+    void setOnionSkin(const QImage* before, const QImage* after);
+    // One line about the pixel under the pointer, shown in a corner the pointer is not in.
+    void setReadout(const QString& text);
+    static constexpr int kGridZoom = 8;
+    // The keys held at the last mouse event (Shift keeps shapes square).
+    Qt::KeyboardModifiers modifiers() const { return modifiers_; }
+    // What is shown, as the tests read it.
+    const QString& readout() const { return readout_; }
+    const QRect& selectionOutline() const { return selection_; }
+    const QImage* onionBefore() const { return onionBefore_; }
+    const QImage* onionAfter() const { return onionAfter_; }
 
 signals:
     void mouseDown(QPoint pos);
     void mouseMove(QPoint pos);
     void mouseUp();
+    // The pointer left the canvas.
+    void mouseLeft();
     // The wheel turned over the canvas: eighths of a degree, as QWheelEvent gives them.
-    void wheelTurned(QPoint angleDelta, Qt::KeyboardModifiers modifiers);
+    void wheelTurned(QPoint angleDelta, Qt::KeyboardModifiers modifiers, QPoint pos);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -63,10 +82,22 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void leaveEvent(QEvent* e) override;
 
 private:
+    QRect canvasRect(const QRect& framePixels) const;
+    QRect readoutRect() const;
+
     const QImage* picture_ = nullptr;
+    const QImage* onionBefore_ = nullptr;
+    const QImage* onionAfter_ = nullptr;
     int h_ = 0, v_ = 0, z_ = 1;
+    QRect selection_;
+    bool grid_ = true;
+    QString readout_;
+    QRect readoutShown_;
+    QPoint pointer_{-1, -1};
+    Qt::KeyboardModifiers modifiers_;
 };
 
 }  // namespace pw

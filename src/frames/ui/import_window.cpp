@@ -394,8 +394,15 @@ bool ImportWindow::eventFilter(QObject* watched, QEvent* event) {
     return FixedDialog::eventFilter(watched, event);
 }
 
+namespace {
+Dither lastImportColours = Dither::Diffuse;
+}  // namespace
+
+Dither ImportColoursChoice() { return lastImportColours; }
+
 void ImportWindow::okClicked() {
     if (ChosenBmpPath.isEmpty() || !target_.copy) return;
+    if (const int mode = ColoursBox->currentData().toInt(); mode >= 0) lastImportColours = static_cast<Dither>(mode);
     PixelCopyResult copy;
     {
         WaitCursor wait;

@@ -82,6 +82,10 @@ PixelCopyResult RunImportCommand(Doc& doc, const EditorMenus& menus, MakeCommand
     return copy;
 }
 
+// The Colours choice of the last import made (Diffuse until one is made): a picture pasted from
+// another program is mapped as an import would map it.
+Dither ImportColoursChoice();
+
 // The Import Image dialog: shows the frame and the picture file clicked side by side, the picture
 // as the frame will hold it (matched to the frame's palette as the Colours choice says, or an 8-bit
 // picture's own indices kept), and OK imports exactly that when the two are the same size.

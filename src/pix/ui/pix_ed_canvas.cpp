@@ -20,6 +20,11 @@ void PixEdWindow::buildCanvasTools() {
     connect(tools_, &CanvasTools::frameEditAsked, this, [this](FrameEdit edit) {
         if (const int k = ctx_.PixEd.PixCurrentFrame; k != 0) run(PixFrameEdit(edit, k, PixCopy::Edit));
     });
+    connect(tools_, &CanvasTools::pixelsEditAsked, this, [this](PixelEdit edit) {
+        if (const int k = ctx_.PixEd.PixCurrentFrame; k != 0)
+            run(std::make_unique<PixelOpCommand<PixEditDocument>>(std::move(edit.label), PixFrameRef{k, PixCopy::Edit},
+                                                                   std::move(edit.op)));
+    });
 }
 
 // The frame on the canvas: its edit copy and the display copy; nothing before a frame is chosen.

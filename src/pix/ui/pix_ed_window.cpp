@@ -68,7 +68,7 @@ protected:
         PaintSwatchAndSample(p, e->rect(), ctx_.PixEd.CurrentColour, colourOf);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        window_->tools_->surfaceMouseDown(e->position().toPoint());
+        window_->tools_->surfaceMouseDown(e->position().toPoint(), e->button());
     }
 
 private:

@@ -52,6 +52,7 @@ public:
 
     // The display copy of the current frame, with the edits not yet committed.
     const QImage& displayCopy() const { return BmpHolder; }
+    CanvasTools& canvasTools() { return *tools_; }
     int currentPalette() const { return palette_; }
 
     // Every frame picture and the first page of thumbnails from the document, then frame 1 on the

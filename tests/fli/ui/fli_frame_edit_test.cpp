@@ -16,6 +16,9 @@
 #include "fli/ui/fli_frame_edit_window.h"
 #include "fli_ui_support.h"
 #include "frames/ui/canvas.h"
+#include "frames/ui/index_clipboard.h"
+#include <QClipboard>
+#include <QLabel>
 
 using namespace pw;
 using namespace pw::test;
@@ -105,6 +108,9 @@ private slots:
     void rearrangingStepsUndoAndFollowInTheViews();
     void keysDriveTheCommands();
     void framesTheFileCannotHoldAreNotEdited();
+    void onionSkinAndStepsToOtherFrames();
+    void resizedWindowGrowsItsCanvas();
+    void indicesTravelFromThePixEditor();
 };
 
 void FliFrameEditTest::strokeCommittedLandsInItsFrameAndUndoes() {
@@ -333,6 +339,153 @@ void FliFrameEditTest::framesTheFileCannotHoldAreNotEdited() {
         ImportPictureIntoFliFrame(doc, n, MakeTestBmp({16, 10}, Bytes(160, 9)), {}, {});
     QVERIFY(!refused.ok());
     QCOMPARE(t.frame(2000), Bytes(160, 0));
+}
+
+// Onion skin is off until asked for, and then shows the neighbours as the editor shows them; Page
+// Down and Page Up go to the frames either side, asking first about edits not committed, and each
+// frame starts with a history of its own.
+void FliFrameEditTest::onionSkinAndStepsToOtherFrames() {
+    Setup t(3, 40, 30);
+    QVERIFY(t.load());
+    QTest::mouseClick(t.ed.find<ThumbView>("ThumbNail1"), Qt::LeftButton);
+    struct Seen {
+        bool opened = false;
+        bool offAtFirst = false;
+        Bytes onionBefore, onionAfter;
+        QString questionText;
+        QString titleAfterCancel, titleAfterYes, titleAtEnd, titleBack;
+        Bytes editAfterStep;
+        bool undoAfterStep = true;
+        bool nextEnabledAtEnd = true;
+        const QImage* afterAtEnd = reinterpret_cast<const QImage*>(1);
+    } seen;
+    whenModal([&seen](QWidget* w) {
+        auto* e = qobject_cast<FliFrameEditWindow*>(w);
+        if (!e) return;
+        seen.opened = true;
+        auto* canvas = e->findChild<FrameCanvas*>("EditBox");
+        seen.offAtFirst = !e->onionSkin() && !canvas->onionBefore() && !canvas->onionAfter();
+        e->activateWindow();
+        QTest::qWaitForWindowActive(e);
+        QTest::keyClick(e, Qt::Key_O);
+        if (canvas->onionBefore()) seen.onionBefore = Indexes(*canvas->onionBefore());
+        if (canvas->onionAfter()) seen.onionAfter = Indexes(*canvas->onionAfter());
+
+        // An edit, then Page Down: Cancel stays; Yes commits and goes on.
+        e->tools().setColour(77);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, {5, 5});
+        static MessageSeen cancelled, committed;
+        cancelled = committed = MessageSeen{};
+        answerMessage(&cancelled, QMessageBox::Cancel);
+        QTest::keyClick(e, Qt::Key_PageDown);
+        seen.questionText = cancelled.text;
+        seen.titleAfterCancel = e->windowTitle();
+        answerMessage(&committed, QMessageBox::Yes);
+        e->findChild<QPushButton*>("NextFrameButton")->click();
+        seen.titleAfterYes = e->windowTitle();
+        seen.editAfterStep = e->editPixels();
+        seen.undoAfterStep = e->findChild<QPushButton*>("UndoButton")->isEnabled();
+        // The onion skin stays on and shows the committed frame before.
+        if (canvas->onionBefore()) seen.onionBefore = Indexes(*canvas->onionBefore());
+        seen.afterAtEnd = canvas->onionAfter();
+        e->activateWindow();
+        QTest::qWaitForWindowActive(e);
+        QTest::keyClick(e, Qt::Key_PageDown);  // the last frame: nowhere to go
+        seen.titleAtEnd = e->windowTitle();
+        seen.nextEnabledAtEnd = e->findChild<QPushButton*>("NextFrameButton")->isEnabled();
+        QTest::keyClick(e, Qt::Key_PageUp);  // nothing to commit: no question
+        seen.titleBack = e->windowTitle();
+        e->findChild<QPushButton*>("CloseButton")->click();
+    });
+    t.action("mnuEditFrame")->trigger();
+    QVERIFY(seen.opened);
+    QVERIFY(seen.offAtFirst);
+    QCOMPARE(seen.questionText, QString("Frame 2 has edits that are not committed.\nCommit them before moving on?"));
+    QCOMPARE(seen.titleAfterCancel, QString("Edit Frame 2 of 3"));
+    QCOMPARE(seen.titleAfterYes, QString("Edit Frame 3 of 3"));
+    QCOMPARE(seen.editAfterStep, t.decoded(3));
+    QVERIFY(!seen.undoAfterStep);
+    Bytes committed = t.decoded(2);
+    committed[5 * 40 + 5] = 77;
+    QCOMPARE(t.frame(2), committed);
+    QCOMPARE(seen.onionBefore, committed);
+    QVERIFY(seen.afterAtEnd == nullptr);  // frame 3 has no frame after it
+    QCOMPARE(seen.titleAtEnd, QString("Edit Frame 3 of 3"));
+    QVERIFY(!seen.nextEnabledAtEnd);
+    QCOMPARE(seen.titleBack, QString("Edit Frame 2 of 3"));
+    QCOMPARE(t.undo()->text(), QString("Undo Edit Frame"));
+}
+
+// The window is not of a fixed size: its canvas takes what it gains, and the controls beside and
+// under the canvas move with it and still work.
+void FliFrameEditTest::resizedWindowGrowsItsCanvas() {
+    Setup t(2, 300, 200);
+    QVERIFY(t.load());
+    struct Seen {
+        QSize canvasBefore, canvasAfter;
+        int hMaxBefore = 0, hMaxAfter = 0;
+        int picked = -1;
+    } seen;
+    whenModal([&seen](QWidget* w) {
+        auto* e = qobject_cast<FliFrameEditWindow*>(w);
+        if (!e) return;
+        auto* canvas = e->findChild<FrameCanvas*>("EditBox");
+        auto* h = e->findChild<QScrollBar*>("EditBoxHScroll");
+        e->findChild<QScrollBar*>("ZoomScroll")->setValue(3);
+        seen.canvasBefore = canvas->size();
+        seen.hMaxBefore = h->maximum();
+        e->resize(e->size() + QSize(200, 150));
+        QApplication::processEvents();
+        seen.canvasAfter = canvas->size();
+        seen.hMaxAfter = h->maximum();
+        // The swatch moved right with the column of tools.
+        QTest::mousePress(e->findChild<QWidget*>("FliFrameSurface"), Qt::LeftButton, {},
+                          SwatchCell(33).center() - QPoint(0, 126) + QPoint(200, 0));
+        seen.picked = e->tools().transparentIndex() == 0 ? e->findChild<QLabel*>("ColLabel")->text().toInt() : -2;
+        e->findChild<QPushButton*>("CloseButton")->click();
+    });
+    t.action("mnuEditFrame")->trigger();
+    QCOMPARE(seen.canvasAfter, seen.canvasBefore + QSize(200, 150));
+    QCOMPARE(seen.hMaxBefore, 900 - kCanvasWidth);
+    QCOMPARE(seen.hMaxAfter, 900 - kCanvasWidth - 200);
+    QCOMPARE(seen.picked, 33);
+}
+
+// A frame copied in the PIX editor with the palette the FLI editor shows pastes with the same
+// indices, and a frame copied here reaches the PIX editor's colours unchanged.
+void FliFrameEditTest::indicesTravelFromThePixEditor() {
+    Setup t(2, 20, 16);
+    QVERIFY(t.load());
+    IndexClip clip;
+    clip.w = 5;
+    clip.h = 3;
+    for (int i = 0; i < 15; ++i) clip.pixels.push_back(static_cast<std::uint8_t>(240 + i));
+    const ColourTable menu = PaletteColourTable(t.ed.state.Palettes, kMenuPalette);
+    QGuiApplication::clipboard()->setMimeData(MakeClipMime(clip, menu));
+    Bytes pasted, copied;
+    whenModal([&](QWidget* w) {
+        auto* e = qobject_cast<FliFrameEditWindow*>(w);
+        if (!e) return;
+        e->activateWindow();
+        QTest::qWaitForWindowActive(e);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Return);
+        pasted = e->editPixels();
+        QTest::keyClick(e, Qt::Key_Escape);  // the selection goes; the window stays
+        QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);
+        copied = e->editPixels();
+        e->commit();
+        e->findChild<QPushButton*>("CloseButton")->click();
+    });
+    t.action("mnuEditFrame")->trigger();
+    Bytes expected = t.decoded(1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) expected[static_cast<std::size_t>(y) * 20 + x] = static_cast<std::uint8_t>(240 + 5 * y + x);
+    QCOMPARE(pasted, expected);
+    QCOMPARE(t.frame(1), expected);
+    const Result<IndexClip> back = ClipFromMime(*QGuiApplication::clipboard()->mimeData(), menu, Dither::Diffuse, 0);
+    QVERIFY(back.ok());
+    QCOMPARE(back->pixels, copied);
 }
 
 #include "fli_frame_edit_test.moc"

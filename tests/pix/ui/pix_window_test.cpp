@@ -299,6 +299,8 @@ void PixWindowTest::canvasDrawsOnlyTheFrame() {
     Bar(ed, "ZoomScroll")->setValue(15);  // 600 x 450: scrolls both ways
     Bar(ed, "EditBoxHScroll")->setValue(31);
     Bar(ed, "EditBoxVScroll")->setValue(20);
+    // The pixel grid of the high zooms is off: colours are read where its lines would be.
+    ed.window->canvasTools().setGrid(false);
     const QImage shot = Canvas(ed)->grab().toImage();
     // Canvas x maps to column (x + 31) / 15.
     for (int x : {0, 13, 14, 200, 521}) QCOMPARE(shot.pixel(x, 5), RaceColour(100 + (x + 31) / 15));
