@@ -63,16 +63,6 @@ protected:
     }
 };
 
-// The colours a picture in `table` shows.
-Palette256 PaletteOf(const ColourTable& table) {
-    Palette256 p{};
-    for (int i = 0; i < 256 && i < table.size(); ++i)
-        p[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qRed(table[i])),
-                                          static_cast<std::uint8_t>(qGreen(table[i])),
-                                          static_cast<std::uint8_t>(qBlue(table[i]))};
-    return p;
-}
-
 const QString kInfoStyle =
     "QLabel { background: #004848; color: #ff9020; font-weight: bold; border: 1px solid #101010; }";
 

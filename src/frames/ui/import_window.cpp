@@ -141,11 +141,7 @@ void ImportPreview::paintEvent(QPaintEvent* e) {
 
 ImportWindow::ImportWindow(const VolumeLister& volumes, ImportTarget target, QWidget* parent)
     : FixedDialog(parent), volumes_(volumes), target_(std::move(target)) {
-    for (int i = 0; i < 256 && i < target_.colours.size(); ++i) {
-        const QRgb c = target_.colours[i];
-        palette_[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
-                                                 static_cast<std::uint8_t>(qBlue(c))};
-    }
+    palette_ = PaletteOf(target_.colours);
     build();
 }
 

@@ -99,11 +99,7 @@ Result<IndexClip> ClipFromMime(const QMimeData& mime, const ColourTable& colours
                     rgba.constScanLine(y), static_cast<std::size_t>(rgba.width()) * 4);
     source.frames.push_back(std::move(frame));
 
-    Palette256 palette{};
-    for (int k = 0; k < 256 && k < colours.size(); ++k)
-        palette[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(qRed(colours[k])),
-                                                static_cast<std::uint8_t>(qGreen(colours[k])),
-                                                static_cast<std::uint8_t>(qBlue(colours[k]))};
+    const Palette256 palette = PaletteOf(colours);
     MapOptions options;
     options.dither = dither;
     options.transparentIndex = std::clamp(transparentIndex, 0, 255);

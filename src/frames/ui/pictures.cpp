@@ -20,6 +20,15 @@ ColourTable PaletteColourTable(const PaletteData& pal, int n) {
     return table;
 }
 
+Palette256 PaletteOf(const ColourTable& table) {
+    Palette256 p{};
+    for (int i = 0; i < 256 && i < table.size(); ++i)
+        p[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qRed(table[i])),
+                                          static_cast<std::uint8_t>(qGreen(table[i])),
+                                          static_cast<std::uint8_t>(qBlue(table[i]))};
+    return p;
+}
+
 QImage MakeFramePicture(const std::uint8_t* pixels, int w, int h, const ColourTable& colours) {
     if (!pixels || w <= 0 || h <= 0) return {};
     QImage img(w, h, QImage::Format_Indexed8);

@@ -19,6 +19,9 @@ using ColourTable = QList<QRgb>;
 // BMP of the same frame shows.
 ColourTable PaletteColourTable(const PaletteData& pal, int n);
 
+// The colours a picture in `table` shows, for the colour matching (black past the table's end).
+Palette256 PaletteOf(const ColourTable& table);
+
 // A frame picture: an 8-bit indexed image of w x h palette indices (rows top-down, w bytes each)
 // with the palette's colours. Null for an empty frame.
 QImage MakeFramePicture(const std::uint8_t* pixels, int w, int h, const ColourTable& colours);

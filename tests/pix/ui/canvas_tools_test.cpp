@@ -85,6 +85,15 @@ struct Canvas {
     void redo() { ed.window->menus().redoAction->trigger(); }
 };
 
+// A selection lifted from `from` and placed at `to`, the hole taking `hole`.
+std::function<void(const PixelSpan&)> Moved(RasterRect from, RasterPoint to, std::uint8_t hole = 0) {
+    return [=](const PixelSpan& s) {
+        const IndexClip clip = CopyClip(s, from);
+        FillRect(s, from, hole);
+        PasteClip(s, clip, to);
+    };
+}
+
 ShapeSpec Shape(ShapeKind kind, RasterPoint a, RasterPoint b, bool filled) {
     ShapeSpec s;
     s.kind = kind;
@@ -150,12 +159,7 @@ void CanvasToolsTest::eachGestureIsOneStepThatUndoesExactly() {
              c.drag({{4, 4}, {10, 7}, {14, 9}});
              c.key(Qt::Key_Return);
          },
-         "Move Selection",
-         [](const PixelSpan& s) {
-             const IndexClip clip = CopyClip(s, {2, 2, 8, 5});
-             FillRect(s, {2, 2, 8, 5}, 0);
-             PasteClip(s, clip, {12, 7});
-         }},
+         "Move Selection", Moved({2, 2, 8, 5}, {12, 7})},
         {"selection nudged off the edge", {Qt::Key_S},
          [](Canvas& c) {
              c.drag({{16, 12}, {23, 19}});
@@ -163,12 +167,7 @@ void CanvasToolsTest::eachGestureIsOneStepThatUndoesExactly() {
              c.key(Qt::Key_Down);
              c.key(Qt::Key_Return);
          },
-         "Move Selection",
-         [](const PixelSpan& s) {
-             const IndexClip clip = CopyClip(s, {16, 12, 8, 8});
-             FillRect(s, {16, 12, 8, 8}, 0);
-             PasteClip(s, clip, {19, 13});
-         }},
+         "Move Selection", Moved({16, 12, 8, 8}, {19, 13})},
         {"selection deleted", {Qt::Key_S},
          [](Canvas& c) {
              c.drag({{5, 1}, {12, 10}});
@@ -276,11 +275,7 @@ void CanvasToolsTest::selectionFloatsUntilPlacedOrDropped() {
     // Another tool places what floats.
     c.key(Qt::Key_P);
     QVERIFY(!c.tools().floating());
-    QCOMPARE(c.editCopy(), Applied(Frame(0), [](const PixelSpan& s) {
-                 const IndexClip clip = CopyClip(s, {2, 2, 4, 4});
-                 FillRect(s, {2, 2, 4, 4}, 99);
-                 PasteClip(s, clip, {2, 10});
-             }));
+    QCOMPARE(c.editCopy(), Applied(Frame(0), Moved({2, 2, 4, 4}, {2, 10}, 99)));
 
     // A selection belongs to its frame: another frame on the canvas has none.
     c.key(Qt::Key_S);
@@ -347,12 +342,7 @@ void CanvasToolsTest::pictureFromAnotherProgramIsMappedAsAnImport() {
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     for (int y = 0; y < 6; ++y) frame.pixels.insert(frame.pixels.end(), rgba.constScanLine(y), rgba.constScanLine(y) + 40);
     source.frames.push_back(frame);
-    Palette256 palette{};
-    const ColourTable& colours = c.win().displayCopy().colorTable();
-    for (int k = 0; k < 256; ++k)
-        palette[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(qRed(colours[k])),
-                                                static_cast<std::uint8_t>(qGreen(colours[k])),
-                                                static_cast<std::uint8_t>(qBlue(colours[k]))};
+    const Palette256 palette = PaletteOf(c.win().displayCopy().colorTable());
     MapOptions options;
     options.dither = ImportColoursChoice();
     const MapResult mapped = MapPicture(source, palette, options);
