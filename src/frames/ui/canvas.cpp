@@ -83,6 +83,13 @@ void FrameCanvas::setSelectionOutline(const QRect& px) {
     if (!selection_.isEmpty()) update(canvasRect(selection_).adjusted(-2, -2, 2, 2));
 }
 
+void FrameCanvas::setFloating(const QImage& pixels, QPoint at) {
+    if (pixels.isNull() && floating_.isNull()) return;
+    floating_ = pixels;
+    floatingAt_ = at;
+    update();
+}
+
 void FrameCanvas::setGrid(bool on) {
     grid_ = on;
     update();
@@ -136,6 +143,8 @@ void FrameCanvas::paintEvent(QPaintEvent* e) {
             for (int c = c0; c <= c1 + 1; ++c) p.drawLine(origin.x() + c * z_, area.top(), origin.x() + c * z_, area.bottom());
             for (int r = r0; r <= r1 + 1; ++r) p.drawLine(area.left(), origin.y() + r * z_, area.right(), origin.y() + r * z_);
         }
+        if (!floating_.isNull())
+            DrawZoomedPicture(p, floating_, origin + floatingAt_ * z_, z_, e->rect());
         if (!selection_.isEmpty()) {
             const QRect s = canvasRect(selection_).adjusted(-1, -1, 0, 0);
             p.setBrush(Qt::NoBrush);

@@ -56,6 +56,9 @@ public:
     bool grid() const { return grid_; }
     // Onion skin: the frames before and after, shown faintly under the picture (null: none).
     void setOnionSkin(const QImage* before, const QImage* after);
+    // Pixels floating over the picture with their top-left at frame pixel `at` (a selection being
+    // moved or pasted), shown beyond the picture's edges too; none when null.
+    void setFloating(const QImage& pixels, QPoint at);
     // One line about the pixel under the pointer, shown in a corner the pointer is not in.
     void setReadout(const QString& text);
     static constexpr int kGridZoom = 8;
@@ -93,6 +96,8 @@ private:
     const QImage* onionAfter_ = nullptr;
     int h_ = 0, v_ = 0, z_ = 1;
     QRect selection_;
+    QImage floating_;
+    QPoint floatingAt_;
     bool grid_ = true;
     QString readout_;
     QRect readoutShown_;

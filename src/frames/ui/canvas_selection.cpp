@@ -29,6 +29,7 @@ bool Usable(const CanvasFrame& f) {
 }  // namespace
 
 void CanvasTools::showSelection() {
+    if (!floating_) c_.canvas->setFloating({}, {});
     RasterRect r = selection_;
     if (floating_) r = {floating_->at.x, floating_->at.y, floating_->clip.w, floating_->clip.h};
     c_.canvas->setSelectionOutline(r.empty() ? QRect() : QRect(r.x, r.y, r.w, r.h));
@@ -67,7 +68,10 @@ void CanvasTools::showFloating() {
     const PixelSpan d = SpanOf(*f.display);
     FillRect(d, floating_->hole, static_cast<std::uint8_t>(transparent_));
     PasteClip(d, floating_->clip, floating_->at);
-    c_.canvas->update();
+    // Also drawn whole over the canvas, so that what floats past the frame's edges shows too.
+    c_.canvas->setFloating(MakeFramePicture(floating_->clip.pixels.data(), floating_->clip.w, floating_->clip.h,
+                                            f.display->colorTable()),
+                           QPoint(floating_->at.x, floating_->at.y));
     showSelection();
 }
 

@@ -260,6 +260,9 @@ void CanvasToolsTest::selectionFloatsUntilPlacedOrDropped() {
     QVERIFY(c.tools().floating());
     QCOMPARE(c.editCopy(), Frame(0));
     QVERIFY(c.shown() != Frame(0));
+    // Dragged past the frame's right edge, it still shows where it floats.
+    c.drag({{13, 3}, {34, 3}});
+    QCOMPARE(c.canvas()->grab().toImage().pixel(34, 3), c.win().displayCopy().color(Frame(0)[3 * kW + 3]));
     c.key(Qt::Key_Escape);
     QVERIFY(!c.tools().floating());
     QCOMPARE(c.shown(), Frame(0));
