@@ -76,6 +76,10 @@ PaletteMatcher::PaletteMatcher(const Palette256& colours, const IndexSet& avoid)
         });
         if (!twin) distinct_.push_back(static_cast<std::uint8_t>(i));
     }
+    for (std::size_t k = 0; k < (distinct_.size() + 3) / 4 * 4; ++k) {
+        const Linear& c = linear_[distinct_[k < distinct_.size() ? k : 0]];
+        distinctR_.push_back(c.r), distinctG_.push_back(c.g), distinctB_.push_back(c.b);
+    }
     coarse_.assign(static_cast<std::size_t>(kCoarse[0]) * kCoarse[1] * kCoarse[2], List{});
     fine_.assign(static_cast<std::size_t>(kFine[0]) * kFine[1] * kFine[2], 0);
 }
@@ -91,6 +95,34 @@ int PaletteMatcher::nearestBruteForce(const Lab& c) const {
         }
     }
     return best;
+}
+
+int PaletteMatcher::nearestThrough(const std::array<float, 9>& J, const Linear& c) const {
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef std::int32_t I4 __attribute__((vector_size(16)));
+    auto splat = [](float v) { return F4{v, v, v, v}; };
+    const F4 j0 = splat(J[0]), j1 = splat(J[1]), j2 = splat(J[2]), j3 = splat(J[3]), j4 = splat(J[4]), j5 = splat(J[5]),
+             j6 = splat(J[6]), j7 = splat(J[7]), j8 = splat(J[8]);
+    const F4 cr = splat(c.r), cg = splat(c.g), cb = splat(c.b);
+    F4 best = splat(std::numeric_limits<float>::infinity());
+    I4 bestAt = {0, 1, 2, 3}, at = {0, 1, 2, 3};
+    for (std::size_t k = 0; k < distinctR_.size(); k += 4, at += 4) {
+        F4 r, g, b;
+        std::memcpy(&r, distinctR_.data() + k, sizeof r);
+        std::memcpy(&g, distinctG_.data() + k, sizeof g);
+        std::memcpy(&b, distinctB_.data() + k, sizeof b);
+        const F4 dr = cr - r, dg = cg - g, db = cb - b;
+        const F4 x = j0 * dr + j1 * dg + j2 * db, y = j3 * dr + j4 * dg + j5 * db, z = j6 * dr + j7 * dg + j8 * db;
+        const F4 d = x * x + y * y + z * z;
+        const I4 nearer = d < best;  // strictly: in each lane the first of equal distances stays
+        best = reinterpret_cast<F4>((nearer & reinterpret_cast<I4>(d)) | (~nearer & reinterpret_cast<I4>(best)));
+        bestAt = (nearer & at) | (~nearer & bestAt);
+    }
+    // Of the four lanes' winners, the nearest; of equals, the first in the list.
+    int winner = 0;
+    for (int lane = 1; lane < 4; ++lane)
+        if (best[lane] < best[winner] || (best[lane] == best[winner] && bestAt[lane] < bestAt[winner])) winner = lane;
+    return distinct_[static_cast<std::size_t>(bestAt[winner])];
 }
 
 void PaletteMatcher::listBox(const float lo[3], float size, const std::uint8_t* from, std::size_t n,
@@ -428,14 +460,27 @@ void MapOrdered(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRgb
 
 // What error diffusion needs of a source colour, worked out once for each colour met.
 struct DiffuseColour {
-    Linear linear;      // shown over black
-    OklabSlope oklab;   // where it lies in OKLab, and how OKLab moves around it
-    bool reachable;     // inside the hull of the palette: light owed there can be paid back
-    bool sloped;        // oklab is worked out (only once the light owed leaves the gamut)
+    Linear linear;    // shown over black
+    bool reachable;   // inside the hull of the palette: light owed there can be paid back
+    bool sloped;      // slope and mixed are worked out (only once the light owed leaves the gamut)
+    // No entry shows the colour within a just noticeable difference; only a mix of entries does,
+    // and that needs the light owed beyond the gamut too.
+    bool mixed;
+    std::array<float, 9> slope;  // how OKLab moves with linear light around the colour
 };
 
-// Of the light owed beyond the gamut, the share passed on from pixel to pixel.
-constexpr float kBeyondGamutKept = 0.95f;
+// OKLab distance within which an entry passes for the colour itself.
+constexpr float kJustNoticeable = 0.02f;
+
+void WorkOutSlope(const PaletteMatcher& m, DiffuseColour& colour) {
+    OklabSlope s = OklabWithSlope(colour.linear);
+    const Lab at = s.at;
+    colour.mixed = LabDistance2(at, m.lab(m.nearest(at))) > kJustNoticeable * kJustNoticeable;
+    s.at = {};
+    const Lab r = OklabStep(s, {1, 0, 0}), g = OklabStep(s, {0, 1, 0}), b = OklabStep(s, {0, 0, 1});
+    colour.slope = {r.L, g.L, b.L, r.a, g.a, b.a, r.b, g.b, b.b};
+    colour.sloped = true;
+}
 
 void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& rgba,
                  const Bytes* prevRgba, const Bytes* prevOut, Bytes& out, int w, int h, std::uint8_t transparent) {
@@ -466,33 +511,22 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& 
             const Linear& e = cur[static_cast<std::size_t>(x) + 1];
             const Linear c = {src.r + e.r, src.g + e.g, src.b + e.b};
             const Linear clamped = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+            // Where the light owed leaves the gamut but mixes of the palette reach the source, the
+            // entry is chosen by the light it gives, measured through the source's slope in OKLab:
+            // OKLab itself bends beyond the gamut and would never pick the distant entries such a
+            // mix needs (a saturated green that only green, yellow and black make).
+            const bool beyond = c.r != clamped.r || c.g != clamped.g || c.b != clamped.b;
+            const bool throughSlope = colour.reachable && beyond;
+            if (throughSlope && !colour.sloped) WorkOutSlope(m, colour);
             int k;
-            if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) {
-                k = (*prevOut)[i];
-            } else {
-                // The colour aimed at: the source moved by the light owed. Within the gamut it
-                // is taken to OKLab as it is; beyond it, along the source's slope there, so that
-                // the light owed still steers the choice in proportion (the conversion itself
-                // would flatten it) and a colour that only a mix of distant entries shows gets
-                // those entries.
-                const bool beyond = c.r != clamped.r || c.g != clamped.g || c.b != clamped.b;
-                if (colour.reachable && beyond) {
-                    if (!colour.sloped) colour.oklab = OklabWithSlope(src), colour.sloped = true;
-                    k = m.nearestNear(OklabStep(colour.oklab, e));
-                } else {
-                    k = m.nearest(LinearToOklab(clamped));
-                }
-            }
+            if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) k = (*prevOut)[i];
+            else if (throughSlope) k = m.nearestThrough(colour.slope, c);
+            else k = m.nearest(LinearToOklab(clamped));
             out[i] = static_cast<std::uint8_t>(k);
-            // The light owed from here on: all of it within the gamut. Beyond the gamut only
-            // where mixes of the palette reach the source (elsewhere it could never be paid back
-            // and would smear into what follows), and fading, so that it is paid back nearby.
-            Linear carry = clamped;
-            if (colour.reachable) {
-                carry.r += kBeyondGamutKept * (c.r - carry.r);
-                carry.g += kBeyondGamutKept * (c.g - carry.g);
-                carry.b += kBeyondGamutKept * (c.b - carry.b);
-            }
+            // The light owed from here on: all of it within the gamut; beyond it only for a colour
+            // that takes a mix to show. Where an entry already shows the colour, light owed beyond
+            // the gamut would only stir up noise (in the dark, say, below the darkest entries).
+            const Linear carry = throughSlope && colour.mixed ? c : clamped;
             const Linear& p = m.linear(k);
             const Linear owed = {carry.r - p.r, carry.g - p.g, carry.b - p.b};
             auto give = [&owed](Linear& to, float f) {

@@ -47,6 +47,11 @@ public:
     // The nearest entry to c, or, for a c beyond every colour a picture can hold (where error
     // diffusion may aim), to the nearest point of the space the cells cover; always fast.
     int nearestNear(const Lab& c) const;
+    // The entry nearest c by the length of J (c - entry), J a 3 x 3 map from linear light (its
+    // rows in order; the slope of OKLab at some colour): an entry far from c is judged by the
+    // light it gives there, not by how far OKLab bends on the way. Ties go to the lower index. It
+    // measures every entry, four at a time.
+    int nearestThrough(const std::array<float, 9>& J, const Linear& c) const;
     const Lab& lab(int i) const { return lab_[static_cast<std::size_t>(i)]; }
     const Linear& linear(int i) const { return linear_[static_cast<std::size_t>(i)]; }
 
@@ -83,6 +88,9 @@ private:
     std::array<Linear, 256> linear_{};
     std::vector<std::uint8_t> allowed_;   // indices that may be chosen, ascending
     std::vector<std::uint8_t> distinct_;  // of those, the first of each colour (a later twin never wins a tie)
+    // Their linear light, each channel in an array of its own, filled up to a multiple of four
+    // with the first again (which never beats itself).
+    std::vector<float> distinctR_, distinctG_, distinctB_;
     mutable std::vector<List> coarse_;
     mutable std::vector<std::uint8_t> coarseIndices_;
     mutable std::vector<std::uint32_t> fine_;
