@@ -76,7 +76,7 @@ PaletteMatcher::PaletteMatcher(const Palette256& colours, const IndexSet& avoid)
         });
         if (!twin) distinct_.push_back(static_cast<std::uint8_t>(i));
     }
-    for (std::size_t k = 0; k < (distinct_.size() + 3) / 4 * 4; ++k) {
+    for (std::size_t k = 0; k < (distinct_.size() + 7) / 8 * 8; ++k) {
         const Linear& c = linear_[distinct_[k < distinct_.size() ? k : 0]];
         distinctR_.push_back(c.r), distinctG_.push_back(c.g), distinctB_.push_back(c.b);
     }
@@ -97,32 +97,64 @@ int PaletteMatcher::nearestBruteForce(const Lab& c) const {
     return best;
 }
 
-int PaletteMatcher::nearestThrough(const std::array<float, 9>& J, const Linear& c) const {
-    typedef float F4 __attribute__((vector_size(16)));
-    typedef std::int32_t I4 __attribute__((vector_size(16)));
-    auto splat = [](float v) { return F4{v, v, v, v}; };
-    const F4 j0 = splat(J[0]), j1 = splat(J[1]), j2 = splat(J[2]), j3 = splat(J[3]), j4 = splat(J[4]), j5 = splat(J[5]),
-             j6 = splat(J[6]), j7 = splat(J[7]), j8 = splat(J[8]);
-    const F4 cr = splat(c.r), cg = splat(c.g), cb = splat(c.b);
-    F4 best = splat(std::numeric_limits<float>::infinity());
-    I4 bestAt = {0, 1, 2, 3}, at = {0, 1, 2, 3};
-    for (std::size_t k = 0; k < distinctR_.size(); k += 4, at += 4) {
-        F4 r, g, b;
-        std::memcpy(&r, distinctR_.data() + k, sizeof r);
-        std::memcpy(&g, distinctG_.data() + k, sizeof g);
-        std::memcpy(&b, distinctB_.data() + k, sizeof b);
-        const F4 dr = cr - r, dg = cg - g, db = cb - b;
-        const F4 x = j0 * dr + j1 * dg + j2 * db, y = j3 * dr + j4 * dg + j5 * db, z = j6 * dr + j7 * dg + j8 * db;
-        const F4 d = x * x + y * y + z * z;
-        const I4 nearer = d < best;  // strictly: in each lane the first of equal distances stays
-        best = reinterpret_cast<F4>((nearer & reinterpret_cast<I4>(d)) | (~nearer & reinterpret_cast<I4>(best)));
+LightMetric MetricOf(const std::array<float, 9>& J) {
+    // |J d|^2 = d' Q d with Q = J'J; Q = U'U (Cholesky) gives the same with half the products.
+    double q[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            q[i][k] = double(J[0 + i]) * J[0 + k] + double(J[3 + i]) * J[3 + k] + double(J[6 + i]) * J[6 + k];
+    constexpr double kTiny = 1e-12;  // a map that all but loses a dimension still gives a measure
+    const double u00 = std::sqrt(std::max(q[0][0], kTiny));
+    const double u01 = q[0][1] / u00, u02 = q[0][2] / u00;
+    const double u11 = std::sqrt(std::max(q[1][1] - u01 * u01, kTiny));
+    const double u12 = (q[1][2] - u01 * u02) / u11;
+    const double u22 = std::sqrt(std::max(q[2][2] - u02 * u02 - u12 * u12, kTiny));
+    return {{float(u00), float(u01), float(u02), float(u11), float(u12), float(u22)}};
+}
+
+namespace {
+
+// Where a processor has them, eight lanes at once; the products are the same either way (no
+// fused multiply-add), so every machine picks the same entries.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+#define PW_EIGHT_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define PW_EIGHT_LANES
+#endif
+
+// The position (in r, g, b, n a multiple of 8) of the colour nearest c by the metric u.
+PW_EIGHT_LANES std::size_t NearestThrough(const float* R, const float* G, const float* B, std::size_t n,
+                                          const std::array<float, 6>& u, const Linear& c) {
+    typedef float F8 __attribute__((vector_size(32)));
+    typedef std::int32_t I8 __attribute__((vector_size(32)));
+    const F8 zero = {};  // a scalar added to it fills every lane
+    const F8 u00 = zero + u[0], u01 = zero + u[1], u02 = zero + u[2], u11 = zero + u[3], u12 = zero + u[4], u22 = zero + u[5];
+    const F8 cr = zero + c.r, cg = zero + c.g, cb = zero + c.b;
+    F8 best = zero + std::numeric_limits<float>::infinity();
+    I8 bestAt = {0, 1, 2, 3, 4, 5, 6, 7}, at = bestAt;
+    for (std::size_t k = 0; k < n; k += 8, at += 8) {
+        F8 r, g, b;
+        std::memcpy(&r, R + k, sizeof r);
+        std::memcpy(&g, G + k, sizeof g);
+        std::memcpy(&b, B + k, sizeof b);
+        const F8 dr = cr - r, dg = cg - g, db = cb - b;
+        const F8 x = u00 * dr + u01 * dg + u02 * db, y = u11 * dg + u12 * db, z = u22 * db;
+        const F8 d = x * x + y * y + z * z;
+        const I8 nearer = d < best;  // strictly: in each lane the first of equal distances stays
+        best = reinterpret_cast<F8>((nearer & reinterpret_cast<I8>(d)) | (~nearer & reinterpret_cast<I8>(best)));
         bestAt = (nearer & at) | (~nearer & bestAt);
     }
-    // Of the four lanes' winners, the nearest; of equals, the first in the list.
+    // Of the lanes' winners, the nearest; of equals, the first in the list.
     int winner = 0;
-    for (int lane = 1; lane < 4; ++lane)
+    for (int lane = 1; lane < 8; ++lane)
         if (best[lane] < best[winner] || (best[lane] == best[winner] && bestAt[lane] < bestAt[winner])) winner = lane;
-    return distinct_[static_cast<std::size_t>(bestAt[winner])];
+    return static_cast<std::size_t>(bestAt[winner]);
+}
+
+}  // namespace
+
+int PaletteMatcher::nearestThrough(const LightMetric& metric, const Linear& c) const {
+    return distinct_[NearestThrough(distinctR_.data(), distinctG_.data(), distinctB_.data(), distinctR_.size(), metric.u, c)];
 }
 
 void PaletteMatcher::listBox(const float lo[3], float size, const std::uint8_t* from, std::size_t n,
@@ -466,7 +498,7 @@ struct DiffuseColour {
     // No entry shows the colour within a just noticeable difference; only a mix of entries does,
     // and that needs the light owed beyond the gamut too.
     bool mixed;
-    std::array<float, 9> slope;  // how OKLab moves with linear light around the colour
+    LightMetric slope;  // how far OKLab moves with linear light around the colour
 };
 
 // OKLab distance within which an entry passes for the colour itself.
@@ -478,7 +510,7 @@ void WorkOutSlope(const PaletteMatcher& m, DiffuseColour& colour) {
     colour.mixed = LabDistance2(at, m.lab(m.nearest(at))) > kJustNoticeable * kJustNoticeable;
     s.at = {};
     const Lab r = OklabStep(s, {1, 0, 0}), g = OklabStep(s, {0, 1, 0}), b = OklabStep(s, {0, 0, 1});
-    colour.slope = {r.L, g.L, b.L, r.a, g.a, b.a, r.b, g.b, b.b};
+    colour.slope = MetricOf({r.L, g.L, b.L, r.a, g.a, b.a, r.b, g.b, b.b});
     colour.sloped = true;
 }
 

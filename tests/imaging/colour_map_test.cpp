@@ -88,17 +88,22 @@ TEST(PaletteMatcher, AgreesWithBruteForceOnRandomColours) {
         for (int i = 0; i < 2000; ++i) {
             std::array<float, 9> J;
             for (float& v : J) v = slope(rng);
+            const LightMetric metric = MetricOf(J);
+            const auto& u = metric.u;
             const Linear c = i % 4 ? Linear{wide(rng), wide(rng), wide(rng)} : m.linear(m.allowed()[i % m.allowed().size()]);
             int slow = -1;
             float bestD = 0;
             for (const std::uint8_t k : m.allowed()) {
                 const float dr = c.r - m.linear(k).r, dg = c.g - m.linear(k).g, db = c.b - m.linear(k).b;
-                const float x = J[0] * dr + J[1] * dg + J[2] * db, y = J[3] * dr + J[4] * dg + J[5] * db,
-                            z = J[6] * dr + J[7] * dg + J[8] * db;
+                const float x = u[0] * dr + u[1] * dg + u[2] * db, y = u[3] * dg + u[4] * db, z = u[5] * db;
                 const float d = x * x + y * y + z * z;
                 if (slow < 0 || d < bestD) slow = k, bestD = d;
+                // The measure is the length of J d.
+                const float jx = J[0] * dr + J[1] * dg + J[2] * db, jy = J[3] * dr + J[4] * dg + J[5] * db,
+                            jz = J[6] * dr + J[7] * dg + J[8] * db;
+                ASSERT_NEAR(d, jx * jx + jy * jy + jz * jz, 1e-3f * (1 + d));
             }
-            ASSERT_EQ(m.nearestThrough(J, c), slow) << "colour " << c.r << " " << c.g << " " << c.b;
+            ASSERT_EQ(m.nearestThrough(metric, c), slow) << "colour " << c.r << " " << c.g << " " << c.b;
         }
     }
 }
