@@ -490,9 +490,43 @@ void MapOrdered(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRgb
     }
 }
 
+// The palette's own colours, opaque, each with the entry the nearest search gives it (the first
+// allowed one of that colour): one look-up for a source colour tells whether the palette shows it
+// exactly.
+class ExactColours {
+public:
+    ExactColours(const Palette256& palette, const std::vector<std::uint8_t>& allowed) {
+        keys_.fill(0);  // alpha 0: no opaque colour's key
+        for (const std::uint8_t k : allowed) {
+            const Rgb& c = palette[k];
+            const std::uint8_t px[4] = {c.r, c.g, c.b, 255};
+            const std::uint32_t key = Key(px);
+            std::size_t at = Slot(key);
+            while (keys_[at] != 0 && keys_[at] != key) at = (at + 1) & (kSlots - 1);
+            if (keys_[at] == key) continue;  // a later twin: the first is the one chosen
+            keys_[at] = key;
+            entries_[at] = k;
+        }
+    }
+    // The entry of the pixel's colour (as Key gives it), or -1 where the palette has none.
+    int find(std::uint32_t key) const {
+        for (std::size_t at = Slot(key);; at = (at + 1) & (kSlots - 1)) {
+            if (keys_[at] == key) return entries_[at];
+            if (keys_[at] == 0) return -1;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 1024;  // 256 colours at most: a quarter full
+    static std::size_t Slot(std::uint32_t key) { return (key * 2654435761u) >> 22; }
+    std::array<std::uint32_t, kSlots> keys_;
+    std::array<std::uint8_t, kSlots> entries_{};
+};
+
 // What error diffusion needs of a source colour, worked out once for each colour met.
 struct DiffuseColour {
     Linear linear;    // shown over black
+    int exact;        // the entry that is the colour itself, or -1
     bool reachable;   // inside the hull of the palette: light owed there can be paid back
     bool sloped;      // slope and mixed are worked out (only once the light owed leaves the gamut)
     // No entry shows the colour within a just noticeable difference; only a mix of entries does,
@@ -514,7 +548,7 @@ void WorkOutSlope(const PaletteMatcher& m, DiffuseColour& colour) {
     colour.sloped = true;
 }
 
-void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& rgba,
+void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const ExactColours& exact, const Bytes& rgba,
                  const Bytes* prevRgba, const Bytes* prevOut, Bytes& out, int w, int h, std::uint8_t transparent) {
     // Two rows of carried error, with a spare pixel at each end so no step needs a bounds test.
     std::vector<Linear> cur(static_cast<std::size_t>(w) + 2), next(static_cast<std::size_t>(w) + 2);
@@ -536,8 +570,16 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& 
                 lastKey = key;
                 const Linear src = OverBlack(px);
                 colour.linear = src;
+                colour.exact = exact.find(key);
                 colour.reachable = hull.solid() && hull.holds(src);
                 colour.sloped = false;
+            }
+            if (colour.exact >= 0) {
+                // A colour the palette holds is shown as it is, and the light owed to it is
+                // dropped: a dot of another colour in an area shown exactly (a black background, a
+                // flat fill) is seen far more than the little light lost at its edge.
+                out[i] = static_cast<std::uint8_t>(colour.exact);
+                continue;
             }
             const Linear& src = colour.linear;
             const Linear& e = cur[static_cast<std::size_t>(x) + 1];
@@ -648,12 +690,14 @@ struct FrameMapper::State {
             std::vector<Linear> colours;
             for (const std::uint8_t k : matcher.allowed()) colours.push_back(matcher.linear(k));
             hull = std::make_unique<PaletteHull>(colours);
+            exact = std::make_unique<ExactColours>(palette, matcher.allowed());
         }
     }
     PaletteMatcher matcher;
     MapOptions options;
     std::unique_ptr<ColourCache<Mix>> mixCache;
     std::unique_ptr<PaletteHull> hull;
+    std::unique_ptr<ExactColours> exact;
     Bytes prevRgba, prevOut;  // the frame before; empty before the first
     Bytes alignedRgba, alignedOut;  // the frame before, moved with the content (kept to reuse)
 };
@@ -691,7 +735,7 @@ Bytes FrameMapper::map(Bytes rgba, int width, int height) {
     switch (s.options.dither) {
     case Dither::None: MapNearest(s.matcher, rgba, prev, prevOut, out, transparent); break;
     case Dither::Ordered: MapOrdered(s.matcher, rgba, prev, prevOut, out, width, transparent, *s.mixCache); break;
-    case Dither::Diffuse: MapDiffused(s.matcher, *s.hull, rgba, prev, prevOut, out, width, height, transparent); break;
+    case Dither::Diffuse: MapDiffused(s.matcher, *s.hull, *s.exact, rgba, prev, prevOut, out, width, height, transparent); break;
     }
     s.prevRgba = std::move(rgba);
     s.prevOut = out;

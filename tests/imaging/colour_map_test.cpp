@@ -218,6 +218,25 @@ TEST(MapPicture, DiffusionReachesFlatSaturatedColours) {
     }
 }
 
+TEST(MapPicture, DiffusionShowsColoursThePaletteHoldsAsTheyAre) {
+    // Shaded greys between the palette's (light owed everywhere) run into a black background and
+    // a white fill, both colours of the palette: no dot of another colour may appear in them.
+    const Palette256 palette = RampPalette();
+    constexpr int kW = 48, kH = 24;
+    const Picture picture = Rgba(kW, kH, [](int x, int y, std::uint8_t* o) {
+        const auto v = static_cast<std::uint8_t>(x < 16 ? 0 : x < 32 ? 20 + 4 * (x - 16) + y : 255);
+        o[0] = o[1] = o[2] = v, o[3] = 255;
+    });
+    const MapResult r = MapPicture(picture, palette, {Dither::Diffuse, {}, 0});
+    ASSERT_TRUE(r.ok());
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (x >= 16 && x < 32) continue;
+            const Rgb& shown = palette[r->frames[0][static_cast<std::size_t>(y * kW + x)]];
+            ASSERT_EQ(shown.r, x < 16 ? 0 : 255) << "at " << x << "," << y;
+        }
+}
+
 TEST(MapPicture, UnchangedPixelsKeepTheirIndexAcrossFrames) {
     Picture anim = Photo(40, 30);
     anim.frames.push_back(anim.frames[0]);
