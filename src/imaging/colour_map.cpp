@@ -527,8 +527,9 @@ private:
 struct DiffuseColour {
     Linear linear;    // shown over black
     int exact;        // the entry that is the colour itself, or -1
+    // Worked out only once the light owed leaves the gamut, where alone they matter:
+    bool known;       // reachable, and for a reachable colour mixed and slope too
     bool reachable;   // inside the hull of the palette: light owed there can be paid back
-    bool sloped;      // slope and mixed are worked out (only once the light owed leaves the gamut)
     // No entry shows the colour within a just noticeable difference; only a mix of entries does,
     // and that needs the light owed beyond the gamut too.
     bool mixed;
@@ -538,14 +539,16 @@ struct DiffuseColour {
 // OKLab distance within which an entry passes for the colour itself.
 constexpr float kJustNoticeable = 0.02f;
 
-void WorkOutSlope(const PaletteMatcher& m, DiffuseColour& colour) {
+void WorkOutReach(const PaletteMatcher& m, const PaletteHull& hull, DiffuseColour& colour) {
+    colour.known = true;
+    colour.reachable = hull.solid() && hull.holds(colour.linear);
+    if (!colour.reachable) return;
     OklabSlope s = OklabWithSlope(colour.linear);
     const Lab at = s.at;
     colour.mixed = LabDistance2(at, m.lab(m.nearest(at))) > kJustNoticeable * kJustNoticeable;
     s.at = {};
     const Lab r = OklabStep(s, {1, 0, 0}), g = OklabStep(s, {0, 1, 0}), b = OklabStep(s, {0, 0, 1});
     colour.slope = MetricOf({r.L, g.L, b.L, r.a, g.a, b.a, r.b, g.b, b.b});
-    colour.sloped = true;
 }
 
 void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const ExactColours& exact, const Bytes& rgba,
@@ -571,8 +574,7 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const ExactCo
                 const Linear src = OverBlack(px);
                 colour.linear = src;
                 colour.exact = exact.find(key);
-                colour.reachable = hull.solid() && hull.holds(src);
-                colour.sloped = false;
+                colour.known = false;
             }
             if (colour.exact >= 0) {
                 // A colour the palette holds is shown as it is, and the light owed to it is
@@ -590,8 +592,8 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const ExactCo
             // OKLab itself bends beyond the gamut and would never pick the distant entries such a
             // mix needs (a saturated green that only green, yellow and black make).
             const bool beyond = c.r != clamped.r || c.g != clamped.g || c.b != clamped.b;
-            const bool throughSlope = colour.reachable && beyond;
-            if (throughSlope && !colour.sloped) WorkOutSlope(m, colour);
+            if (beyond && !colour.known) WorkOutReach(m, hull, colour);
+            const bool throughSlope = beyond && colour.reachable;
             int k;
             if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) k = (*prevOut)[i];
             else if (throughSlope) k = m.nearestThrough(colour.slope, c);
