@@ -221,14 +221,6 @@ inline __attribute__((always_inline)) std::ptrdiff_t PaletteMatcher::fineCell(co
     return (static_cast<int>(fl) * kFine[1] + static_cast<int>(fa)) * kFine[2] + static_cast<int>(fb);
 }
 
-int PaletteMatcher::nearestNear(const Lab& c) const {
-    const Lab in = {std::clamp(c.L, kLo[0], kLo[0] + (kFine[0] - 0.5f) * kFineSize),
-                    std::clamp(c.a, kLo[1], kLo[1] + (kFine[1] - 0.5f) * kFineSize),
-                    std::clamp(c.b, kLo[2], kLo[2] + (kFine[2] - 0.5f) * kFineSize)};
-    const std::ptrdiff_t at = fineCell(in);
-    return at < 0 ? nearestBruteForce(in) : nearestInCell(in, at);
-}
-
 int PaletteMatcher::nearest(const Lab& c) const {
     const std::ptrdiff_t at = fineCell(c);
     // Outside the cells lie no colours a picture can hold; they come from a hand-made Lab.

@@ -53,9 +53,6 @@ public:
     const std::vector<std::uint8_t>& allowed() const { return allowed_; }
     int nearest(const Lab& c) const;
     int nearestBruteForce(const Lab& c) const;
-    // The nearest entry to c, or, for a c beyond every colour a picture can hold (where error
-    // diffusion may aim), to the nearest point of the space the cells cover; always fast.
-    int nearestNear(const Lab& c) const;
     // The entry nearest c as `metric` measures linear light (the slope of OKLab at some colour):
     // an entry far from c is judged by the light it gives there, not by how far OKLab bends on
     // the way. Ties go to the lower index. It measures every entry, eight at a time.
