@@ -76,6 +76,10 @@ PaletteMatcher::PaletteMatcher(const Palette256& colours, const IndexSet& avoid)
         });
         if (!twin) distinct_.push_back(static_cast<std::uint8_t>(i));
     }
+    for (std::size_t k = 0; k < (distinct_.size() + 7) / 8 * 8; ++k) {
+        const Linear& c = linear_[distinct_[k < distinct_.size() ? k : 0]];
+        distinctR_.push_back(c.r), distinctG_.push_back(c.g), distinctB_.push_back(c.b);
+    }
     coarse_.assign(static_cast<std::size_t>(kCoarse[0]) * kCoarse[1] * kCoarse[2], List{});
     fine_.assign(static_cast<std::size_t>(kFine[0]) * kFine[1] * kFine[2], 0);
 }
@@ -91,6 +95,66 @@ int PaletteMatcher::nearestBruteForce(const Lab& c) const {
         }
     }
     return best;
+}
+
+LightMetric MetricOf(const std::array<float, 9>& J) {
+    // |J d|^2 = d' Q d with Q = J'J; Q = U'U (Cholesky) gives the same with half the products.
+    double q[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            q[i][k] = double(J[0 + i]) * J[0 + k] + double(J[3 + i]) * J[3 + k] + double(J[6 + i]) * J[6 + k];
+    constexpr double kTiny = 1e-12;  // a map that all but loses a dimension still gives a measure
+    const double u00 = std::sqrt(std::max(q[0][0], kTiny));
+    const double u01 = q[0][1] / u00, u02 = q[0][2] / u00;
+    const double u11 = std::sqrt(std::max(q[1][1] - u01 * u01, kTiny));
+    const double u12 = (q[1][2] - u01 * u02) / u11;
+    const double u22 = std::sqrt(std::max(q[2][2] - u02 * u02 - u12 * u12, kTiny));
+    return {{float(u00), float(u01), float(u02), float(u11), float(u12), float(u22)}};
+}
+
+namespace {
+
+// Where a processor has them, eight lanes at once; the products are the same either way (no
+// fused multiply-add), so every machine picks the same entries.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+#define PW_EIGHT_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define PW_EIGHT_LANES
+#endif
+
+// The position (in r, g, b, n a multiple of 8) of the colour nearest c by the metric u.
+PW_EIGHT_LANES std::size_t NearestThrough(const float* R, const float* G, const float* B, std::size_t n,
+                                          const std::array<float, 6>& u, const Linear& c) {
+    typedef float F8 __attribute__((vector_size(32)));
+    typedef std::int32_t I8 __attribute__((vector_size(32)));
+    const F8 zero = {};  // a scalar added to it fills every lane
+    const F8 u00 = zero + u[0], u01 = zero + u[1], u02 = zero + u[2], u11 = zero + u[3], u12 = zero + u[4], u22 = zero + u[5];
+    const F8 cr = zero + c.r, cg = zero + c.g, cb = zero + c.b;
+    F8 best = zero + std::numeric_limits<float>::infinity();
+    I8 bestAt = {0, 1, 2, 3, 4, 5, 6, 7}, at = bestAt;
+    for (std::size_t k = 0; k < n; k += 8, at += 8) {
+        F8 r, g, b;
+        std::memcpy(&r, R + k, sizeof r);
+        std::memcpy(&g, G + k, sizeof g);
+        std::memcpy(&b, B + k, sizeof b);
+        const F8 dr = cr - r, dg = cg - g, db = cb - b;
+        const F8 x = u00 * dr + u01 * dg + u02 * db, y = u11 * dg + u12 * db, z = u22 * db;
+        const F8 d = x * x + y * y + z * z;
+        const I8 nearer = d < best;  // strictly: in each lane the first of equal distances stays
+        best = reinterpret_cast<F8>((nearer & reinterpret_cast<I8>(d)) | (~nearer & reinterpret_cast<I8>(best)));
+        bestAt = (nearer & at) | (~nearer & bestAt);
+    }
+    // Of the lanes' winners, the nearest; of equals, the first in the list.
+    int winner = 0;
+    for (int lane = 1; lane < 8; ++lane)
+        if (best[lane] < best[winner] || (best[lane] == best[winner] && bestAt[lane] < bestAt[winner])) winner = lane;
+    return static_cast<std::size_t>(bestAt[winner]);
+}
+
+}  // namespace
+
+int PaletteMatcher::nearestThrough(const LightMetric& metric, const Linear& c) const {
+    return distinct_[NearestThrough(distinctR_.data(), distinctG_.data(), distinctB_.data(), distinctR_.size(), metric.u, c)];
 }
 
 void PaletteMatcher::listBox(const float lo[3], float size, const std::uint8_t* from, std::size_t n,
@@ -155,14 +219,6 @@ inline __attribute__((always_inline)) std::ptrdiff_t PaletteMatcher::fineCell(co
     const float fl = (c.L - kLo[0]) * kFinePerUnit, fa = (c.a - kLo[1]) * kFinePerUnit, fb = (c.b - kLo[2]) * kFinePerUnit;
     if (!(fl >= 0 && fa >= 0 && fb >= 0 && fl < kFine[0] && fa < kFine[1] && fb < kFine[2])) return -1;
     return (static_cast<int>(fl) * kFine[1] + static_cast<int>(fa)) * kFine[2] + static_cast<int>(fb);
-}
-
-int PaletteMatcher::nearestNear(const Lab& c) const {
-    const Lab in = {std::clamp(c.L, kLo[0], kLo[0] + (kFine[0] - 0.5f) * kFineSize),
-                    std::clamp(c.a, kLo[1], kLo[1] + (kFine[1] - 0.5f) * kFineSize),
-                    std::clamp(c.b, kLo[2], kLo[2] + (kFine[2] - 0.5f) * kFineSize)};
-    const std::ptrdiff_t at = fineCell(in);
-    return at < 0 ? nearestBruteForce(in) : nearestInCell(in, at);
 }
 
 int PaletteMatcher::nearest(const Lab& c) const {
@@ -426,18 +482,68 @@ void MapOrdered(const PaletteMatcher& m, const Bytes& rgba, const Bytes* prevRgb
     }
 }
 
-// What error diffusion needs of a source colour, worked out once for each colour met.
-struct DiffuseColour {
-    Linear linear;      // shown over black
-    OklabSlope oklab;   // where it lies in OKLab, and how OKLab moves around it
-    bool reachable;     // inside the hull of the palette: light owed there can be paid back
-    bool sloped;        // oklab is worked out (only once the light owed leaves the gamut)
+// The palette's own colours, opaque, each with the entry the nearest search gives it (the first
+// allowed one of that colour): one look-up for a source colour tells whether the palette shows it
+// exactly.
+class ExactColours {
+public:
+    ExactColours(const Palette256& palette, const std::vector<std::uint8_t>& allowed) {
+        keys_.fill(0);  // alpha 0: no opaque colour's key
+        for (const std::uint8_t k : allowed) {
+            const Rgb& c = palette[k];
+            const std::uint8_t px[4] = {c.r, c.g, c.b, 255};
+            const std::uint32_t key = Key(px);
+            std::size_t at = Slot(key);
+            while (keys_[at] != 0 && keys_[at] != key) at = (at + 1) & (kSlots - 1);
+            if (keys_[at] == key) continue;  // a later twin: the first is the one chosen
+            keys_[at] = key;
+            entries_[at] = k;
+        }
+    }
+    // The entry of the pixel's colour (as Key gives it), or -1 where the palette has none.
+    int find(std::uint32_t key) const {
+        for (std::size_t at = Slot(key);; at = (at + 1) & (kSlots - 1)) {
+            if (keys_[at] == key) return entries_[at];
+            if (keys_[at] == 0) return -1;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 1024;  // 256 colours at most: a quarter full
+    static std::size_t Slot(std::uint32_t key) { return (key * 2654435761u) >> 22; }
+    std::array<std::uint32_t, kSlots> keys_;
+    std::array<std::uint8_t, kSlots> entries_{};
 };
 
-// Of the light owed beyond the gamut, the share passed on from pixel to pixel.
-constexpr float kBeyondGamutKept = 0.95f;
+// What error diffusion needs of a source colour, worked out once for each colour met.
+struct DiffuseColour {
+    Linear linear;    // shown over black
+    int exact;        // the entry that is the colour itself, or -1
+    // Worked out only once the light owed leaves the gamut, where alone they matter:
+    bool known;       // reachable, and for a reachable colour mixed and slope too
+    bool reachable;   // inside the hull of the palette: light owed there can be paid back
+    // No entry shows the colour within a just noticeable difference; only a mix of entries does,
+    // and that needs the light owed beyond the gamut too.
+    bool mixed;
+    LightMetric slope;  // how far OKLab moves with linear light around the colour
+};
 
-void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& rgba,
+// OKLab distance within which an entry passes for the colour itself.
+constexpr float kJustNoticeable = 0.02f;
+
+void WorkOutReach(const PaletteMatcher& m, const PaletteHull& hull, DiffuseColour& colour) {
+    colour.known = true;
+    colour.reachable = hull.solid() && hull.holds(colour.linear);
+    if (!colour.reachable) return;
+    OklabSlope s = OklabWithSlope(colour.linear);
+    const Lab at = s.at;
+    colour.mixed = LabDistance2(at, m.lab(m.nearest(at))) > kJustNoticeable * kJustNoticeable;
+    s.at = {};
+    const Lab r = OklabStep(s, {1, 0, 0}), g = OklabStep(s, {0, 1, 0}), b = OklabStep(s, {0, 0, 1});
+    colour.slope = MetricOf({r.L, g.L, b.L, r.a, g.a, b.a, r.b, g.b, b.b});
+}
+
+void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const ExactColours& exact, const Bytes& rgba,
                  const Bytes* prevRgba, const Bytes* prevOut, Bytes& out, int w, int h, std::uint8_t transparent) {
     // Two rows of carried error, with a spare pixel at each end so no step needs a bounds test.
     std::vector<Linear> cur(static_cast<std::size_t>(w) + 2), next(static_cast<std::size_t>(w) + 2);
@@ -459,40 +565,36 @@ void MapDiffused(const PaletteMatcher& m, const PaletteHull& hull, const Bytes& 
                 lastKey = key;
                 const Linear src = OverBlack(px);
                 colour.linear = src;
-                colour.reachable = hull.solid() && hull.holds(src);
-                colour.sloped = false;
+                colour.exact = exact.find(key);
+                colour.known = false;
+            }
+            if (colour.exact >= 0) {
+                // A colour the palette holds is shown as it is, and the light owed to it is
+                // dropped: a dot of another colour in an area shown exactly (a black background, a
+                // flat fill) is seen far more than the little light lost at its edge.
+                out[i] = static_cast<std::uint8_t>(colour.exact);
+                continue;
             }
             const Linear& src = colour.linear;
             const Linear& e = cur[static_cast<std::size_t>(x) + 1];
             const Linear c = {src.r + e.r, src.g + e.g, src.b + e.b};
             const Linear clamped = {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+            // Where the light owed leaves the gamut but mixes of the palette reach the source, the
+            // entry is chosen by the light it gives, measured through the source's slope in OKLab:
+            // OKLab itself bends beyond the gamut and would never pick the distant entries such a
+            // mix needs (a saturated green that only green, yellow and black make).
+            const bool beyond = c.r != clamped.r || c.g != clamped.g || c.b != clamped.b;
+            if (beyond && !colour.known) WorkOutReach(m, hull, colour);
+            const bool throughSlope = beyond && colour.reachable;
             int k;
-            if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) {
-                k = (*prevOut)[i];
-            } else {
-                // The colour aimed at: the source moved by the light owed. Within the gamut it
-                // is taken to OKLab as it is; beyond it, along the source's slope there, so that
-                // the light owed still steers the choice in proportion (the conversion itself
-                // would flatten it) and a colour that only a mix of distant entries shows gets
-                // those entries.
-                const bool beyond = c.r != clamped.r || c.g != clamped.g || c.b != clamped.b;
-                if (colour.reachable && beyond) {
-                    if (!colour.sloped) colour.oklab = OklabWithSlope(src), colour.sloped = true;
-                    k = m.nearestNear(OklabStep(colour.oklab, e));
-                } else {
-                    k = m.nearest(LinearToOklab(clamped));
-                }
-            }
+            if (prevRgba && std::memcmp(px, prevRgba->data() + i * 4, 4) == 0) k = (*prevOut)[i];
+            else if (throughSlope) k = m.nearestThrough(colour.slope, c);
+            else k = m.nearest(LinearToOklab(clamped));
             out[i] = static_cast<std::uint8_t>(k);
-            // The light owed from here on: all of it within the gamut. Beyond the gamut only
-            // where mixes of the palette reach the source (elsewhere it could never be paid back
-            // and would smear into what follows), and fading, so that it is paid back nearby.
-            Linear carry = clamped;
-            if (colour.reachable) {
-                carry.r += kBeyondGamutKept * (c.r - carry.r);
-                carry.g += kBeyondGamutKept * (c.g - carry.g);
-                carry.b += kBeyondGamutKept * (c.b - carry.b);
-            }
+            // The light owed from here on: all of it within the gamut; beyond it only for a colour
+            // that takes a mix to show. Where an entry already shows the colour, light owed beyond
+            // the gamut would only stir up noise (in the dark, say, below the darkest entries).
+            const Linear carry = throughSlope && colour.mixed ? c : clamped;
             const Linear& p = m.linear(k);
             const Linear owed = {carry.r - p.r, carry.g - p.g, carry.b - p.b};
             auto give = [&owed](Linear& to, float f) {
@@ -582,12 +684,14 @@ struct FrameMapper::State {
             std::vector<Linear> colours;
             for (const std::uint8_t k : matcher.allowed()) colours.push_back(matcher.linear(k));
             hull = std::make_unique<PaletteHull>(colours);
+            exact = std::make_unique<ExactColours>(palette, matcher.allowed());
         }
     }
     PaletteMatcher matcher;
     MapOptions options;
     std::unique_ptr<ColourCache<Mix>> mixCache;
     std::unique_ptr<PaletteHull> hull;
+    std::unique_ptr<ExactColours> exact;
     Bytes prevRgba, prevOut;  // the frame before; empty before the first
     Bytes alignedRgba, alignedOut;  // the frame before, moved with the content (kept to reuse)
 };
@@ -625,7 +729,7 @@ Bytes FrameMapper::map(Bytes rgba, int width, int height) {
     switch (s.options.dither) {
     case Dither::None: MapNearest(s.matcher, rgba, prev, prevOut, out, transparent); break;
     case Dither::Ordered: MapOrdered(s.matcher, rgba, prev, prevOut, out, width, transparent, *s.mixCache); break;
-    case Dither::Diffuse: MapDiffused(s.matcher, *s.hull, rgba, prev, prevOut, out, width, height, transparent); break;
+    case Dither::Diffuse: MapDiffused(s.matcher, *s.hull, *s.exact, rgba, prev, prevOut, out, width, height, transparent); break;
     }
     s.prevRgba = std::move(rgba);
     s.prevOut = out;

@@ -29,6 +29,15 @@ using IndexSet = std::bitset<256>;
 // A list of indices and ranges, "0,240-255".
 Result<IndexSet> ParseIndexList(const std::string& text);
 
+// A measure of differences of linear light: the length of U d, for U upper triangular (its
+// entries row by row: u00 u01 u02, u11 u12, u22).
+struct LightMetric {
+    std::array<float, 6> u{};
+};
+// The measure that gives the length of J d, for J a 3 x 3 map (its rows in order) that loses no
+// dimension.
+LightMetric MetricOf(const std::array<float, 9>& J);
+
 // The nearest palette colour in OKLab among the indices allowed, exactly as a search through all
 // of them finds it (ties go to the lower index), but fast: the colour space is cut into cells,
 // and each cell, when first asked, lists the few entries that can be nearest anywhere in it, the
@@ -44,9 +53,10 @@ public:
     const std::vector<std::uint8_t>& allowed() const { return allowed_; }
     int nearest(const Lab& c) const;
     int nearestBruteForce(const Lab& c) const;
-    // The nearest entry to c, or, for a c beyond every colour a picture can hold (where error
-    // diffusion may aim), to the nearest point of the space the cells cover; always fast.
-    int nearestNear(const Lab& c) const;
+    // The entry nearest c as `metric` measures linear light (the slope of OKLab at some colour):
+    // an entry far from c is judged by the light it gives there, not by how far OKLab bends on
+    // the way. Ties go to the lower index. It measures every entry, eight at a time.
+    int nearestThrough(const LightMetric& metric, const Linear& c) const;
     const Lab& lab(int i) const { return lab_[static_cast<std::size_t>(i)]; }
     const Linear& linear(int i) const { return linear_[static_cast<std::size_t>(i)]; }
 
@@ -83,6 +93,9 @@ private:
     std::array<Linear, 256> linear_{};
     std::vector<std::uint8_t> allowed_;   // indices that may be chosen, ascending
     std::vector<std::uint8_t> distinct_;  // of those, the first of each colour (a later twin never wins a tie)
+    // Their linear light, each channel in an array of its own, filled up to a multiple of eight
+    // with the first again (which never beats itself).
+    std::vector<float> distinctR_, distinctG_, distinctB_;
     mutable std::vector<List> coarse_;
     mutable std::vector<std::uint8_t> coarseIndices_;
     mutable std::vector<std::uint32_t> fine_;

@@ -82,6 +82,29 @@ TEST(PaletteMatcher, AgreesWithBruteForceOnRandomColours) {
             ASSERT_EQ(fast, slow) << "colour " << c.L << " " << c.a << " " << c.b;
             ASSERT_FALSE(s.avoid.test(static_cast<std::size_t>(fast)));
         }
+        // The search through a slope, four entries at a time, against one entry at a time (the
+        // first of equals winning), for colours beyond the gamut too.
+        std::uniform_real_distribution<float> wide(-0.3f, 1.3f), slope(-2.0f, 2.0f);
+        for (int i = 0; i < 2000; ++i) {
+            std::array<float, 9> J;
+            for (float& v : J) v = slope(rng);
+            const LightMetric metric = MetricOf(J);
+            const auto& u = metric.u;
+            const Linear c = i % 4 ? Linear{wide(rng), wide(rng), wide(rng)} : m.linear(m.allowed()[i % m.allowed().size()]);
+            int slow = -1;
+            float bestD = 0;
+            for (const std::uint8_t k : m.allowed()) {
+                const float dr = c.r - m.linear(k).r, dg = c.g - m.linear(k).g, db = c.b - m.linear(k).b;
+                const float x = u[0] * dr + u[1] * dg + u[2] * db, y = u[3] * dg + u[4] * db, z = u[5] * db;
+                const float d = x * x + y * y + z * z;
+                if (slow < 0 || d < bestD) slow = k, bestD = d;
+                // The measure is the length of J d.
+                const float jx = J[0] * dr + J[1] * dg + J[2] * db, jy = J[3] * dr + J[4] * dg + J[5] * db,
+                            jz = J[6] * dr + J[7] * dg + J[8] * db;
+                ASSERT_NEAR(d, jx * jx + jy * jy + jz * jz, 1e-3f * (1 + d));
+            }
+            ASSERT_EQ(m.nearestThrough(metric, c), slow) << "colour " << c.r << " " << c.g << " " << c.b;
+        }
     }
 }
 
@@ -155,21 +178,37 @@ TEST(MapPicture, DitheringKeepsTheAverageColour) {
     }
 }
 
+// A palette whose entries near a saturated yellow-green are all paler (a ramp of a greyish
+// green): the colour is a mix of distant entries only, pure green, yellow and black.
+Palette256 PaleRampPalette() {
+    Palette256 p{};
+    p[1] = {255, 0, 0}, p[2] = {0, 200, 0}, p[3] = {0, 0, 255}, p[4] = {255, 255, 0}, p[5] = {255, 255, 255};
+    for (int i = 0; i < 32; ++i)
+        p[static_cast<std::size_t>(6 + i)] = {std::uint8_t(100 + i * 3), std::uint8_t(150 + i * 3), std::uint8_t(70 + i * 2)};
+    return p;
+}
+
 TEST(MapPicture, DiffusionReachesFlatSaturatedColours) {
-    // Saturated colours that lie between far-apart entries of a palette of ramps: the mix that
-    // diffusion makes of a flat patch must average to the colour itself, as the eye sees it.
-    const Rgb colours[] = {{46, 194, 126}, {220, 20, 60}, {0, 150, 136}, {255, 140, 26},
-                           {120, 60, 200}, {30, 130, 220}, {160, 210, 40}, {230, 60, 150}};
+    // Saturated colours that lie between far-apart entries of a palette: the mix that diffusion
+    // makes of a flat patch must average to the colour itself, as the eye sees it.
+    struct Case {
+        Rgb colour;
+        Palette256 palette;
+    };
+    const Case cases[] = {{{46, 194, 126}, RampPalette()}, {{220, 20, 60}, RampPalette()}, {{0, 150, 136}, RampPalette()},
+                          {{255, 140, 26}, RampPalette()}, {{120, 60, 200}, RampPalette()}, {{30, 130, 220}, RampPalette()},
+                          {{160, 210, 40}, RampPalette()}, {{230, 60, 150}, RampPalette()},
+                          {{160, 210, 40}, PaleRampPalette()}, {{120, 200, 20}, PaleRampPalette()}};
     constexpr int kSide = 40, kEdge = 4;  // the edge, where the mix starts, is left out
-    for (const Rgb& c : colours) {
+    for (const auto& [c, palette] : cases) {
         SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
         const Picture flat = Rgba(kSide, kSide, [&](int, int, std::uint8_t* o) { o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = 255; });
-        const MapResult r = MapPicture(flat, RampPalette(), {Dither::Diffuse, {}, 0});
+        const MapResult r = MapPicture(flat, palette, {Dither::Diffuse, {}, 0});
         ASSERT_TRUE(r.ok());
         float mean[3] = {};
         for (int y = kEdge; y < kSide - kEdge; ++y)
             for (int x = kEdge; x < kSide - kEdge; ++x) {
-                const Linear p = ToLinear(RampPalette()[r->frames[0][static_cast<std::size_t>(y * kSide + x)]]);
+                const Linear p = ToLinear(palette[r->frames[0][static_cast<std::size_t>(y * kSide + x)]]);
                 mean[0] += p.r, mean[1] += p.g, mean[2] += p.b;
             }
         for (float& m : mean) m /= float((kSide - 2 * kEdge) * (kSide - 2 * kEdge));
@@ -177,6 +216,25 @@ TEST(MapPicture, DiffusionReachesFlatSaturatedColours) {
         const float source[3] = {s.r, s.g, s.b};
         EXPECT_LT(test::De2000(test::ToCieLab(source), test::ToCieLab(mean)), 2.0);
     }
+}
+
+TEST(MapPicture, DiffusionShowsColoursThePaletteHoldsAsTheyAre) {
+    // Shaded greys between the palette's (light owed everywhere) run into a black background and
+    // a white fill, both colours of the palette: no dot of another colour may appear in them.
+    const Palette256 palette = RampPalette();
+    constexpr int kW = 48, kH = 24;
+    const Picture picture = Rgba(kW, kH, [](int x, int y, std::uint8_t* o) {
+        const auto v = static_cast<std::uint8_t>(x < 16 ? 0 : x < 32 ? 20 + 4 * (x - 16) + y : 255);
+        o[0] = o[1] = o[2] = v, o[3] = 255;
+    });
+    const MapResult r = MapPicture(picture, palette, {Dither::Diffuse, {}, 0});
+    ASSERT_TRUE(r.ok());
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (x >= 16 && x < 32) continue;
+            const Rgb& shown = palette[r->frames[0][static_cast<std::size_t>(y * kW + x)]];
+            ASSERT_EQ(shown.r, x < 16 ? 0 : 255) << "at " << x << "," << y;
+        }
 }
 
 TEST(MapPicture, UnchangedPixelsKeepTheirIndexAcrossFrames) {
