@@ -232,9 +232,10 @@ std::optional<FliFrameToEdit> FliEdWindow::frameToEdit(int n) {
     frame.pixels.assign(px, px + doc.frameBytes());
     frame.colours = shownColours(n);
     frame.paletteName = PalSelect[static_cast<std::size_t>(palOption_)]->text();
-    auto picture = [&](int k) {
-        const std::uint8_t* p = doc.frame(k);
-        return p ? MakeFramePicture(p, doc.FliWidth, doc.FliHeight, shownColours(k)) : QImage();
+    // The pictures the editor already keeps of every frame, as it shows them.
+    auto picture = [this](int k) {
+        return k >= 1 && static_cast<std::size_t>(k) < ctx_.FramePictures.size() ? ctx_.FramePictures[static_cast<std::size_t>(k)]
+                                                                                  : QImage();
     };
     frame.before = picture(n - 1);
     frame.after = picture(n + 1);

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QAction>
-#include <QGuiApplication>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
